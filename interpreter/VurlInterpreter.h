@@ -1,0 +1,57 @@
+#pragma once
+
+#include "VurlPlatform.h"
+
+class ZBlooper;
+
+// Holds one brain as raw text and answers the user's lines from it. Every problem goes to
+// the reporter; no operation fails. Operations must not overlap: the owner calls them from
+// one thread at a time.
+class VurlInterpreter {
+public:
+    // Takes ownership of blooper, which may be null (reports are then dropped).
+    explicit VurlInterpreter(ZBlooper* blooper, const VurlPlatform& platform = VurlPlatform::Standard());
+    ~VurlInterpreter();
+
+    VurlInterpreter(const VurlInterpreter&) = delete;
+    VurlInterpreter& operator=(const VurlInterpreter&) = delete;
+
+    // Replaces the brain with a copy of text and reads its name and version, reporting a
+    // missing "n>>" or "v>>" and a version other than "5" or "5.1". The text stays the
+    // caller's; it may be of any size.
+    void Load(const char* text);
+
+    // New heap copies of the persona's name and the brain's language version; release
+    // them with z_del.
+    char* GetName();
+    char* GetVersion();
+
+    // The answer to one user line: the chosen block's response, drawn at random and
+    // expanded by AnalyzeOutput. Reseeds the generator on every call. Release the answer
+    // with z_del; it is z_empty() after a report (empty brain, missing else block) and
+    // for a block with no response. input is only read.
+    char* Respond(const char* input, bool& quit);
+
+    // Expands a response's directives: "@@" items become the user's chosen word, then a
+    // leading "<q>" sets quit and answers the rest, "<b>" shows the rest through the
+    // reporter and "<sys>" runs it through the shell, both answering z_empty(). Consumes
+    // response (returns it or releases it); never sets quit to false.
+    char* AnalyzeOutput(const char* input, char* response, bool& quit);
+
+protected:
+    ZBlooper* blooper;
+    // The brain's text, one appended line feed and a NUL; the empty string before any Load.
+    char* brainText;
+    // A heap string or z_empty().
+    char* name;
+    char* version;
+
+private:
+    char* ReadHeaderValue(const char* marker, const char* missingReport);
+    char* CarryOutDirective(char* text, bool& quit);
+    void Reseed();
+    void Report(const char* message);
+    void Report(const char* message, const char* detail);
+
+    VurlPlatform platform;
+};

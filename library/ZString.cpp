@@ -1,0 +1,188 @@
+#include "ZString.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// Read-only storage: a stray write into the shared empty string faults at once.
+const char kEmpty[1] = "";
+
+int Length(const char* s)
+{
+    return static_cast<int>(std::strlen(s));
+}
+
+char* NewCopy(const char* s, int count, int capacity)
+{
+    char* result = new char[capacity];
+    std::memcpy(result, s, count);
+    result[count] = '\0';
+    return result;
+}
+
+} // namespace
+
+char* z_empty()
+{
+    return const_cast<char*>(kEmpty);
+}
+
+bool z_isBlank(char c)
+{
+    return static_cast<signed char>(c) <= 32;
+}
+
+int z_pos(const char* s, const char* find, int from)
+{
+    int n = Length(s);
+    if (from < 0 || from >= n)
+        return -1;
+    int m = Length(find);
+    // An empty find matches nothing, so an empty partial stimulus never answers.
+    if (m == 0 || m > n)
+        return -1;
+    std::string_view::size_type at = std::string_view(s, n).find(std::string_view(find, m), from);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+int z_pos(const char* s, char c, int from)
+{
+    int n = Length(s);
+    if (from < 0 || from >= n || c == '\0')
+        return -1;
+    const void* at = std::memchr(s + from, c, n - from);
+    return at ? static_cast<int>(static_cast<const char*>(at) - s) : -1;
+}
+
+bool z_inSet(char c, const char* set)
+{
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
+bool z_same(const char* a, const char* b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+char z_char(const char* s, int i)
+{
+    if (i < 0)
+        return '\0';
+    // Walk only up to i so that nothing past the terminating NUL is read.
+    for (int k = 0; k < i; ++k) {
+        if (s[k] == '\0')
+            return '\0';
+    }
+    return s[i];
+}
+
+char* z_sub(const char* s, int start, int end)
+{
+    int n = Length(s);
+    if (start < 0 || start > n || end < start)
+        return nullptr;
+    if (end == start)
+        return z_empty();
+    if (end <= n)
+        return NewCopy(s + start, end - start, end - start + 1);
+    // A far-off end must not make us allocate for characters that do not exist.
+    return NewCopy(s + start, n - start, n - start + 1);
+}
+
+char* z_subd(char* s, int start, int end)
+{
+    char* result = z_sub(s, start, end);
+    z_del(s);
+    return result;
+}
+
+namespace {
+
+void FindCore(const char* s, int n, int& first, int& end)
+{
+    first = 0;
+    while (first < n && z_isBlank(s[first]))
+        ++first;
+    end = n;
+    if (first < n) {
+        while (end > first && z_isBlank(s[end - 1]))
+            --end;
+    }
+}
+
+} // namespace
+
+char* z_trim(const char* s)
+{
+    int n = Length(s);
+    int first, end;
+    FindCore(s, n, first, end);
+    if (first == 0 && end == n)
+        return NewCopy(s, n, n + 1);
+    return z_sub(s, first, end);
+}
+
+char* z_trimd(char* s)
+{
+    int n = Length(s);
+    int first, end;
+    FindCore(s, n, first, end);
+    if (first == 0 && end == n)
+        return s;
+    return z_subd(s, first, end);
+}
+
+char* z_swap(const char* s, const char* from, const char* to)
+{
+    int pairs = Length(from);
+    if (pairs != Length(to))
+        return nullptr;
+    // Applying the pairs in order to each byte value once gives the same chained result
+    // as applying them at every position.
+    unsigned char map[256];
+    for (int c = 0; c < 256; ++c) {
+        unsigned char mapped = static_cast<unsigned char>(c);
+        for (int j = 0; j < pairs; ++j) {
+            if (mapped == static_cast<unsigned char>(from[j]))
+                mapped = static_cast<unsigned char>(to[j]);
+        }
+        map[c] = mapped;
+    }
+    int n = Length(s);
+    char* result = new char[n < 256 ? 256 : n + 1];
+    for (int p = 0; p < n; ++p)
+        result[p] = static_cast<char>(map[static_cast<unsigned char>(s[p])]);
+    result[n] = '\0';
+    return result;
+}
+
+char* z_copy(char* dst, const char* src)
+{
+    std::strcpy(dst, src);
+    return dst;
+}
+
+char* z_cat(char* dst, const char* src)
+{
+    std::strcat(dst, src);
+    return dst;
+}
+
+void z_copyd(char* dst, char* src)
+{
+    z_copy(dst, src);
+    delete[] src;
+}
+
+void z_catd(char* dst, char* src)
+{
+    z_cat(dst, src);
+    delete[] src;
+}
+
+void z_del(char* s)
+{
+    if (s != nullptr && s != kEmpty)
+        delete[] s;
+}
