@@ -1,0 +1,251 @@
+#include "EngineDoubles.h"
+#include "ZString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    std::string text;
+    bool shared; // the answer is the shared empty string
+    bool quit;
+};
+
+class RespondTest : public ::testing::Test {
+protected:
+    void SetUp() override { ScriptedPlatform::Reset(); }
+
+    // Answers line from brain with the draw returning draw.
+    Answer Ask(const std::string& brain, const std::string& line, int draw = 0)
+    {
+        VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+        interpreter.Load(brain.c_str());
+        reports.clear();
+        ScriptedPlatform::randResults = { 7, draw };
+        bool quit = false;
+        char* answer = interpreter.Respond(line.c_str(), quit);
+        Answer result { answer, answer == z_empty(), quit };
+        z_del(answer);
+        return result;
+    }
+
+    std::vector<Report> reports;
+};
+
+TEST_F(RespondTest, TriesExactThenPartialThenElseBlocks)
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "exact", "good morning", "Exact morning." },
+        { "exact ignores ASCII case", "GOOD Morning", "Exact morning." },
+        { "exact compares the line untrimmed", "good morning ", "Statement else." },
+        { "exact is not a question's prefix", "good morning?", "Question else." },
+        { "partial for statements", "bad weather", "Partial weather." },
+        { "exact at the end wins over partial at the top", "nice weather", "Exact weather at the end." },
+        { "partial ignores word boundaries", "bayou", "Partial you." },
+        { "partial ignores case", "YOUR turn", "Partial you." },
+        { "statement partial never answers a question", "are you there?", "Question else." },
+        { "question partial", "What is YOUR AGE?", "Question about age." },
+        { "stimulus trimmed of blanks and carriage return", "padded", "Exact padded." },
+        { "no separator loses the first character", "ospace", "Exact without separator." },
+        { "no separator, whole word misses", "nospace", "Statement else." },
+        { "only ASCII capitals fold", "THE \xc3\x89" "COLE", "Accented." },
+        { "accented small letter is another byte", "the \xc3\xa9" "cole", "Statement else." },
+        { "marker inside a response is a stimulus", "the answer", "Riddle." },
+        { "empty line is a statement", "", "Statement else." },
+        { "question mark alone is a question", "?", "Question else." },
+    };
+    const std::string brain = FixtureBrain("selection.brn");
+    ASSERT_FALSE(brain.empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Ask(brain, row.line).text, row.expected);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
+TEST_F(RespondTest, DrawCountsFromTheBlocksLastResponse)
+{
+    const std::string brain = "s>> pick\nr>> first\nr>> second\nr>> third\n<<<\n";
+    struct Row {
+        int draw;
+        const char* expected;
+    };
+    const Row rows[] = { { 0, "third" }, { 1, "second" }, { 2, "first" }, { 5, "first" }, { 7, "second" } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.draw);
+        EXPECT_EQ(Ask(brain, "pick", row.draw).text, row.expected);
+    }
+}
+
+TEST_F(RespondTest, ReseedsFromTheClockWithThirtyTwoBitWrap)
+{
+    VurlInterpreter interpreter(nullptr, ScriptedPlatform::Calls());
+    interpreter.Load("e>>\nr>> one\n<<<\n");
+    struct Row {
+        std::time_t now;
+        int r;
+        std::vector<unsigned> seeds;
+    };
+    const Row rows[] = {
+        { 1000, 5, { 1000u, 5001u } },
+        { 1000, 95, { 1000u, 5001u } },
+        { 1000, 90, { 1000u, 1u } },
+        { 4000000000, 89, { 4000000000u, 3812681729u } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.r);
+        ScriptedPlatform::Reset();
+        ScriptedPlatform::now = row.now;
+        ScriptedPlatform::randResults = { row.r, 0 };
+        bool quit = false;
+        z_del(interpreter.Respond("anything", quit));
+        EXPECT_EQ(ScriptedPlatform::seeds, row.seeds);
+        EXPECT_EQ(ScriptedPlatform::timeCalls, 2);
+        EXPECT_EQ(ScriptedPlatform::randCalls, 2);
+    }
+}
+
+TEST_F(RespondTest, EmptyBrainIsReportedAndTouchesNoGenerator)
+{
+    VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+    bool quit = false;
+    EXPECT_EQ(interpreter.Respond("hello", quit), z_empty());
+    interpreter.Load("");
+    reports.clear();
+    EXPECT_EQ(interpreter.Respond("", quit), z_empty());
+    EXPECT_EQ(interpreter.Respond("s>> hi", quit), z_empty());
+    const Report zeroLength { 1, "File is of zero length.", "" };
+    EXPECT_EQ(reports, std::vector<Report>({ zeroLength, zeroLength }));
+    EXPECT_EQ(ScriptedPlatform::timeCalls, 0);
+    EXPECT_EQ(ScriptedPlatform::randCalls, 0);
+    EXPECT_TRUE(ScriptedPlatform::seeds.empty());
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(RespondTest, MissingElseBlockOfTheNeededKindIsReported)
+{
+    struct Row {
+        const char* name;
+        std::string brain;
+        std::string line;
+        const char* marker;
+    };
+    const Row rows[] = {
+        { "question with only a statement else", "e>>\nr>> Go on.\n<<<\n", "why?", "e?>" },
+        { "statement with only a question else", "e?>\nr>> No idea.\n<<<\n", "so", "e>>" },
+        { "no blocks at all", "n>> Q\nv>> 5\n", "", "e>>" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPlatform::Reset();
+        Answer answer = Ask(row.brain, row.line);
+        EXPECT_TRUE(answer.shared);
+        EXPECT_EQ(reports, std::vector<Report>({ { 2, "Else marker not found: ", row.marker } }));
+        EXPECT_EQ(ScriptedPlatform::randCalls, 1) << "only the reseeding draws";
+    }
+}
+
+// Each brain's shape is the point: blocks that are cut short or hold odd response lines.
+TEST_F(RespondTest, BlocksOfOddShapes)
+{
+    struct Row {
+        const char* name;
+        std::string brain;
+        std::string line;
+        int draw;
+        const char* expected;
+        int randCalls;
+    };
+    const Row rows[] = {
+        { "no response before the end marker", "s>> hi\n<<<\nr>> stray\n<<<\n", "hi", 0, "", 1 },
+        { "no end marker at all", "s>> hi\nr>> unfinished\n", "hi", 0, "", 1 },
+        { "else block without end marker", "e>>\nr>> unfinished\n", "x", 0, "", 1 },
+        { "two markers on one line, last counted", "s>> two\nr>> left r>> right\n<<<\n", "two", 0, "right", 2 },
+        { "two markers on one line, first counted", "s>> two\nr>> left r>> right\n<<<\n", "two", 1, "left r>> right", 2 },
+        { "responses after the end marker are not candidates", "s>> one\nr>> inside\n<<<\nr>> outside\n<<<\n",
+            "one", 1, "inside", 2 },
+        { "end marker on a response line", "s>> one\nr>> kept <<<\nr>> beyond\n<<<\n", "one", 0, "kept <<<", 2 },
+        { "exact marker ending the text", "e>>\nr>> fallback\n<<<\ns>>", "anything", 0, "fallback", 2 },
+        { "partial marker ending the text", "e>>\nr>> fallback\n<<<\np>>", "anything", 0, "fallback", 2 },
+        { "response trimmed", "s>> t\nr>>  \t padded \r\n<<<\n", "t", 0, "padded", 2 },
+        { "blank response", "s>> t\nr>>    \n<<<\n", "t", 0, "", 2 },
+        { "carriage-return lines", "s>> hi\r\nr>> Hello\r\n<<<\r\n", "HI", 0, "Hello", 2 },
+        { "empty exact stimulus answers the empty line",
+            "p>>  \nr>> Empty partial.\n<<<\ns>>   \nr>> Empty exact.\n<<<\ne>>\nr>> Else.\n<<<\n", "", 0,
+            "Empty exact.", 2 },
+        { "empty partial stimulus matches nothing", "p>>  \nr>> Empty partial.\n<<<\ne>>\nr>> Else.\n<<<\n",
+            "words", 0, "Else.", 2 },
+        { "only the first else block answers", "e>>\nr>> First.\n<<<\ne>>\nr>> Second.\n<<<\n", "x", 0,
+            "First.", 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPlatform::Reset();
+        Answer answer = Ask(row.brain, row.line, row.draw);
+        EXPECT_EQ(answer.text, row.expected);
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(ScriptedPlatform::randCalls, row.randCalls);
+    }
+}
+
+TEST_F(RespondTest, SameSecondSameDraw)
+{
+    // The real generator: reseeding from an unchanged clock repeats the draw.
+    const VurlPlatform& standard = VurlPlatform::Standard();
+    VurlPlatform frozen { [](std::time_t* out) -> std::time_t {
+                             if (out)
+                                 *out = 1234567;
+                             return 1234567;
+                         },
+        standard.srand, standard.rand, standard.system };
+    VurlInterpreter interpreter(nullptr, frozen);
+    std::string brain = "e>>\n";
+    for (int k = 0; k < 32; ++k)
+        brain += "r>> answer " + std::to_string(k) + "\n";
+    interpreter.Load((brain + "<<<\n").c_str());
+    bool quit = false;
+    char* first = interpreter.Respond("x", quit);
+    char* second = interpreter.Respond("x", quit);
+    EXPECT_STREQ(first, second);
+    z_del(first);
+    z_del(second);
+}
+
+TEST_F(RespondTest, SizesBeyondTheCustomaryBuffersAreServedWhole)
+{
+    std::string manyResponses = "s>> many\n";
+    for (int k = 1; k <= 40; ++k)
+        manyResponses += "r>> Response " + std::to_string(k) + "\n";
+    manyResponses += "<<<\n";
+    EXPECT_EQ(Ask(manyResponses, "many", 0).text, "Response 40");
+    EXPECT_EQ(Ask(manyResponses, "many", 39).text, "Response 1");
+
+    std::string longStimulus(300, 'k');
+    std::string longResponse(2000, 'w');
+    std::string brain = "p>> " + longStimulus + "\nr>> " + longResponse + "\n<<<\ns>> " + longStimulus
+        + "\nr>> exact long\n<<<\np>> needle\nr>> found the needle\n<<<\n";
+    EXPECT_EQ(Ask(brain, std::string(300, 'K')).text, "exact long");
+    EXPECT_EQ(Ask(brain, "x" + std::string(300, 'K')).text, longResponse);
+    std::string hugeLine = std::string(100000, 'h');
+    hugeLine.replace(99000, 6, "NEEDLE");
+    EXPECT_EQ(Ask(brain, hugeLine).text, "found the needle");
+}
+
+TEST_F(RespondTest, MultiMegabyteBrainIsAnsweredFromItsEnd)
+{
+    std::string brain = "n>> Big\nv>> 5\n";
+    for (int k = 0; brain.size() < 3 * 1024 * 1024; ++k)
+        brain += "s>> filler " + std::to_string(k) + "\nr>> no\n<<<\np>> zz" + std::to_string(k) + "\nr>> no\n<<<\n";
+    brain += "s>> the last line\nr>> Found at the end.\n<<<\n";
+    EXPECT_EQ(Ask(brain, "The Last Line").text, "Found at the end.");
+}
+
+} // namespace
