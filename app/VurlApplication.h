@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Application.h"
+
+class VurlWindow;
+
+// Starts the program with its window shown and no brain, loads every brain file that
+// arrives (from the open panel, a launch or a drop on the window) and shows the About box.
+class VurlApplication : public BApplication {
+public:
+    VurlApplication();
+    ~VurlApplication() override;
+
+    // Reads the first file under "refs" whole and loads it into the window's interpreter,
+    // then titles the window with the persona's name. Runs on the application's thread
+    // (panel, launch) or on the window's (drop); either way under the window's lock.
+    void RefsReceived(BMessage* message) override;
+    void AboutRequested() override;
+
+    // The largest file taken as a brain; a larger one is refused with a report.
+    static constexpr off_t kMaxBrainSize = 16 * 1024 * 1024;
+
+private:
+    VurlWindow* mainWindow;
+};

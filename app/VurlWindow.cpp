@@ -1,0 +1,145 @@
+#include "VurlWindow.h"
+
+#include <cstring>
+
+#include "Alert.h"
+#include "Application.h"
+#include "Button.h"
+#include "FilePanel.h"
+#include "Menu.h"
+#include "MenuBar.h"
+#include "MenuItem.h"
+#include "TextControl.h"
+#include "VurlInterpreter.h"
+#include "VurlRefFilter.h"
+#include "ZAlertBlooper.h"
+#include "ZString.h"
+
+const BRect WINDOW_RECT(200, 200, 500, 351);
+
+VurlWindow::VurlWindow()
+    : BWindow(WINDOW_RECT, "Vurl", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE)
+{
+    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"));
+
+    openPanel = new BFilePanel(B_OPEN_PANEL, &be_app_messenger, nullptr, 0, false, nullptr, new VurlRefFilter(),
+        true, true);
+
+    viewFrame = Bounds();
+    menuBar = new BMenuBar(viewFrame, "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+    AddChild(menuBar);
+
+    fileMenu = new BMenu("File", B_ITEMS_IN_COLUMN);
+    fileMenu->AddItem(new BMenuItem("Load Brain", new BMessage(MSG_LOAD_BRAIN), 'L'));
+    fileMenu->AddItem(new BMenuItem("About Vurl", new BMessage(MSG_ABOUT), 'A'));
+    fileMenu->AddSeparatorItem();
+    fileMenu->AddItem(new BMenuItem("Quit", new BMessage(MSG_QUIT), 'Q'));
+    menuBar->AddItem(fileMenu);
+
+    viewFrame.top = menuBar->Bounds().bottom + 1;
+
+    const float right = Bounds().right;
+    const BRect vurlFrame(5, 5, right - 5, 50);
+    const BRect userFrame(5, 35, right - 5, 80);
+    const BRect buttonFrame(5, 100, right - 5, 110);
+
+    primeView = new BView(viewFrame, "primeView", B_FOLLOW_ALL, 0);
+    primeView->SetViewColor(232, 232, 232, 255);
+    AddChild(primeView);
+
+    textVurl = new BTextControl(vurlFrame, "TextVurl", "Computer: ", nullptr, nullptr,
+        B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    textVurl->SetDivider(textVurl->Bounds().right / 4);
+    textVurl->SetEnabled(false);
+
+    textUser = new BTextControl(userFrame, "TextUser", "User: ", nullptr, nullptr,
+        B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    textUser->SetDivider(textUser->Bounds().right / 4);
+
+    primeView->AddChild(textVurl);
+    primeView->AddChild(textUser);
+
+    buttonSayIt = new BButton(buttonFrame, "ButtonSayIt", "(Press Enter)", new BMessage(MSG_SAY_IT),
+        B_FOLLOW_BOTTOM | B_FOLLOW_H_CENTER, B_WILL_DRAW | B_NAVIGABLE);
+    primeView->AddChild(buttonSayIt);
+    SetDefaultButton(buttonSayIt);
+
+    textUser->MakeFocus(true);
+    brainLoaded = false;
+    SetSizeLimits(WINDOW_RECT.Width(), 800, WINDOW_RECT.Height(), 600);
+}
+
+VurlWindow::~VurlWindow()
+{
+    delete interpreter;
+    // The panel (and the filter it owns) belongs to the window too; nothing else frees it.
+    delete openPanel;
+}
+
+void VurlWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case MSG_SAY_IT:
+        SayIt();
+        break;
+    case MSG_LOAD_BRAIN:
+        openPanel->Show();
+        break;
+    case MSG_ABOUT:
+        be_app->PostMessage(B_ABOUT_REQUESTED);
+        break;
+    case MSG_QUIT:
+        QuitRequested();
+        break;
+    case B_SIMPLE_DATA:
+        // A drop loads on this thread, which already holds the window's lock.
+        be_app->RefsReceived(message);
+        break;
+    default:
+        BWindow::MessageReceived(message);
+    }
+}
+
+void VurlWindow::SayIt()
+{
+    if (!brainLoaded) {
+        BAlert* warning = new BAlert("LoadWarning", "There is currently no brain loaded.", "Cancel", "Load",
+            nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING, B_WARNING_ALERT);
+        warning->SetShortcut(0, B_ESCAPE);
+        if (warning->Go() == 1)
+            openPanel->Show();
+        return;
+    }
+
+    bool quit = false;
+    char* answer = interpreter->Respond(textUser->Text(), quit);
+    textVurl->SetText(answer);
+    textUser->SetText("");
+    textUser->MakeFocus(true);
+    z_del(answer);
+    if (quit)
+        QuitRequested();
+}
+
+bool VurlWindow::QuitRequested()
+{
+    be_app->PostMessage(B_QUIT_REQUESTED);
+    return BWindow::QuitRequested();
+}
+
+void VurlWindow::Zoom(BPoint, float, float)
+{
+    ResizeTo(WINDOW_RECT.Width(), WINDOW_RECT.Height());
+    MoveTo(WINDOW_RECT.LeftTop());
+}
+
+void VurlWindow::SetFileForTitle(const char* name)
+{
+    // Sized to fit: a long persona name is shown whole, never cut.
+    static const char prefix[] = "Vurl - ";
+    char* title = new char[sizeof prefix + std::strlen(name)];
+    z_copy(title, prefix);
+    z_cat(title, name);
+    SetTitle(title);
+    z_del(title);
+}

@@ -1,0 +1,94 @@
+#include "AlertBoard.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "Activity.h"
+
+namespace kit {
+namespace {
+struct Pending {
+    AlertState alert;
+    int32 answer = -1;
+};
+
+std::mutex mutex;
+std::condition_variable answered;
+std::map<int32, Pending> pending;
+int32 lastId = 0;
+bool closed = false;
+} // namespace
+
+int32 AlertBoard::ClosedAnswer(const AlertState& alert)
+{
+    return alert.escapeButton >= 0 ? alert.escapeButton : 0;
+}
+
+bool AlertBoard::Open(AlertState& alert)
+{
+    std::scoped_lock guard(mutex);
+    if (closed)
+        return false;
+    alert.id = ++lastId;
+    pending[alert.id] = Pending { alert, -1 };
+    return true;
+}
+
+int32 AlertBoard::Wait(int32 id)
+{
+    Activity::WaitScope waitingForAPerson;
+    std::unique_lock guard(mutex);
+    auto found = pending.find(id);
+    if (found == pending.end())
+        return -1;
+    answered.wait(guard, [&] { return found->second.answer >= 0; });
+    const int32 answer = found->second.answer;
+    pending.erase(found);
+    return answer;
+}
+
+bool AlertBoard::Answer(int32 id, int32 button)
+{
+    {
+        std::scoped_lock guard(mutex);
+        auto found = pending.find(id);
+        if (found == pending.end() || found->second.answer >= 0)
+            return false;
+        if (button < 0 || size_t(button) >= found->second.alert.buttons.size())
+            return false;
+        found->second.answer = button;
+    }
+    answered.notify_all();
+    return true;
+}
+
+void AlertBoard::CloseAll()
+{
+    {
+        std::scoped_lock guard(mutex);
+        closed = true;
+        for (auto& [id, entry] : pending)
+            if (entry.answer < 0)
+                entry.answer = ClosedAnswer(entry.alert);
+    }
+    answered.notify_all();
+}
+
+void AlertBoard::Reopen()
+{
+    std::scoped_lock guard(mutex);
+    closed = false;
+}
+
+std::vector<AlertState> AlertBoard::OpenAlerts()
+{
+    std::scoped_lock guard(mutex);
+    std::vector<AlertState> alerts;
+    for (const auto& [id, entry] : pending)
+        if (entry.answer < 0)
+            alerts.push_back(entry.alert);
+    return alerts;
+}
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+// The application: the looper that Run serves on the calling thread, where file references
+// (B_REFS_RECEIVED), About requests and quit requests arrive. One exists at a time, as
+// be_app. When it quits it closes every alert that is up and every window, then Run returns.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Looper.h"
+#include "Messenger.h"
+
+class BWindow;
+
+class BApplication : public BLooper {
+public:
+    explicit BApplication(const char* signature);
+    ~BApplication() override;
+
+    // Serves the application's messages until it quits; first delivers the launch
+    // documents, if any, as one B_REFS_RECEIVED.
+    thread_id Run() override;
+
+    // B_REFS_RECEIVED: file references under "refs".
+    virtual void RefsReceived(BMessage* message);
+    virtual void AboutRequested();
+    // Just before the first message is served.
+    virtual void ReadyToRun();
+
+    void DispatchMessage(BMessage* message) override;
+
+    const char* Signature() const { return signature_.c_str(); }
+    int32 CountWindows() const;
+    BWindow* WindowAt(int32 index) const;
+
+    // The files named when the program was started: the documents it was opened with.
+    static void SetLaunchDocuments(std::vector<std::string> paths);
+
+private:
+    friend class BWindow;
+    void AddWindow(BWindow* window);
+    void CloseWindows();
+
+    std::string signature_;
+    mutable std::mutex windowsMutex_;
+    std::vector<BWindow*> windows_;
+};
+
+extern BApplication* be_app;
+extern BMessenger be_app_messenger;

@@ -1,0 +1,101 @@
+#include "DisplayInput.h"
+
+#include "AlertBoard.h"
+#include "InputCodes.h"
+#include "LooperRegistry.h"
+#include "Message.h"
+
+namespace kit::input {
+namespace {
+void Post(int32 window, const BMessage& message)
+{
+    LooperRegistry::Post(window, message);
+}
+
+BMessage ForView(uint32 code, const std::string& view)
+{
+    BMessage message(code);
+    message.AddString("view", view);
+    return message;
+}
+} // namespace
+
+void EditText(int32 window, const std::string& view, const std::string& text)
+{
+    BMessage message = ForView(code::kEditText, view);
+    message.AddString("text", text);
+    Post(window, message);
+}
+
+void Focus(int32 window, const std::string& view)
+{
+    Post(window, ForView(code::kFocus, view));
+}
+
+void PressEnter(int32 window)
+{
+    Post(window, BMessage(code::kEnter));
+}
+
+void PressShortcut(int32 window, char key)
+{
+    BMessage message(code::kShortcut);
+    message.AddInt32("key", key);
+    Post(window, message);
+}
+
+void ChooseMenuItem(int32 window, int menu, int item)
+{
+    BMessage message(code::kMenuItem);
+    message.AddInt32("menu", menu);
+    message.AddInt32("item", item);
+    Post(window, message);
+}
+
+void PressButton(int32 window, const std::string& view)
+{
+    Post(window, ForView(code::kButton, view));
+}
+
+void PressCloseBox(int32 window)
+{
+    Post(window, BMessage(B_QUIT_REQUESTED));
+}
+
+void PressZoomBox(int32 window)
+{
+    Post(window, BMessage(B_ZOOM));
+}
+
+void ResizeWindow(int32 window, float width, float height)
+{
+    BMessage message(code::kResize);
+    message.AddFloat("width", width);
+    message.AddFloat("height", height);
+    Post(window, message);
+}
+
+void MoveWindow(int32 window, float left, float top)
+{
+    BMessage message(code::kMove);
+    message.AddFloat("left", left);
+    message.AddFloat("top", top);
+    Post(window, message);
+}
+
+void DropFiles(int32 window, const std::vector<std::string>& paths)
+{
+    BMessage message(B_SIMPLE_DATA);
+    for (const std::string& path : paths) {
+        entry_ref ref(path);
+        message.AddRef("refs", &ref);
+    }
+    Post(window, message);
+}
+
+void AnswerAlert(int32 alert, int32 button)
+{
+    AlertBoard::Answer(alert, button);
+}
+
+} // namespace kit::input

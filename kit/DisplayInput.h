@@ -1,0 +1,31 @@
+#pragma once
+// What a person does, as a display reports it to the kit. Every call queues a message to
+// the window (or answers an alert) and returns at once; it never waits for a looper, and
+// a window or alert that has gone is ignored. Any thread.
+
+#include <string>
+#include <vector>
+
+#include "KitDefs.h"
+
+namespace kit::input {
+
+// The field's whole text as the person has edited it so far.
+void EditText(int32 window, const std::string& view, const std::string& text);
+void Focus(int32 window, const std::string& view);
+// Enter: presses the window's default button.
+void PressEnter(int32 window);
+// Command (Ctrl) and a key: chooses the menu item with that shortcut (either case).
+void PressShortcut(int32 window, char key);
+void ChooseMenuItem(int32 window, int menu, int item);
+void PressButton(int32 window, const std::string& view);
+void PressCloseBox(int32 window);
+void PressZoomBox(int32 window);
+// The person resized or moved the window: the client area's new size or position.
+void ResizeWindow(int32 window, float width, float height);
+void MoveWindow(int32 window, float left, float top);
+// Files dropped on the window: a B_SIMPLE_DATA message with their references under "refs".
+void DropFiles(int32 window, const std::vector<std::string>& paths);
+void AnswerAlert(int32 alert, int32 button);
+
+} // namespace kit::input

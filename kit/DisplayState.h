@@ -1,0 +1,81 @@
+#pragma once
+// What a display shows: plain copies of a window's, an alert's and a panel entry's state,
+// made by the kit under the window's lock and handed over by value.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "KitDefs.h"
+#include "Rect.h"
+
+namespace kit {
+
+enum class ViewKind { Plain, MenuBar, TextControl, Button };
+
+struct ViewState {
+    ViewKind kind = ViewKind::Plain;
+    std::string name;
+    int parent = -1; // index in WindowState::views; -1 for the window's own top level
+    BRect frame; // in the window's coordinates
+    uint32 resizingMode = 0;
+    bool hasViewColor = false;
+    rgb_color viewColor;
+    std::string label; // text controls and buttons
+    std::string text; // text controls
+    // Grows whenever the program (not a person typing) sets the text, so a display knows
+    // when to replace what is in its own field.
+    std::uint64_t textSerial = 0;
+    float divider = 0; // text controls: where the label ends, from the control's left
+    bool enabled = true;
+};
+
+struct MenuItemState {
+    std::string label;
+    char shortcut = 0; // used with the Command key, Ctrl on Linux
+    bool separator = false;
+    bool enabled = true;
+};
+
+struct MenuState {
+    std::string label;
+    std::vector<MenuItemState> items;
+};
+
+struct WindowState {
+    int32 id = 0;
+    std::string title;
+    BRect frame; // the client area on screen
+    // Grows whenever the program (not a person dragging) moves or resizes the window.
+    std::uint64_t frameSerial = 0;
+    float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    bool visible = false;
+    window_type type = B_TITLED_WINDOW;
+    uint32 flags = 0;
+    std::vector<ViewState> views; // parents before their children
+    std::vector<MenuState> menus; // of the window's menu bar
+    std::string focus; // name of the focused view, or empty
+    std::string defaultButton; // name of the default button, or empty
+
+    // The view with that name, or null.
+    const ViewState* View(const std::string& name) const;
+};
+
+struct AlertState {
+    int32 id = 0;
+    std::string title;
+    std::string text;
+    std::vector<std::string> buttons;
+    alert_type type = B_INFO_ALERT;
+    int32 escapeButton = -1; // the button that Escape presses, or -1
+    // Enter presses the last button.
+    int32 DefaultButton() const { return int32(buttons.size()) - 1; }
+};
+
+struct PanelEntry {
+    std::string name;
+    std::string type; // the entry's MIME type
+    bool folder = false;
+};
+
+} // namespace kit

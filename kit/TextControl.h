@@ -1,0 +1,42 @@
+#pragma once
+// A labelled one-line text field. Its height follows its font (kit::kTextControlHeight),
+// whatever the frame asks for.
+
+#include <memory>
+#include <string>
+
+#include "Message.h"
+#include "View.h"
+
+class BTextControl : public BView {
+public:
+    BTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+        uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP, uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+
+    // Copies the text.
+    void SetText(const char* text);
+    // The current contents; valid until the text next changes.
+    const char* Text() const { return text_.c_str(); }
+    void SetLabel(const char* label);
+    const char* Label() const { return label_.c_str(); }
+    // Where the label ends and the text begins, from the control's left edge.
+    void SetDivider(float divider);
+    float Divider() const { return divider_; }
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+    BMessage* Message() const { return message_.get(); }
+
+    // Text that a person typed, reported by the display (which already shows it).
+    void SetTextFromInput(const std::string& text);
+
+    kit::ViewKind Kind() const override { return kit::ViewKind::TextControl; }
+    void FillState(kit::ViewState& state) const override;
+
+private:
+    std::string label_;
+    std::string text_;
+    std::uint64_t textSerial_ = 0;
+    float divider_ = 0;
+    bool enabled_ = true;
+    std::unique_ptr<BMessage> message_;
+};

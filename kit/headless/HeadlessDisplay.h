@@ -1,0 +1,87 @@
+#pragma once
+// A display that shows nothing. It keeps what a person would see (windows, alerts, the
+// file panel) and lets a test act as that person: type, press keys and buttons, choose
+// menu items and files, drop files, resize and close. Every action goes through the same
+// kit events a real display sends; WaitIdle makes the test deterministic without sleeps.
+// Actions without a window id act on the first window that is showing.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Display.h"
+#include "PanelSession.h"
+
+namespace kit {
+
+class HeadlessDisplay : public Display {
+public:
+    HeadlessDisplay() = default;
+
+    // Display
+    void WindowChanged(const WindowState& window) override;
+    void WindowClosed(int32 window) override;
+    void AlertShown(const AlertState& alert) override;
+    void AlertClosed(int32 alert) override;
+    void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
+    void PanelHidden(int32 panel) override;
+    void ApplicationQuit() override;
+
+    // Waits until the kit has done all it was given (an alert that is up counts as done).
+    bool WaitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    // What a person sees now.
+    std::vector<WindowState> Windows() const;
+    // The first window showing; an empty state (id 0) when there is none.
+    WindowState MainWindow() const;
+    // The alerts that are up, oldest first, and every alert shown so far.
+    std::vector<AlertState> Alerts() const;
+    std::vector<AlertState> AlertHistory() const;
+    // The file panel that is up, or null.
+    std::shared_ptr<PanelSession> Panel() const;
+    bool ApplicationHasQuit() const;
+
+    // Acting as a person.
+    void Type(const std::string& text); // into the focused field, after what it holds
+    void Click(const std::string& view); // gives the view the focus
+    void PressEnter();
+    void PressShortcut(char key); // Ctrl and the key
+    // False when the window has no such menu or item.
+    bool ChooseMenuItem(const std::string& menu, const std::string& item);
+    bool PressButton(const std::string& view);
+    // On the newest alert: false when no alert is up or it has no such button / no Escape.
+    bool PressAlertButton(const std::string& label);
+    bool PressAlertEscape();
+    bool PressAlertEnter();
+    // In the open panel: false when no panel is up or it has no such entry.
+    bool EnterFolder(const std::string& name);
+    bool ChooseFile(const std::string& name);
+    bool CancelPanel();
+    void Drop(const std::vector<std::string>& paths);
+    void PressCloseBox();
+    void PressZoomBox();
+    void Resize(float width, float height);
+    void Move(float left, float top);
+
+private:
+    struct Edit {
+        std::uint64_t serial = 0;
+        std::string text;
+    };
+    int32 MainWindowId() const;
+    std::optional<AlertState> NewestAlert() const;
+
+    mutable std::mutex mutex_;
+    std::map<int32, WindowState> windows_;
+    std::vector<AlertState> alerts_;
+    std::vector<AlertState> history_;
+    std::shared_ptr<PanelSession> panel_;
+    std::map<std::pair<int32, std::string>, Edit> edits_;
+    bool quit_ = false;
+};
+
+} // namespace kit

@@ -1,0 +1,96 @@
+#include "Launch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Application.h"
+
+#ifdef VURL_HAVE_QT
+#include "QtDisplay.h"
+#endif
+#ifdef VURL_HAVE_TERMINAL
+#include "LineDisplay.h"
+#include "TerminalDisplay.h"
+#endif
+
+namespace kit {
+namespace {
+
+bool HasDesktopSession()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::unique_ptr<Display> MakeDesktop([[maybe_unused]] int& argc, [[maybe_unused]] char** argv)
+{
+#ifdef VURL_HAVE_QT
+    return MakeQtDisplay(argc, argv);
+#else
+    return nullptr;
+#endif
+}
+
+std::unique_ptr<Display> MakeTerminal()
+{
+#ifdef VURL_HAVE_TERMINAL
+    return MakeTerminalDisplay();
+#else
+    return nullptr;
+#endif
+}
+
+std::unique_ptr<Display> MakeLines()
+{
+#ifdef VURL_HAVE_TERMINAL
+    return MakeLineDisplay();
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
+Launch::Launch(int& argc, char** argv)
+{
+    const char* forced = std::getenv("VURL_DISPLAY");
+    const std::string choice = forced ? forced : "";
+
+    if (choice == "desktop" || (choice.empty() && HasDesktopSession()))
+        display_ = MakeDesktop(argc, argv);
+    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
+        display_ = MakeTerminal();
+    if (!display_ && (choice == "line" || (choice.empty() && !isatty(0))))
+        display_ = MakeLines();
+
+    if (!display_) {
+        exitStatus_ = 2;
+        if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
+            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\".\n",
+                choice.c_str());
+        else
+            std::fprintf(stderr,
+                "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
+                "WAYLAND_DISPLAY), a terminal, or lines on standard input.\n");
+        return;
+    }
+
+    // Every argument names a document; Vurl has no options.
+    std::vector<std::string> documents;
+    for (int i = 1; i < argc; ++i)
+        documents.emplace_back(argv[i]);
+    BApplication::SetLaunchDocuments(std::move(documents));
+    Display::Install(display_.get());
+}
+
+Launch::~Launch()
+{
+    Display::Install(nullptr);
+}
+
+} // namespace kit

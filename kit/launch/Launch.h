@@ -1,0 +1,31 @@
+#pragma once
+// Starts the kit for a program: chooses and installs the display, and keeps the files
+// named on the command line as the documents the program is opened with.
+//
+// The display is the desktop one when a desktop session is reachable, else the full-screen
+// terminal one when standard input and output are a terminal, else the plain line mode.
+// VURL_DISPLAY=desktop|terminal|line forces one.
+
+#include <memory>
+
+#include "Display.h"
+
+namespace kit {
+
+class Launch {
+public:
+    Launch(int& argc, char** argv);
+    ~Launch();
+    Launch(const Launch&) = delete;
+    Launch& operator=(const Launch&) = delete;
+
+    // False when no display could start; the reason has been printed on standard error.
+    bool Ready() const { return display_ != nullptr; }
+    int ExitStatus() const { return exitStatus_; }
+
+private:
+    std::unique_ptr<Display> display_;
+    int exitStatus_ = 0;
+};
+
+} // namespace kit
