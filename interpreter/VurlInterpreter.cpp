@@ -18,7 +18,6 @@ constexpr std::size_t kResponseBufferSize = 512;
 
 // Markers and their values: three marker characters, one separator, then the value.
 constexpr int kValueOffset = 4;
-constexpr std::string_view kExactMarker = "s>>";
 constexpr std::string_view kResponseMarker = "r>>";
 constexpr std::string_view kEndMarker = "<<<";
 
@@ -66,17 +65,14 @@ bool StartsWith(const char* s, std::string_view prefix)
     return std::strncmp(s, prefix.data(), prefix.size()) == 0;
 }
 
-// Reads a stimulus head: marker, separator, stimulus up to the first line feed after the
-// value's start, trimmed. Leaves from on that line feed, where the block starts. False when
-// no further head exists, or when its marker ends the text and so holds no stimulus.
-bool NextStimulus(std::string_view brain, std::string_view marker, int& from, std::string_view& stimulus)
+// Reads a stimulus head whose marker starts at: separator, then the stimulus up to the first
+// line feed after the value's start, trimmed. Gives that line feed, where the block starts,
+// or -1 when the marker ends the text and so holds no stimulus.
+int ReadStimulus(std::string_view brain, int at, std::string_view& stimulus)
 {
-    int at = Find(brain, marker, from);
-    if (at < 0)
-        return false;
     int lineEnd = FindLineFeed(brain, at + kValueOffset);
     if (lineEnd < 0)
-        return false;
+        return -1;
     int first = at + kValueOffset;
     int end = lineEnd;
     while (first < end && z_isBlank(brain[first]))
@@ -84,45 +80,82 @@ bool NextStimulus(std::string_view brain, std::string_view marker, int& from, st
     while (end > first && z_isBlank(brain[end - 1]))
         --end;
     stimulus = brain.substr(first, end - first);
-    from = lineEnd;
+    return lineEnd;
+}
+
+bool EqualsFolded(std::string_view stimulus, const std::string& foldedInput)
+{
+    if (stimulus.size() != foldedInput.size())
+        return false;
+    for (std::size_t k = 0; k < stimulus.size(); ++k) {
+        if (Fold(stimulus[k]) != foldedInput[k])
+            return false;
+    }
     return true;
 }
 
-// Reads the "s>>" heads in file order; the block start of the first whose stimulus equals
-// the whole folded line, or -1.
-int FindExactBlock(std::string_view brain, const std::string& foldedInput)
+// An empty stimulus occurs nowhere, as z_pos finds no empty string.
+bool OccursFolded(std::string_view stimulus, const std::string& foldedInput, std::string& scratch)
 {
-    int from = 0;
-    std::string_view stimulus;
-    while (NextStimulus(brain, kExactMarker, from, stimulus)) {
-        if (stimulus.size() != foldedInput.size())
-            continue;
-        std::size_t k = 0;
-        while (k < stimulus.size() && Fold(stimulus[k]) == foldedInput[k])
-            ++k;
-        if (k == stimulus.size())
-            return from;
-    }
-    return -1;
+    if (stimulus.empty() || stimulus.size() > foldedInput.size())
+        return false;
+    scratch.assign(stimulus);
+    for (char& c : scratch)
+        c = Fold(c);
+    return foldedInput.find(scratch) != std::string::npos;
 }
 
-// Reads the "p>>" or "p?>" heads in file order; the block start of the first whose stimulus
-// occurs inside the folded line, or -1. An empty stimulus occurs nowhere.
-int FindPartialBlock(std::string_view brain, std::string_view marker, const std::string& foldedInput)
+// Reads the block heads "s>>", "p>>" or "p?>", and "e>>" or "e?>" in one pass. Each kind of
+// head is taken up exactly where a search of its own from the text's start would take it up
+// (after a stimulus, the next head of that kind is sought from the line feed ending it), so
+// the first exact match, the first partial match and the first else marker are the same as
+// those of three separate phases; the exact match wins, then the partial one, then the else
+// block. Gives the chosen block's start, or -1 when nothing answers.
+int ChooseBlock(std::string_view brain, const std::string& foldedInput, bool question)
 {
-    int from = 0;
+    // The second character of the partial and else markers tells the line's kind.
+    const char kind = question ? '?' : '>';
+    int exactFrom = 0;
+    int partialFrom = 0;
+    int partialBlock = -1;
+    int elseBlock = -1;
+    std::string scratch;
     std::string_view stimulus;
-    std::string foldedStimulus;
-    while (NextStimulus(brain, marker, from, stimulus)) {
-        if (stimulus.empty() || stimulus.size() > foldedInput.size())
-            continue;
-        foldedStimulus.assign(stimulus);
-        for (char& c : foldedStimulus)
-            c = Fold(c);
-        if (foldedInput.find(foldedStimulus) != std::string::npos)
-            return from;
+    const char* data = brain.data();
+    const std::size_t size = brain.size();
+    auto visit = [&](int at) {
+        char first = data[at];
+        char second = data[at + 1];
+        if (first == 's' && second == '>' && exactFrom >= 0 && at >= exactFrom) {
+            exactFrom = ReadStimulus(brain, at, stimulus);
+            return exactFrom >= 0 && EqualsFolded(stimulus, foldedInput);
+        }
+        if (first == 'p' && second == kind && partialBlock < 0 && partialFrom >= 0 && at >= partialFrom) {
+            partialFrom = ReadStimulus(brain, at, stimulus);
+            if (partialFrom >= 0 && OccursFolded(stimulus, foldedInput, scratch))
+                partialBlock = partialFrom;
+        } else if (first == 'e' && second == kind && elseBlock < 0) {
+            elseBlock = at;
+        }
+        return false;
+    };
+    // Every head marker ends in '>', which ordinary text seldom holds. A hit followed by a
+    // second '>' may end a marker itself and be the middle of another, so both are visited.
+    for (std::size_t from = 2; from < size;) {
+        const void* hit = std::memchr(data + from, '>', size - from);
+        if (!hit)
+            break;
+        std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (visit(static_cast<int>(end) - 2))
+            return exactFrom;
+        from = end + 1;
+        if (from < size && data[from] == '>') {
+            if (visit(static_cast<int>(end) - 1))
+                return exactFrom;
+            ++from;
+        }
     }
-    return -1;
+    return partialBlock >= 0 ? partialBlock : elseBlock;
 }
 
 // Reads a block's body: the "r>>" markers from its start up to the first "<<<" after it.
@@ -273,20 +306,13 @@ char* VurlInterpreter::Respond(const char* input, bool& quit)
 
     std::string_view line(input);
     bool question = !line.empty() && line.back() == '?';
-    std::string_view partialMarker = question ? "p?>" : "p>>";
-    const char* elseMarker = question ? "e?>" : "e>>";
 
     // Folding the line once gives the same comparisons as folding it per stimulus.
     std::string foldedInput = Folded(line);
-    int blockStart = FindExactBlock(brain, foldedInput);
-    if (blockStart < 0)
-        blockStart = FindPartialBlock(brain, partialMarker, foldedInput);
+    int blockStart = ChooseBlock(brain, foldedInput, question);
     if (blockStart < 0) {
-        blockStart = Find(brain, elseMarker, 0);
-        if (blockStart < 0) {
-            Report("Else marker not found: ", elseMarker);
-            return z_empty();
-        }
+        Report("Else marker not found: ", question ? "e?>" : "e>>");
+        return z_empty();
     }
 
     int count = CountResponses(brain, blockStart);
