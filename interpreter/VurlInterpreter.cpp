@@ -260,7 +260,9 @@ void VurlInterpreter::Load(const char* text)
     z_del(version);
 
     std::size_t length = std::strlen(text);
-    brainText = NewBuffer(text, length, kBrainBufferSize);
+    // Room for the text, the appended line feed and the NUL.
+    brainText = new char[length + 2 < kBrainBufferSize ? kBrainBufferSize : length + 2];
+    std::memcpy(brainText, text, length);
     brainText[length] = '\n';
     brainText[length + 1] = '\0';
 
