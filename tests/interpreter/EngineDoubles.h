@@ -56,7 +56,7 @@ std::string FixtureBrain(const std::string& fileName);
 #include "VurlInterpreter.h"
 
 // Reads the interpreter's fields, for checks on what it stores.
-class InspectedInterpreter : public VurlInterpreter {
+class ProbedInterpreter : public VurlInterpreter {
 public:
     using VurlInterpreter::VurlInterpreter;
     const char* BrainText() const { return brainText; }

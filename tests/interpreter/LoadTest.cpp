@@ -34,7 +34,7 @@ TEST_P(LoadTest, ReadsNameAndVersionAndReportsInOrder)
 {
     const LoadRow& row = GetParam();
     std::vector<Report> reports;
-    InspectedInterpreter interpreter(new RecordingBlooper(reports));
+    ProbedInterpreter interpreter(new RecordingBlooper(reports));
     interpreter.Load(row.text.c_str());
 
     EXPECT_EQ(std::string(interpreter.BrainText()), row.text + "\n");
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Brains, LoadTest,
 
 TEST(Load, MarkerEndingItsLineStoresTheSharedEmptyString)
 {
-    InspectedInterpreter interpreter(nullptr);
+    ProbedInterpreter interpreter(nullptr);
     interpreter.Load("n>>\nv>>");
     EXPECT_EQ(interpreter.Name(), z_empty());
     EXPECT_EQ(interpreter.Version(), z_empty());
@@ -77,7 +77,7 @@ TEST(Load, MarkerEndingItsLineStoresTheSharedEmptyString)
 
 TEST(Load, BeforeAnyLoadNameAndVersionAreNewEmptyStrings)
 {
-    InspectedInterpreter interpreter(nullptr);
+    ProbedInterpreter interpreter(nullptr);
     EXPECT_STREQ(interpreter.BrainText(), "");
     char* name = interpreter.GetName();
     char* version = interpreter.GetVersion();
@@ -91,7 +91,7 @@ TEST(Load, BeforeAnyLoadNameAndVersionAreNewEmptyStrings)
 TEST(Load, SecondBrainReplacesTheFirst)
 {
     std::vector<Report> reports;
-    InspectedInterpreter interpreter(new RecordingBlooper(reports));
+    ProbedInterpreter interpreter(new RecordingBlooper(reports));
     interpreter.Load("n>> First\nv>> 5\n");
     interpreter.Load("n>> Second\nv>> 5.1\n");
     char* name = interpreter.GetName();
@@ -106,7 +106,7 @@ TEST(Load, KeepsABrainOfSeveralMegabytesWhole)
     std::string text = "n>> Big\nv>> 5\n";
     while (text.size() < 4 * 1024 * 1024)
         text += "p>> filler line for a very large brain\nr>> Fine.\n<<<\n";
-    InspectedInterpreter interpreter(nullptr);
+    ProbedInterpreter interpreter(nullptr);
     interpreter.Load(text.c_str());
     EXPECT_EQ(std::string(interpreter.BrainText()), text + "\n");
 }
@@ -114,7 +114,7 @@ TEST(Load, KeepsABrainOfSeveralMegabytesWhole)
 TEST(Load, TheTextEndsAtItsFirstNul)
 {
     const char text[] = "n>> Half\nv>> 5\n\0n>> Hidden\n";
-    InspectedInterpreter interpreter(nullptr);
+    ProbedInterpreter interpreter(nullptr);
     interpreter.Load(text);
     EXPECT_STREQ(interpreter.BrainText(), "n>> Half\nv>> 5\n\n");
 }

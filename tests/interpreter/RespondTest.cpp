@@ -183,6 +183,11 @@ TEST_F(RespondTest, BlocksOfOddShapes)
             "Empty exact.", 2 },
         { "empty partial stimulus matches nothing", "p>>  \nr>> Empty partial.\n<<<\ne>>\nr>> Else.\n<<<\n",
             "words", 0, "Else.", 2 },
+        { "marker inside its own kind's stimulus is skipped", "s>> one s>> two\nr>> Joined.\n<<<\ne>>\nr>> Else.\n<<<\n",
+            "two", 0, "Else.", 2 },
+        { "stimulus holding its own marker", "s>> one s>> two\nr>> Joined.\n<<<\n", "ONE s>> two", 0, "Joined.", 2 },
+        { "partial marker inside an exact stimulus is read", "s>> x p>> rain\nr>> From inside.\n<<<\n", "heavy rain",
+            0, "From inside.", 2 },
         { "only the first else block answers", "e>>\nr>> First.\n<<<\ne>>\nr>> Second.\n<<<\n", "x", 0,
             "First.", 2 },
     };
