@@ -1,0 +1,106 @@
+#include "DesktopPlatform.h"
+
+#include <algorithm>
+#include <QByteArray>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace kit {
+namespace {
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool XServerAnswers(const std::string& display)
+{
+    if (display.empty())
+        return false;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool answers = connection != nullptr && xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+bool HasPlugin(const char* name)
+{
+    QStringList folders { QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms" };
+    for (const QString& extra : QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
+        folders << extra + "/platforms";
+    for (const QString& folder : folders)
+        if (!QDir(folder).entryList({ QString("libq%1*.so").arg(name) }, QDir::Files).isEmpty())
+            return true;
+    return false;
+}
+
+bool CompositorAnswers(const std::string& display)
+{
+    if (display.empty() || !HasPlugin("wayland"))
+        return false;
+    // A bare name lives in XDG_RUNTIME_DIR; an absolute one is the socket itself.
+    std::string path = display;
+    if (path.front() != '/') {
+        const std::string runtime = Environment("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return false;
+        path = runtime + "/" + display;
+    }
+    sockaddr_un address {};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool answers = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return answers;
+}
+
+bool PluginReachable(const std::string& choice)
+{
+    // "xcb:..." carries options after the plugin's name; "wayland-egl" is a variant.
+    const std::string plugin = choice.substr(0, choice.find(':'));
+    if (plugin == "xcb")
+        return XServerAnswers(Environment("DISPLAY")) && HasPlugin("xcb");
+    if (plugin.rfind("wayland", 0) == 0)
+        return CompositorAnswers(Environment("WAYLAND_DISPLAY"));
+    return !plugin.empty() && HasPlugin(plugin.c_str());
+}
+
+} // namespace
+
+std::string ReachableDesktopPlatform()
+{
+    // Qt takes a list of fallbacks, "wayland;xcb", and uses the first that loads.
+    const std::string forced = Environment("QT_QPA_PLATFORM");
+    if (!forced.empty()) {
+        size_t start = 0;
+        while (start <= forced.size()) {
+            const size_t end = std::min(forced.find(';', start), forced.size());
+            const std::string choice = forced.substr(start, end - start);
+            if (PluginReachable(choice))
+                return choice;
+            start = end + 1;
+        }
+        return "";
+    }
+    if (PluginReachable("xcb"))
+        return "xcb";
+    if (PluginReachable("wayland"))
+        return "wayland";
+    return "";
+}
+
+} // namespace kit

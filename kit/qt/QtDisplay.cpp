@@ -1,0 +1,165 @@
+#include "QtDisplay.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QMimeDatabase>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <thread>
+
+#include "DesktopPlatform.h"
+#include "PanelSession.h"
+#include "QtAlertBox.h"
+#include "QtFilePanel.h"
+#include "QtWindow.h"
+
+namespace kit {
+
+// An alert or a panel belongs to a window and goes with it, so every entry may have gone.
+struct QtDisplay::Shown {
+    std::map<int32, QPointer<QtWindow>> windows;
+    std::map<int32, QPointer<QtAlertBox>> alerts;
+    std::map<int32, QPointer<QtFilePanel>> panels;
+};
+
+std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv)
+{
+    const std::string platform = ReachableDesktopPlatform();
+    if (platform.empty())
+        return nullptr;
+    return std::make_unique<QtDisplay>(argc, argv, platform);
+}
+
+QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
+    : shown_(std::make_unique<Shown>())
+{
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    application_ = std::make_unique<QApplication>(argc, argv);
+    // The kit decides when the program ends, not the closing of its last window.
+    application_->setQuitOnLastWindowClosed(false);
+    application_->setApplicationName("Vurl");
+    application_->setDesktopFileName("vurl");
+    context_ = std::make_unique<QObject>();
+}
+
+QtDisplay::~QtDisplay()
+{
+    for (auto& [id, alert] : shown_->alerts)
+        delete alert.data();
+    for (auto& [id, panel] : shown_->panels)
+        delete panel.data();
+    for (auto& [id, window] : shown_->windows)
+        delete window.data();
+    context_.reset();
+    application_.reset();
+}
+
+void QtDisplay::OnGuiThread(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+void QtDisplay::RunApplication(const std::function<void()>& loop)
+{
+    std::thread runner([this, &loop] {
+        loop();
+        OnGuiThread([] { QCoreApplication::quit(); });
+    });
+    QApplication::exec();
+    runner.join();
+}
+
+QtWindow* QtDisplay::OwnerWindow() const
+{
+    for (const auto& [id, window] : shown_->windows)
+        if (window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void QtDisplay::WindowChanged(const WindowState& window)
+{
+    OnGuiThread([this, window] {
+        QPointer<QtWindow>& shown = shown_->windows[window.id];
+        if (shown == nullptr)
+            shown = new QtWindow(window.id);
+        shown->Apply(window);
+    });
+}
+
+void QtDisplay::WindowClosed(int32 window)
+{
+    OnGuiThread([this, window] {
+        auto found = shown_->windows.find(window);
+        if (found == shown_->windows.end())
+            return;
+        if (found->second) {
+            found->second->hide();
+            found->second->deleteLater();
+        }
+        shown_->windows.erase(found);
+    });
+}
+
+void QtDisplay::AlertShown(const AlertState& alert)
+{
+    OnGuiThread([this, alert] {
+        auto* box = new QtAlertBox(alert, OwnerWindow());
+        shown_->alerts[alert.id] = box;
+        box->show();
+    });
+}
+
+void QtDisplay::AlertClosed(int32 alert)
+{
+    OnGuiThread([this, alert] {
+        auto found = shown_->alerts.find(alert);
+        if (found == shown_->alerts.end())
+            return;
+        if (found->second) {
+            found->second->CloseFromKit();
+            found->second->deleteLater();
+        }
+        shown_->alerts.erase(found);
+    });
+}
+
+void QtDisplay::PanelShown(const std::shared_ptr<PanelSession>& panel)
+{
+    OnGuiThread([this, panel] {
+        QPointer<QtFilePanel>& shown = shown_->panels[panel->Id()];
+        if (shown) {
+            // The same panel shown again while it is up: bring it forward.
+            shown->raise();
+            return;
+        }
+        shown = new QtFilePanel(panel, OwnerWindow());
+        shown->show();
+    });
+}
+
+void QtDisplay::PanelHidden(int32 panel)
+{
+    OnGuiThread([this, panel] {
+        auto found = shown_->panels.find(panel);
+        if (found == shown_->panels.end())
+            return;
+        if (found->second) {
+            found->second->CloseFromKit();
+            found->second->deleteLater();
+        }
+        shown_->panels.erase(found);
+    });
+}
+
+std::string QtDisplay::TypeFromName(const std::string& path) const
+{
+    // QMimeDatabase may be used from any thread.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return {};
+    return type.name().toStdString();
+}
+
+} // namespace kit

@@ -1,0 +1,44 @@
+#include "QtFilePanel.h"
+
+#include "PanelSession.h"
+#include "QtPanelFilter.h"
+
+namespace kit {
+
+QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
+    : QFileDialog(owner, "Load Brain")
+    , session_(std::move(session))
+{
+    // The native dialog cannot ask our filter about each entry.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(session_->AllowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    setProxyModel(new QtPanelFilter(session_, this));
+    setDirectory(QString::fromStdString(session_->Directory()));
+    setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    connect(this, &QFileDialog::directoryEntered, this,
+        [this](const QString& folder) { session_->SetDirectory(folder.toStdString()); });
+    connect(this, &QDialog::finished, this, [this](int result) { Finished(result); });
+}
+
+void QtFilePanel::CloseFromKit()
+{
+    closedByKit_ = true;
+    reject();
+}
+
+void QtFilePanel::Finished(int result)
+{
+    if (closedByKit_)
+        return;
+    std::vector<std::string> paths;
+    if (result == QDialog::Accepted)
+        for (const QString& path : selectedFiles())
+            paths.push_back(path.toStdString());
+    if (paths.empty())
+        session_->Cancel();
+    else
+        session_->Choose(paths);
+}
+
+} // namespace kit

@@ -1,0 +1,29 @@
+#pragma once
+// A kit file panel as Qt's own (not the platform's native) file dialog: it starts in the
+// session's folder, lists what the session's filter admits, allows one file or several as
+// the session does, and hands the choice (or the cancel) back to the session.
+// GUI thread only.
+
+#include <QFileDialog>
+#include <memory>
+
+namespace kit {
+
+class PanelSession;
+
+class QtFilePanel final : public QFileDialog {
+public:
+    // `owner` is the window the panel is modal to, or null for the whole application.
+    QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner);
+
+    // The kit has hidden the panel: closes the dialog without choosing or cancelling.
+    void CloseFromKit();
+
+private:
+    void Finished(int result);
+
+    const std::shared_ptr<PanelSession> session_;
+    bool closedByKit_ = false;
+};
+
+} // namespace kit

@@ -1,0 +1,24 @@
+#pragma once
+// Lists in a file dialog only the entries that the panel's filter admits, asking the
+// panel's session about each one with its path (folders get their folder type, so a
+// filter that keeps folders keeps them navigable). GUI thread only.
+
+#include <QSortFilterProxyModel>
+#include <memory>
+
+namespace kit {
+
+class PanelSession;
+
+class QtPanelFilter final : public QSortFilterProxyModel {
+public:
+    QtPanelFilter(std::shared_ptr<PanelSession> session, QObject* parent);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    const std::shared_ptr<PanelSession> session_;
+};
+
+} // namespace kit
