@@ -11,6 +11,7 @@ namespace {
 struct Pending {
     AlertState alert;
     int32 answer = -1;
+    bool counted = false; // the waiting thread stopped counting and is counted again on the answer
 };
 
 std::mutex mutex;
@@ -37,11 +38,16 @@ bool AlertBoard::Open(AlertState& alert)
 
 int32 AlertBoard::Wait(int32 id)
 {
-    Activity::WaitScope waitingForAPerson;
     std::unique_lock guard(mutex);
     auto found = pending.find(id);
     if (found == pending.end())
         return -1;
+    // Waiting for a person is no work of the kit's. Whoever answers counts this thread
+    // again before waking it, so the kit never looks idle between the answer and the wake.
+    if (found->second.answer < 0 && Activity::ThreadIsCounted()) {
+        found->second.counted = true;
+        Activity::End();
+    }
     answered.wait(guard, [&] { return found->second.answer >= 0; });
     const int32 answer = found->second.answer;
     pending.erase(found);
@@ -58,6 +64,8 @@ bool AlertBoard::Answer(int32 id, int32 button)
         if (button < 0 || size_t(button) >= found->second.alert.buttons.size())
             return false;
         found->second.answer = button;
+        if (found->second.counted)
+            Activity::Begin();
     }
     answered.notify_all();
     return true;
@@ -69,8 +77,11 @@ void AlertBoard::CloseAll()
         std::scoped_lock guard(mutex);
         closed = true;
         for (auto& [id, entry] : pending)
-            if (entry.answer < 0)
+            if (entry.answer < 0) {
                 entry.answer = ClosedAnswer(entry.alert);
+                if (entry.counted)
+                    Activity::Begin();
+            }
     }
     answered.notify_all();
 }

@@ -19,6 +19,22 @@ BApplication::BApplication(const char* signature)
     be_app = this;
     be_app_messenger = BMessenger(this);
     kit::AlertBoard::Reopen();
+
+    // Queued now, so they are the first message Run serves: after the window the
+    // subclass's constructor shows.
+    std::vector<std::string> documents;
+    {
+        std::scoped_lock guard(launchMutex);
+        documents.swap(launchDocuments);
+    }
+    if (!documents.empty()) {
+        BMessage refs(B_REFS_RECEIVED);
+        for (const std::string& path : documents) {
+            entry_ref ref(path);
+            refs.AddRef("refs", &ref);
+        }
+        PostMessage(&refs);
+    }
 }
 
 BApplication::~BApplication()
@@ -39,19 +55,6 @@ void BApplication::SetLaunchDocuments(std::vector<std::string> paths)
 thread_id BApplication::Run()
 {
     kit::Display::Current().RunApplication([this] {
-        std::vector<std::string> documents;
-        {
-            std::scoped_lock guard(launchMutex);
-            documents.swap(launchDocuments);
-        }
-        if (!documents.empty()) {
-            BMessage refs(B_REFS_RECEIVED);
-            for (const std::string& path : documents) {
-                entry_ref ref(path);
-                refs.AddRef("refs", &ref);
-            }
-            PostMessage(&refs);
-        }
         ReadyToRun();
         RunLoop();
         CloseWindows();

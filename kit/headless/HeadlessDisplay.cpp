@@ -17,7 +17,11 @@ void HeadlessDisplay::WindowChanged(const WindowState& window)
 void HeadlessDisplay::WindowClosed(int32 window)
 {
     std::scoped_lock guard(mutex_);
-    windows_.erase(window);
+    auto found = windows_.find(window);
+    if (found == windows_.end())
+        return;
+    lastClosed_ = found->second;
+    windows_.erase(found);
 }
 
 void HeadlessDisplay::AlertShown(const AlertState& alert)
@@ -50,8 +54,23 @@ void HeadlessDisplay::PanelHidden(int32 panel)
 
 void HeadlessDisplay::ApplicationQuit()
 {
+    {
+        std::scoped_lock guard(mutex_);
+        quit_ = true;
+    }
+    quitSignal_.notify_all();
+}
+
+bool HeadlessDisplay::WaitForQuit(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(mutex_);
+    return quitSignal_.wait_for(guard, timeout, [this] { return quit_; });
+}
+
+WindowState HeadlessDisplay::LastClosedWindow() const
+{
     std::scoped_lock guard(mutex_);
-    quit_ = true;
+    return lastClosed_;
 }
 
 bool HeadlessDisplay::WaitIdle(std::chrono::milliseconds timeout) const

@@ -6,6 +6,7 @@
 // Actions without a window id act on the first window that is showing.
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,7 +44,11 @@ public:
     std::vector<AlertState> AlertHistory() const;
     // The file panel that is up, or null.
     std::shared_ptr<PanelSession> Panel() const;
+    // The last state of the window that closed most recently (id 0 when none has).
+    WindowState LastClosedWindow() const;
     bool ApplicationHasQuit() const;
+    // Waits until the application's loop has ended and its windows are gone.
+    bool WaitForQuit(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // Acting as a person.
     void Type(const std::string& text); // into the focused field, after what it holds
@@ -76,7 +81,9 @@ private:
     std::optional<AlertState> NewestAlert() const;
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable quitSignal_;
     std::map<int32, WindowState> windows_;
+    WindowState lastClosed_;
     std::vector<AlertState> alerts_;
     std::vector<AlertState> history_;
     std::shared_ptr<PanelSession> panel_;
