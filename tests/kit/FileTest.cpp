@@ -1,0 +1,66 @@
+// Opening and reading files, and the kinds of entry that must not open.
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "File.h"
+#include "KitFixture.h"
+
+namespace {
+
+TEST(BFile, OpensOnlyRegularFiles)
+{
+    char pattern[] = "/tmp/vurl-file-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/text") << "hello";
+    std::ofstream(folder + "/empty");
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+
+    struct Row {
+        const char* name;
+        std::string path;
+        status_t status;
+        off_t size;
+    };
+    const Row rows[] = {
+        { "text file", folder + "/text", B_OK, 5 },
+        { "empty file", folder + "/empty", B_OK, 0 },
+        { "folder", folder, B_IS_A_DIRECTORY, 0 },
+        { "FIFO with no writer", folder + "/fifo", B_BAD_TYPE, 0 },
+        { "character device", "/dev/null", B_BAD_TYPE, 0 },
+        { "missing", folder + "/missing", B_ENTRY_NOT_FOUND, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BFile file;
+        entry_ref ref(row.path);
+        EXPECT_EQ(file.SetTo(&ref, B_READ_ONLY), row.status);
+        if (row.status != B_OK) {
+            EXPECT_EQ(file.InitCheck(), B_NO_INIT);
+            char byte;
+            EXPECT_LT(file.Read(&byte, 1), 0);
+            continue;
+        }
+        off_t size = -1;
+        ASSERT_EQ(file.GetSize(&size), B_OK);
+        EXPECT_EQ(size, row.size);
+        std::string buffer(size_t(size) + 8, '\0');
+        EXPECT_EQ(file.Read(buffer.data(), buffer.size()), ssize_t(size)) << "a read stops at the end";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(EntryRef, NamesTheLastComponent)
+{
+    entry_ref file("/usr/share/doc/../doc/readme.brn");
+    EXPECT_STREQ(file.name, "readme.brn");
+    EXPECT_EQ(file.Directory(), "/usr/share/doc");
+    entry_ref copy = file;
+    file = entry_ref("/tmp/other");
+    EXPECT_STREQ(copy.name, "readme.brn") << "a copy keeps its own name";
+    EXPECT_EQ(entry_ref("/tmp/folder/").Path(), "/tmp/folder");
+    EXPECT_EQ(entry_ref("/").Path(), "/");
+}
+
+} // namespace
