@@ -22,8 +22,8 @@ function(vurl_library name)
 endfunction()
 
 # vurl_test(<name> LABEL <label> SOURCES ... DEPENDS ...)
-# A GoogleTest executable; each test becomes one CTest test carrying the label
-# (library, interpreter, kit, app, qt, terminal), so a run can pick a folder with -L.
+# A GoogleTest executable; each test becomes one CTest test carrying the one label
+# (library, interpreter, kit, app, qt, terminal), so a run can pick folders with -L.
 function(vurl_test name)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   if(NOT ARG_TIMEOUT)
