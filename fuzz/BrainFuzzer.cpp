@@ -1,0 +1,394 @@
+// Loads a fuzzed brain and answers fuzzed lines, checking every answer, report, quit flag,
+// shell command and platform call against a plain model of loading, response selection and
+// the output directives written here with std::string. Any difference aborts.
+//
+// Input: the brain text, then a NUL, then the user's lines separated by line feeds. Without
+// a NUL the whole input is the brain and a few fixed lines are answered.
+
+#include "VurlInterpreter.h"
+#include "ZBlooper.h"
+#include "ZString.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Mismatch(const char* what, const std::string& detail = "")
+{
+    std::fprintf(stderr, "MISMATCH in %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+void Expect(bool ok, const char* what, const std::string& detail = "")
+{
+    if (!ok)
+        Mismatch(what, detail);
+}
+
+struct Report {
+    int form;
+    std::string message;
+    std::string detail;
+    bool operator==(const Report& other) const
+    {
+        return form == other.form && message == other.message && detail == other.detail;
+    }
+};
+
+std::string Describe(const std::vector<Report>& reports)
+{
+    std::string out;
+    for (const Report& report : reports)
+        out += "[" + std::to_string(report.form) + " '" + report.message + "' '" + report.detail + "'] ";
+    return out;
+}
+
+class RecordingBlooper : public ZBlooper {
+public:
+    explicit RecordingBlooper(std::vector<Report>& log)
+        : ZBlooper("Vurl", "INTERPRETER ERROR")
+        , log(log)
+    {
+    }
+    void Show(const char* message) override { log.push_back({ 1, message, "" }); }
+    void Show(const char* message, const char* detail) override { log.push_back({ 2, message, detail }); }
+
+private:
+    std::vector<Report>& log;
+};
+
+// The platform under the fuzzer's control: a fixed clock, a generator whose values are
+// recorded, and a shell that only records. A fuzzed "<sys>" must never reach a real shell.
+struct Platform {
+    static constexpr std::time_t kNow = 1234567890;
+    static std::uint32_t state;
+    static int timeCalls;
+    static std::vector<unsigned> seeds;
+    static std::vector<int> rands;
+    static std::vector<std::string> commands;
+
+    static void Reset(std::uint32_t seed)
+    {
+        state = seed;
+        timeCalls = 0;
+        seeds.clear();
+        rands.clear();
+        commands.clear();
+    }
+    static std::time_t Time(std::time_t* out)
+    {
+        ++timeCalls;
+        if (out)
+            *out = kNow;
+        return kNow;
+    }
+    static void Srand(unsigned seed) { seeds.push_back(seed); }
+    static int Rand()
+    {
+        state = state * 1103515245u + 12345u;
+        int value = static_cast<int>(state & 0x7fffffffu);
+        rands.push_back(value);
+        return value;
+    }
+    static int System(const char* command)
+    {
+        commands.emplace_back(command);
+        return 0;
+    }
+};
+
+std::uint32_t Platform::state;
+int Platform::timeCalls;
+std::vector<unsigned> Platform::seeds;
+std::vector<int> Platform::rands;
+std::vector<std::string> Platform::commands;
+
+// ---- The model ----
+
+bool IsBlank(char c)
+{
+    return static_cast<signed char>(c) <= 32;
+}
+
+std::string Trim(const std::string& s)
+{
+    std::size_t first = 0;
+    while (first < s.size() && IsBlank(s[first]))
+        ++first;
+    std::size_t end = s.size();
+    while (end > first && IsBlank(s[end - 1]))
+        --end;
+    return s.substr(first, end - first);
+}
+
+std::string Fold(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// The first occurrence at or after from, or -1; a from outside the text gives -1.
+int Find(const std::string& text, const std::string& what, int from)
+{
+    if (from < 0 || from >= static_cast<int>(text.size()))
+        return -1;
+    std::size_t at = text.find(what, from);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+struct Model {
+    std::string brain; // the loaded text with its appended line feed
+    std::string name;
+    std::string version;
+    std::vector<Report> reports;
+    std::vector<std::string> commands;
+};
+
+std::string HeaderValue(Model& model, const std::string& marker, const char* missingReport)
+{
+    int at = Find(model.brain, marker, 0);
+    if (at < 0) {
+        model.reports.push_back({ 1, missingReport, "" });
+        return "";
+    }
+    int lineEnd = Find(model.brain, "\n", at);
+    // A marker that ends its line has no value.
+    if (at + 4 > lineEnd)
+        return "";
+    return model.brain.substr(at + 4, lineEnd - at - 4);
+}
+
+void ModelLoad(Model& model, const std::string& text)
+{
+    model.brain = text + "\n";
+    model.name = HeaderValue(model, "n>>", "Name marker not found: n>>");
+    model.version = HeaderValue(model, "v>>", "Version marker not found: v>>");
+    if (model.version != "5" && model.version != "5.1")
+        model.reports.push_back({ 2, "Brain scripting language version not supported: ", model.version });
+}
+
+// The three phases as separate searches from the text's start. Gives the chosen block's
+// start or -1.
+int ModelChooseBlock(const Model& model, const std::string& input, bool question)
+{
+    const std::string& brain = model.brain;
+    std::string foldedInput = Fold(input);
+    for (int from = 0;;) {
+        int at = Find(brain, "s>>", from);
+        if (at < 0)
+            break;
+        int lineEnd = Find(brain, "\n", at + 4);
+        // A marker at the very end of the text holds no stimulus and ends the phase.
+        if (lineEnd < 0)
+            break;
+        if (Fold(Trim(brain.substr(at + 4, lineEnd - at - 4))) == foldedInput)
+            return lineEnd;
+        from = lineEnd;
+    }
+    for (int from = 0;;) {
+        int at = Find(brain, question ? "p?>" : "p>>", from);
+        if (at < 0)
+            break;
+        int lineEnd = Find(brain, "\n", at + 4);
+        if (lineEnd < 0)
+            break;
+        std::string stimulus = Fold(Trim(brain.substr(at + 4, lineEnd - at - 4)));
+        // An empty stimulus is found nowhere.
+        if (!stimulus.empty() && foldedInput.find(stimulus) != std::string::npos)
+            return lineEnd;
+        from = lineEnd;
+    }
+    return Find(brain, question ? "e?>" : "e>>", 0);
+}
+
+// The directives of a trimmed response. Sets quit and gives the answer.
+std::string ModelAnalyzeOutput(Model& model, const std::string& input, std::string response, bool& quit)
+{
+    int at = Find(response, "@@", 0);
+    if (at >= 0) {
+        char digit = at + 2 < static_cast<int>(response.size()) ? response[at + 2] : '\0';
+        std::size_t number = digit >= '0' && digit <= '9' ? digit - '0' : 0;
+        std::vector<std::string> words = Words(input);
+        std::string word = number >= 1 && number <= words.size() ? words[number - 1] : "";
+        std::string rebuilt;
+        for (const std::string& item : Words(response))
+            rebuilt += " " + (item.compare(0, 2, "@@") == 0 ? word : item);
+        response = rebuilt;
+    }
+    if (response.compare(0, 3, "<q>") == 0) {
+        quit = true;
+        return Trim(response.substr(3));
+    }
+    if (response.compare(0, 3, "<b>") == 0) {
+        model.reports.push_back({ 1, Trim(response.substr(3)), "" });
+        return "";
+    }
+    if (response.compare(0, 5, "<sys>") == 0) {
+        model.commands.push_back(Trim(response.substr(5)));
+        return "";
+    }
+    return response;
+}
+
+// What Respond should give, with the generator values the engine drew (its first rand
+// reseeds, its second draws). Also checks the calls of the platform.
+std::string ModelRespond(Model& model, const std::string& input, bool& quit)
+{
+    const std::vector<int>& rands = Platform::rands;
+    if (model.brain.size() <= 1) {
+        Expect(Platform::timeCalls == 0 && rands.empty() && Platform::seeds.empty(),
+            "an empty brain touches the generator");
+        model.reports.push_back({ 1, "File is of zero length.", "" });
+        return "";
+    }
+    Expect(Platform::timeCalls == 2, "clock calls", std::to_string(Platform::timeCalls));
+    Expect(rands.size() >= 1 && Platform::seeds.size() == 2, "reseeding");
+    std::uint32_t seed = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
+    Expect(Platform::seeds[0] == static_cast<unsigned>(Platform::kNow) && Platform::seeds[1] == seed, "seeds");
+
+    bool question = !input.empty() && input.back() == '?';
+    int blockStart = ModelChooseBlock(model, input, question);
+    if (blockStart < 0) {
+        Expect(rands.size() == 1, "a draw without a block");
+        model.reports.push_back({ 2, "Else marker not found: ", question ? "e?>" : "e>>" });
+        return "";
+    }
+    // Every "r>>" before the block's first "<<<" is a candidate, several on one line too.
+    int end = Find(model.brain, "<<<", blockStart);
+    std::vector<int> responses;
+    for (int at = Find(model.brain, "r>>", blockStart); at >= 0 && at < end; at = Find(model.brain, "r>>", at + 3))
+        responses.push_back(at);
+    if (responses.empty()) {
+        Expect(rands.size() == 1, "a draw from an empty block");
+        return "";
+    }
+    Expect(rands.size() == 2, "rand calls", std::to_string(rands.size()));
+    int count = static_cast<int>(responses.size());
+    // Draw i takes candidate i, and the block's last response is candidate 0.
+    int chosen = responses[count - 1 - rands[1] % count];
+    int first = chosen + 4;
+    int lineEnd = Find(model.brain, "\n", first);
+    std::string response = lineEnd < 0 ? "" : model.brain.substr(first, lineEnd - first);
+    return ModelAnalyzeOutput(model, input, Trim(response), quit);
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (lines.size() < 16) {
+        std::size_t end = text.find('\n', start);
+        // The engine reads a line as a C string, up to a NUL.
+        lines.push_back(std::string(text.substr(start, end - start).c_str()));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Answer(VurlInterpreter& interpreter, Model& model, std::vector<Report>& reports, const std::string& line,
+    bool& quit)
+{
+    Platform::rands.clear();
+    Platform::seeds.clear();
+    Platform::timeCalls = 0;
+    bool quitBefore = quit;
+    char* answer = interpreter.Respond(line.c_str(), quit);
+    Expect(answer != nullptr, "Respond gave null");
+    bool modelQuit = quitBefore;
+    std::string expected = ModelRespond(model, line, modelQuit);
+    Expect(std::string(answer) == expected, "answer",
+        "line '" + line + "': got '" + std::string(answer) + "', expected '" + expected + "'");
+    Expect(!quitBefore || quit, "quit went back to false");
+    Expect(quit == modelQuit, "quit flag", "line '" + line + "'");
+    Expect(reports == model.reports, "reports", "got " + Describe(reports) + " expected " + Describe(model.reports));
+    Expect(Platform::commands == model.commands, "shell commands");
+    // Releases a heap answer; leaves the shared empty one. A leak here fails the run.
+    z_del(answer);
+}
+
+void ExpectHeader(VurlInterpreter& interpreter, const Model& model)
+{
+    char* name = interpreter.GetName();
+    char* version = interpreter.GetVersion();
+    Expect(std::string(name) == model.name, "name", "got '" + std::string(name) + "'");
+    Expect(std::string(version) == model.version, "version", "got '" + std::string(version) + "'");
+    z_del(name);
+    z_del(version);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    std::string input(reinterpret_cast<const char*>(bytes), size);
+    std::size_t split = input.find('\0');
+    std::string brainText = input.substr(0, split);
+    std::vector<std::string> lines = split == std::string::npos
+        ? std::vector<std::string> { "hello", "How are you?", "", "?", "what is your name" }
+        : SplitLines(input.substr(split + 1));
+
+    std::uint32_t seed = 2166136261u;
+    for (unsigned char c : input)
+        seed = (seed ^ c) * 16777619u;
+    Platform::Reset(seed);
+
+    std::vector<Report> reports;
+    Model model;
+    {
+        VurlInterpreter interpreter(new RecordingBlooper(reports),
+            { Platform::Time, Platform::Srand, Platform::Rand, Platform::System });
+        interpreter.Load(brainText.c_str());
+        ModelLoad(model, brainText);
+        Expect(reports == model.reports, "load reports", "got " + Describe(reports));
+        ExpectHeader(interpreter, model);
+
+        bool quit = false;
+        for (const std::string& line : lines)
+            Answer(interpreter, model, reports, line, quit);
+
+        // An empty brain after a full one: three load reports, then one report and an empty
+        // answer per line.
+        reports.clear();
+        model = Model();
+        interpreter.Load("");
+        ModelLoad(model, "");
+        Expect(reports.size() == 3, "an empty brain's load reports", Describe(reports));
+        Expect(reports == model.reports, "an empty brain's load reports", Describe(reports));
+        ExpectHeader(interpreter, model);
+        reports.clear();
+        model.reports.clear();
+        model.commands = Platform::commands;
+        char* answer = interpreter.Respond(lines.front().c_str(), quit);
+        Expect(answer == z_empty(), "an empty brain's answer");
+        Expect(reports.size() == 1 && reports[0] == Report { 1, "File is of zero length.", "" },
+            "an empty brain's report", Describe(reports));
+    }
+    return 0;
+}
