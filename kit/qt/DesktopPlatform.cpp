@@ -1,11 +1,11 @@
 #include "DesktopPlatform.h"
 
-#include <algorithm>
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -35,7 +35,8 @@ bool XServerAnswers(const std::string& display)
 bool HasPlugin(const char* name)
 {
     QStringList folders { QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms" };
-    for (const QString& extra : QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
+    for (const QString& extra :
+        QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
         folders << extra + "/platforms";
     for (const QString& folder : folders)
         if (!QDir(folder).entryList({ QString("libq%1*.so").arg(name) }, QDir::Files).isEmpty())

@@ -156,7 +156,8 @@ void QtDisplay::PanelHidden(int32 panel)
 std::string QtDisplay::TypeFromName(const std::string& path) const
 {
     // QMimeDatabase may be used from any thread.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+    const QMimeType type
+        = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault())
         return {};
     return type.name().toStdString();

@@ -89,9 +89,9 @@ void QtWindow::Apply(const WindowState& state)
             ++it;
             continue;
         }
-        for (QWidget* widget : { static_cast<QWidget*>(it->second.plain), static_cast<QWidget*>(it->second.menuBar),
-                 static_cast<QWidget*>(it->second.label), static_cast<QWidget*>(it->second.field),
-                 static_cast<QWidget*>(it->second.button) })
+        for (QWidget* widget : { static_cast<QWidget*>(it->second.plain),
+                 static_cast<QWidget*>(it->second.menuBar), static_cast<QWidget*>(it->second.label),
+                 static_cast<QWidget*>(it->second.field), static_cast<QWidget*>(it->second.button) })
             if (widget) {
                 viewOf_.erase(widget);
                 delete widget;
@@ -151,7 +151,8 @@ QtWindow::ViewWidgets& QtWindow::Widgets(const ViewState& view)
         widgets.button = new QPushButton(this);
         widgets.button->setObjectName(name);
         widgets.button->setAutoDefault(false);
-        connect(widgets.button, &QPushButton::clicked, this, [this, viewName] { input::PressButton(id_, viewName); });
+        connect(widgets.button, &QPushButton::clicked, this,
+            [this, viewName] { input::PressButton(id_, viewName); });
         Watch(widgets.button, viewName);
         widgets.button->show();
         break;
@@ -203,7 +204,8 @@ void QtWindow::Place(const ViewState& view, ViewWidgets& widgets)
         widgets.plain->setGeometry(frame);
         if (view.hasViewColor) {
             QPalette palette = widgets.plain->palette();
-            palette.setColor(QPalette::Window, QColor(view.viewColor.red, view.viewColor.green, view.viewColor.blue));
+            palette.setColor(
+                QPalette::Window, QColor(view.viewColor.red, view.viewColor.green, view.viewColor.blue));
             widgets.plain->setPalette(palette);
         }
         widgets.plain->setAutoFillBackground(view.hasViewColor);

@@ -1,0 +1,97 @@
+// Choosing the Qt platform without letting Qt abort the process when nothing answers.
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "DesktopPlatform.h"
+#include "QtDisplay.h"
+
+namespace {
+
+// Sets the variables for the scope's life and puts the old values back after.
+class Environment {
+public:
+    explicit Environment(const std::map<std::string, std::string>& values)
+    {
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR" }) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : values)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DesktopPlatformTest, ChoosesOnlyAPlatformThatAnswers)
+{
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::string platform;
+    };
+    const Row rows[] = {
+        { "nothing set", {}, "" },
+        { "an X display nobody serves", { { "DISPLAY", ":4711" } }, "" },
+        { "a Wayland socket that is not there",
+            { { "WAYLAND_DISPLAY", "nowhere-0" }, { "XDG_RUNTIME_DIR", "/tmp" } }, "" },
+        { "xcb forced without a server", { { "QT_QPA_PLATFORM", "xcb" }, { "DISPLAY", ":4711" } }, "" },
+        { "a plugin Qt does not have", { { "QT_QPA_PLATFORM", "nosuchplugin" } }, "" },
+        { "offscreen needs no server", { { "QT_QPA_PLATFORM", "offscreen" } }, "offscreen" },
+        { "the first fallback that answers", { { "QT_QPA_PLATFORM", "wayland;nosuchplugin;offscreen" } },
+            "offscreen" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Environment environment(row.environment);
+        EXPECT_EQ(kit::ReachableDesktopPlatform(), row.platform);
+    }
+}
+
+TEST(DesktopPlatformTest, NoDisplayMeansNoQtDisplayRatherThanAnAbort)
+{
+    Environment environment(std::map<std::string, std::string> { { "DISPLAY", ":4711" } });
+    int argc = 1;
+    char name[] = "vurl";
+    char* argv[] = { name, nullptr };
+    EXPECT_EQ(kit::MakeQtDisplay(argc, argv), nullptr);
+}
+
+TEST(DesktopPlatformTest, TypeFromNameUsesTheExtension)
+{
+    Environment environment(std::map<std::string, std::string> { { "QT_QPA_PLATFORM", "offscreen" } });
+    int argc = 1;
+    char name[] = "vurl";
+    char* argv[] = { name, nullptr };
+    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv);
+    ASSERT_NE(display, nullptr);
+    struct Row {
+        const char* path;
+        std::string type;
+    };
+    const Row rows[] = {
+        { "/nowhere/notes.txt", "text/plain" },
+        { "/nowhere/picture.png", "image/png" },
+        { "/nowhere/no-extension-known.zzqx", "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(display->TypeFromName(row.path), row.type);
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#pragma once
+// Runs the real Vurl application on the Qt display with the offscreen platform: the GUI on
+// the test's thread, as in the program, and the test's script on a thread of its own that
+// acts on the widgets through OnGui, as a person at the screen would.
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "Activity.h"
+#include "Application.h"
+#include "QtDisplay.h"
+#include "QtWindow.h"
+#include "VurlApplication.h"
+
+class QtHarness : public ::testing::Test {
+protected:
+    static constexpr auto kPatience = std::chrono::seconds(10);
+
+    static std::string SourcePath(const std::string& relative)
+    {
+        return std::string(VURL_SOURCE_DIR) + "/" + relative;
+    }
+    static std::string Greeter() { return SourcePath("tests/app/brains/greeter.brn"); }
+
+    void SetUp() override
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        char pattern[] = "/tmp/vurl-qt-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        previous = std::filesystem::current_path();
+        // The open panel starts in the current folder.
+        std::filesystem::current_path(folder);
+        display = kit::MakeQtDisplay(argc, argv);
+        ASSERT_NE(display, nullptr);
+        kit::Display::Install(display.get());
+    }
+
+    void TearDown() override
+    {
+        delete be_app;
+        kit::Display::Install(nullptr);
+        display.reset();
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // Runs the application opened with `documents` and `script` beside it, until the
+    // application quits; it is asked to quit when the script has ended.
+    void Run(std::vector<std::string> documents, const std::function<void()>& script)
+    {
+        BApplication::SetLaunchDocuments(std::move(documents));
+        new VurlApplication();
+        std::thread driver([&] {
+            Settle();
+            script();
+            if (!quitting)
+                be_app->PostMessage(B_QUIT_REQUESTED);
+        });
+        be_app->Run(); // the display runs Qt on this thread and the loop beside it
+        driver.join();
+    }
+
+    // Script thread: runs `task` on the GUI thread and waits for it, within kPatience.
+    template <typename Task> auto OnGui(Task task) -> decltype(task())
+    {
+        using Result = decltype(task());
+        auto done = std::make_shared<std::promise<Result>>();
+        QMetaObject::invokeMethod(
+            qApp,
+            [done, task]() mutable {
+                if constexpr (std::is_void_v<Result>) {
+                    task();
+                    done->set_value();
+                } else {
+                    done->set_value(task());
+                }
+            },
+            Qt::QueuedConnection);
+        std::future<Result> result = done->get_future();
+        if (result.wait_for(kPatience) != std::future_status::ready) {
+            ADD_FAILURE() << "the GUI thread did not answer";
+            std::abort(); // the GUI is stuck; nothing after this could be trusted
+        }
+        return result.get();
+    }
+
+    // Script thread: waits until the kit has done all it was given and the display has
+    // shown the result (twice, since showing can itself report a size or a focus).
+    void Settle()
+    {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(kit::Activity::WaitIdle(kPatience)) << "the kit did not settle";
+            OnGui([] {});
+        }
+    }
+
+public:
+    // The rest run on the GUI thread.
+    static kit::QtWindow* Window()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<kit::QtWindow*>(widget); window && window->isVisible())
+                return window;
+        return nullptr;
+    }
+    template <typename Widget> static Widget* Child(const char* name)
+    {
+        kit::QtWindow* window = Window();
+        return window ? window->findChild<Widget*>(name) : nullptr;
+    }
+    static QMessageBox* Alert()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return nullptr;
+    }
+    static QFileDialog* Panel()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+    static std::vector<std::string> ButtonLabels(QMessageBox* box)
+    {
+        std::vector<std::string> labels;
+        for (QAbstractButton* button : box->buttons())
+            labels.push_back(button->text().toStdString());
+        return labels;
+    }
+    static std::string Title()
+    {
+        kit::QtWindow* window = Window();
+        return window ? window->windowTitle().toStdString() : "<no window>";
+    }
+    static std::string Text(const char* field)
+    {
+        QLineEdit* edit = Child<QLineEdit>(field);
+        return edit ? edit->text().toStdString() : std::string("<no field ") + field + ">";
+    }
+    // The widget with the keyboard focus, as a key would reach it.
+    static QWidget* Focused()
+    {
+        QWidget* focused = Window() ? Window()->focusWidget() : nullptr;
+        return focused ? focused : Window();
+    }
+    static void Type(const char* text) { QTest::keyClicks(Focused(), text); }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = Alert() ? static_cast<QWidget*>(Alert()) : Focused();
+        if (Panel())
+            target = Panel()->focusWidget() ? Panel()->focusWidget() : Panel();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+protected:
+    std::string WriteFile(const std::string& name, const std::string& contents)
+    {
+        std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    int argc = 1;
+    char name[8] = "vurl";
+    char* argv[2] = { name, nullptr };
+    std::unique_ptr<kit::Display> display;
+    std::string folder;
+    std::filesystem::path previous;
+    bool quitting = false; // set by a script that ends the application itself
+};

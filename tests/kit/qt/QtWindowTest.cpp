@@ -1,0 +1,286 @@
+// The main window on the Qt display: the kit's state in the widgets, and what a person does
+// to them coming back as the kit's events.
+
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include "Metrics.h"
+#include "QtHarness.h"
+
+namespace {
+
+using QtWindowTest = QtHarness;
+
+QRect Geometry(const char* name)
+{
+    QWidget* widget = QtHarness::Child<QWidget>(name);
+    return widget ? widget->geometry() : QRect();
+}
+
+TEST_F(QtWindowTest, ShowsTheWindowAtTheFramesTheKitReports)
+{
+    Run({}, [&] {
+        OnGui([&] {
+            kit::QtWindow* window = Window();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->windowTitle(), "Vurl");
+            EXPECT_EQ(window->geometry(), QRect(200, 200, 300, 151));
+            EXPECT_EQ(window->minimumSize(), QSize(300, 151));
+            EXPECT_EQ(window->maximumSize(), QSize(800, 600));
+
+            const int menuHeight = int(kit::kMenuBarHeight);
+            struct Row {
+                const char* name;
+                QRect frame;
+            };
+            // The fields' frames are in primeView's coordinates, which starts below the bar.
+            const int top = menuHeight + 1;
+            const Row rows[] = {
+                { "MenuBar", QRect(0, 0, 300, menuHeight) },
+                { "primeView", QRect(0, top, 300, 151 - top) },
+                { "TextVurlLabel", QRect(5, top + 5, 73, int(kit::kTextControlHeight)) },
+                { "TextVurl", QRect(78, top + 5, 290 - 73, int(kit::kTextControlHeight)) },
+                { "TextUserLabel", QRect(5, top + 35, 73, int(kit::kTextControlHeight)) },
+                { "TextUser", QRect(78, top + 35, 290 - 73, int(kit::kTextControlHeight)) },
+                { "ButtonSayIt", QRect(5, top + 100, 290, int(kit::kButtonHeight)) },
+            };
+            for (const Row& row : rows) {
+                SCOPED_TRACE(row.name);
+                EXPECT_EQ(Geometry(row.name), row.frame);
+            }
+
+            EXPECT_EQ(Child<QLabel>("TextVurlLabel")->text(), "Computer: ");
+            EXPECT_EQ(Child<QLabel>("TextUserLabel")->text(), "User: ");
+            auto* button = Child<QPushButton>("ButtonSayIt");
+            EXPECT_EQ(button->text(), "(Press Enter)");
+            EXPECT_TRUE(button->isDefault());
+            QWidget* background = Child<QWidget>("primeView");
+            EXPECT_TRUE(background->autoFillBackground());
+            EXPECT_EQ(background->palette().color(QPalette::Window), QColor(232, 232, 232));
+
+            QMenuBar* bar = Child<QMenuBar>("MenuBar");
+            ASSERT_EQ(bar->actions().size(), 1);
+            EXPECT_EQ(bar->actions()[0]->text(), "File");
+            std::vector<std::string> items;
+            for (QAction* action : bar->actions()[0]->menu()->actions())
+                items.push_back(action->isSeparator()
+                        ? "-"
+                        : action->text().toStdString() + " " + action->shortcut().toString().toStdString());
+            EXPECT_EQ(items,
+                (std::vector<std::string> { "Load Brain Ctrl+L", "About Vurl Ctrl+A", "-", "Quit Ctrl+Q" }));
+
+            EXPECT_EQ(window->focusWidget(), Child<QLineEdit>("TextUser"));
+        });
+    });
+}
+
+TEST_F(QtWindowTest, TypedLineAndEnterShowTheAnswer)
+{
+    Run({ Greeter() }, [&] {
+        EXPECT_EQ(OnGui([] { return Title(); }), "Vurl - Greeter");
+        struct Row {
+            const char* name;
+            std::function<void()> press; // on the GUI thread, after typing
+        };
+        const Row rows[] = {
+            { "Enter in the User field", [] { Key(Qt::Key_Return); } },
+            { "Enter on the keypad", [] { Key(Qt::Key_Enter, Qt::KeypadModifier); } },
+            { "Enter with the focus on the button",
+                [] {
+                    Child<QPushButton>("ButtonSayIt")->setFocus();
+                    Key(Qt::Key_Return);
+                } },
+            { "a click on the button",
+                [] { QTest::mouseClick(Child<QPushButton>("ButtonSayIt"), Qt::LeftButton); } },
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([] { Child<QLineEdit>("TextVurl")->clear(); });
+            OnGui([] { Child<QLineEdit>("TextUser")->setFocus(); });
+            Settle();
+            OnGui([&] {
+                Type("HeLLo");
+                row.press();
+            });
+            Settle();
+            OnGui([] {
+                EXPECT_EQ(Text("TextVurl"), "Hello to you.");
+                EXPECT_EQ(Text("TextUser"), "");
+                EXPECT_EQ(Window()->focusWidget(), Child<QLineEdit>("TextUser"));
+            });
+        }
+    });
+}
+
+TEST_F(QtWindowTest, ComputerFieldIsReadOnlyButLegibleAndSelectable)
+{
+    Run({ Greeter() }, [&] {
+        OnGui([] {
+            Type("hello");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        OnGui([] {
+            QLineEdit* computer = Child<QLineEdit>("TextVurl");
+            EXPECT_TRUE(computer->isReadOnly());
+            EXPECT_TRUE(computer->isEnabled()) << "a disabled field is greyed out";
+            computer->setFocus();
+            QTest::keyClicks(computer, "typed");
+            EXPECT_EQ(computer->text(), "Hello to you.");
+            computer->selectAll();
+            EXPECT_EQ(computer->selectedText(), "Hello to you.");
+        });
+    });
+}
+
+TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromTheUserField)
+{
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        std::string alertTitle; // or empty
+        bool panel;
+    };
+    const Row rows[] = {
+        { "Ctrl+A is About, not select-all", Qt::Key_A, "AboutInfo", false },
+        { "Ctrl+L loads a brain", Qt::Key_L, "", true },
+    };
+    Run({}, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] {
+                Type("some text");
+                ASSERT_EQ(Window()->focusWidget(), Child<QLineEdit>("TextUser"));
+                Key(row.key, Qt::ControlModifier);
+            });
+            Settle();
+            OnGui([&] {
+                QMessageBox* alert = Alert();
+                EXPECT_EQ(alert ? alert->windowTitle().toStdString() : "", row.alertTitle);
+                EXPECT_EQ(Panel() != nullptr, row.panel);
+                EXPECT_FALSE(Child<QLineEdit>("TextUser")->hasSelectedText());
+                if (alert)
+                    Key(Qt::Key_Return);
+                if (Panel())
+                    Panel()->reject();
+                Child<QLineEdit>("TextUser")->clear();
+            });
+            Settle();
+            OnGui([] { EXPECT_TRUE(Alert() == nullptr && Panel() == nullptr); });
+        }
+    });
+}
+
+TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
+{
+    Run({}, [&] {
+        auto choose = [&](const char* label) {
+            OnGui([&] {
+                for (QAction* action : Child<QMenuBar>("MenuBar")->actions()[0]->menu()->actions())
+                    if (action->text() == label)
+                        action->trigger();
+            });
+            Settle();
+        };
+        choose("About Vurl");
+        OnGui([] {
+            ASSERT_NE(Alert(), nullptr);
+            EXPECT_EQ(Alert()->windowTitle(), "AboutInfo");
+            EXPECT_EQ(Alert()->icon(), QMessageBox::Information);
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        choose("Load Brain");
+        OnGui([] {
+            ASSERT_NE(Panel(), nullptr);
+            Panel()->reject();
+        });
+        Settle();
+        quitting = true;
+        choose("Quit");
+    });
+    EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(QtWindowTest, CtrlQAndTheCloseBoxEndTheApplication)
+{
+    const std::function<void()> ends[] = {
+        [] { Key(Qt::Key_Q, Qt::ControlModifier); },
+        [] { Window()->close(); },
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(&end == &ends[0] ? "Ctrl+Q" : "close box");
+        Run({}, [&] {
+            quitting = true;
+            OnGui([&] { end(); });
+        });
+        EXPECT_EQ(Window(), nullptr);
+        if (&end == &ends[0]) {
+            // A second run needs its own application.
+            delete be_app;
+            quitting = false;
+        }
+    }
+}
+
+TEST_F(QtWindowTest, ResizingMovesTheViewsAndTheZoomBoxRestoresTheFrame)
+{
+    Run({}, [&] {
+        OnGui([] { Window()->setGeometry(50, 60, 400, 200); });
+        Settle();
+        OnGui([] {
+            const int top = int(kit::kMenuBarHeight) + 1;
+            EXPECT_EQ(Geometry("TextUser").right() + 1, 395) << "the fields stretch sideways";
+            EXPECT_EQ(Geometry("MenuBar").width(), 400);
+            EXPECT_EQ(Geometry("ButtonSayIt"), QRect(55, top + 100 + 49, 290, int(kit::kButtonHeight)))
+                << "the button stays centred, at its distance from the bottom";
+        });
+        for (int notice = 0; notice < 2; ++notice) {
+            SCOPED_TRACE(notice == 0 ? "maximized" : "maximized again");
+            OnGui([] { Window()->setWindowState(Qt::WindowMaximized); });
+            Settle();
+            OnGui([] {
+                EXPECT_EQ(Window()->geometry(), QRect(200, 200, 300, 151));
+                EXPECT_FALSE(Window()->windowState() & Qt::WindowMaximized);
+                EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
+            });
+        }
+    });
+}
+
+TEST_F(QtWindowTest, AFileDroppedAnywhereLoadsIt)
+{
+    Run({}, [&] {
+        OnGui([] {
+            EXPECT_TRUE(Window()->acceptDrops());
+            // The fields leave drops to the window (Qt hands a drop to the nearest widget that takes it).
+            EXPECT_FALSE(Child<QLineEdit>("TextUser")->acceptDrops());
+            EXPECT_FALSE(Child<QLineEdit>("TextVurl")->acceptDrops());
+
+            QMimeData text;
+            text.setText("/not/a/file/drop.brn");
+            QDragEnterEvent enter(QPoint(150, 70), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &enter);
+            EXPECT_FALSE(enter.isAccepted()) << "a text drop is not taken";
+            QDropEvent drop(QPointF(150, 70), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &drop);
+        });
+        Settle();
+        OnGui([] { EXPECT_EQ(Title(), "Vurl"); });
+        OnGui([] {
+            QMimeData files;
+            files.setUrls({ QUrl::fromLocalFile(QString::fromStdString(Greeter())) });
+            QDragEnterEvent enter(QPoint(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &drop);
+        });
+        Settle();
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
+} // namespace
