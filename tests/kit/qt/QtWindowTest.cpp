@@ -176,13 +176,14 @@ TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromTheUserField)
 TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
 {
     Run({}, [&] {
-        auto choose = [&](const char* label) {
+        auto choose = [&](const char* label, bool settle = true) {
             OnGui([&] {
                 for (QAction* action : Child<QMenuBar>("MenuBar")->actions()[0]->menu()->actions())
                     if (action->text() == label)
                         action->trigger();
             });
-            Settle();
+            if (settle)
+                Settle();
         };
         choose("About Vurl");
         OnGui([] {
@@ -199,7 +200,7 @@ TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
         });
         Settle();
         quitting = true;
-        choose("Quit");
+        choose("Quit", false); // the GUI's loop ends with the application
     });
     EXPECT_EQ(Window(), nullptr);
 }
