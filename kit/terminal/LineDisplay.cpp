@@ -1,0 +1,316 @@
+#include "LineDisplay.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+#include "Activity.h"
+#include "DisplayInput.h"
+#include "PanelSession.h"
+#include "WakePipe.h"
+
+namespace kit {
+namespace {
+
+constexpr const char* kAnswerField = "TextVurl";
+constexpr const char* kAnswerPrefix = "Computer: ";
+
+const char* AlertKindName(alert_type type)
+{
+    switch (type) {
+    case B_INFO_ALERT:
+        return "info";
+    case B_IDEA_ALERT:
+        return "idea";
+    case B_WARNING_ALERT:
+        return "warning";
+    case B_STOP_ALERT:
+        return "stop";
+    case B_EMPTY_ALERT:
+        break;
+    }
+    return "alert";
+}
+
+// The field a typed line goes into: the focused one when it takes text, else the first that does.
+std::string InputField(const WindowState& window)
+{
+    if (const ViewState* focused = window.View(window.focus);
+        focused && focused->kind == ViewKind::TextControl && focused->enabled)
+        return focused->name;
+    for (const ViewState& view : window.views)
+        if (view.kind == ViewKind::TextControl && view.enabled)
+            return view.name;
+    return {};
+}
+
+} // namespace
+
+LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
+    : input_(input)
+    , output_(output)
+    , errors_(errors)
+    , wake_(std::make_unique<WakePipe>())
+{
+}
+
+LineDisplay::~LineDisplay()
+{
+    if (thread_.joinable()) {
+        {
+            std::scoped_lock guard(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        wake_->Wake();
+        thread_.join();
+    }
+}
+
+void LineDisplay::RunApplication(const std::function<void()>& loop)
+{
+    thread_ = std::thread([this] { Feed(); });
+    loop();
+    {
+        std::scoped_lock guard(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    wake_->Wake();
+    thread_.join();
+    std::fflush(output_);
+    std::fflush(errors_);
+}
+
+void LineDisplay::Post(Event event)
+{
+    {
+        std::scoped_lock guard(mutex_);
+        events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+}
+
+void LineDisplay::WindowChanged(const WindowState& window)
+{
+    Event event;
+    event.kind = Event::Kind::Window;
+    event.window = window;
+    Post(std::move(event));
+}
+
+void LineDisplay::WindowClosed(int32) { }
+
+void LineDisplay::AlertShown(const AlertState& alert)
+{
+    Event event;
+    event.kind = Event::Kind::Alert;
+    event.alert = alert;
+    Post(std::move(event));
+}
+
+void LineDisplay::AlertClosed(int32) { }
+
+void LineDisplay::PanelShown(const std::shared_ptr<PanelSession>& panel)
+{
+    Event event;
+    event.kind = Event::Kind::Panel;
+    event.panel = panel;
+    Post(std::move(event));
+}
+
+void LineDisplay::PanelHidden(int32) { }
+
+void LineDisplay::ApplicationQuit()
+{
+    {
+        std::scoped_lock guard(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
+}
+
+void LineDisplay::Feed()
+{
+    bool quitChosen = false;
+    for (;;) {
+        // One line at a time: the answer (or the alert) it causes is written out before the
+        // next line is typed, so the output keeps the conversation's order.
+        while (!Activity::WaitIdle(std::chrono::milliseconds(200))) {
+            std::scoped_lock guard(mutex_);
+            if (stopping_)
+                break;
+        }
+        const Outcome outcome = Report();
+        if (outcome == Outcome::Quit)
+            return;
+        if (outcome == Outcome::Answered)
+            continue; // wait for what the answer set off before typing on
+        {
+            std::unique_lock guard(mutex_);
+            if (stopping_)
+                return;
+            if (inputEnded_ && quitChosen) {
+                changed_.wait(guard, [this] { return !events_.empty() || quit_ || stopping_; });
+                continue;
+            }
+        }
+        if (inputEnded_) {
+            ChooseQuit();
+            quitChosen = true;
+            continue;
+        }
+        std::string line;
+        if (!ReadLine(line)) {
+            inputEnded_ = true;
+            continue;
+        }
+        const std::string field = InputField(lastWindow_);
+        if (!field.empty())
+            input::EditText(window_, field, line);
+        input::PressEnter(window_);
+    }
+}
+
+LineDisplay::Outcome LineDisplay::Report()
+{
+    Outcome outcome = Outcome::Quiet;
+    for (;;) {
+        Event event;
+        {
+            std::scoped_lock guard(mutex_);
+            if (events_.empty())
+                return quit_ ? Outcome::Quit : outcome;
+            event = std::move(events_.front());
+            events_.pop_front();
+        }
+        switch (event.kind) {
+        case Event::Kind::Window:
+            ReportWindow(event.window);
+            break;
+        case Event::Kind::Alert:
+            ReportAlert(event.alert);
+            outcome = Outcome::Answered;
+            break;
+        case Event::Kind::Panel:
+            // Nobody can browse from a pipe; the program goes on as if the person cancelled.
+            std::fputs("--- open panel: cancelled ---\n", errors_);
+            std::fflush(errors_);
+            event.panel->Cancel();
+            outcome = Outcome::Answered;
+            break;
+        }
+    }
+}
+
+void LineDisplay::ReportWindow(const WindowState& window)
+{
+    if (window_ != 0 && window.id != window_)
+        return; // the line mode follows the first window it was shown
+    if (!window.visible && !shown_)
+        return;
+    const ViewState* answer = window.View(kAnswerField);
+    const ViewState* before = lastWindow_.View(kAnswerField);
+    const bool first = !shown_;
+    window_ = window.id;
+    shown_ = true;
+
+    if (first || window.title != lastWindow_.title) {
+        std::fprintf(errors_, "--- title: %s ---\n", window.title.c_str());
+        std::fflush(errors_);
+    }
+    // Only a new answer counts, not the field's state when the window first showed.
+    if (!first && answer && (!before || answer->textSerial != before->textSerial)) {
+        std::fputs(kAnswerPrefix, output_);
+        std::fwrite(answer->text.data(), 1, answer->text.size(), output_);
+        std::fputc('\n', output_);
+        std::fflush(output_);
+    }
+    lastWindow_ = window;
+}
+
+void LineDisplay::ReportAlert(const AlertState& alert)
+{
+    const int32 answer = alert.escapeButton >= 0 ? alert.escapeButton : 0;
+    std::fprintf(errors_, "--- %s: %s ---\n", AlertKindName(alert.type), alert.title.c_str());
+    std::fputs(alert.text.c_str(), errors_);
+    if (alert.text.empty() || alert.text.back() != '\n')
+        std::fputc('\n', errors_);
+    std::fputs("---", errors_);
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        if (int32(i) == answer)
+            std::fprintf(errors_, " [%s]", alert.buttons[i].c_str());
+        else
+            std::fprintf(errors_, " %s", alert.buttons[i].c_str());
+    }
+    std::fputs(" ---\n", errors_);
+    std::fflush(errors_);
+    input::AnswerAlert(alert.id, answer);
+}
+
+void LineDisplay::ChooseQuit()
+{
+    for (size_t m = 0; m < lastWindow_.menus.size(); ++m) {
+        if (lastWindow_.menus[m].label != "File")
+            continue;
+        const auto& items = lastWindow_.menus[m].items;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!items[i].separator && items[i].label == "Quit") {
+                input::ChooseMenuItem(window_, int(m), int(i));
+                return;
+            }
+    }
+    // A window without File > Quit is closed the way a person would close it.
+    input::PressCloseBox(window_);
+}
+
+bool LineDisplay::ReadLine(std::string& line)
+{
+    for (;;) {
+        if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+            line.assign(pending_, 0, end);
+            pending_.erase(0, end + 1);
+            break;
+        }
+        pollfd fds[2] = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 } };
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        {
+            std::scoped_lock guard(mutex_);
+            if (stopping_)
+                return false;
+        }
+        if (fds[1].revents & POLLIN)
+            wake_->Drain();
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[65536];
+        const ssize_t got = read(input_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            // A last line without its line feed is still a line.
+            if (pending_.empty())
+                return false;
+            line.swap(pending_);
+            pending_.clear();
+            break;
+        }
+        pending_.append(buffer, size_t(got));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+std::unique_ptr<Display> MakeLineDisplay()
+{
+    return std::make_unique<LineDisplay>(STDIN_FILENO, stdout, stderr);
+}
+
+} // namespace kit

@@ -1,0 +1,84 @@
+#pragma once
+// The plain line mode, for standard input that is a pipe or a file. Each input line is typed
+// into the window's focused field and Enter is pressed; each answer (a change of the
+// "TextVurl" field) goes to standard output as "Computer: " and the answer; alerts and the
+// window's title go to standard error (formats in docs/terminal.md), and every alert is
+// answered at once with its Escape button, or its first. End of input chooses File > Quit.
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Display.h"
+
+namespace kit {
+
+class WakePipe;
+
+class LineDisplay : public Display {
+public:
+    // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
+    LineDisplay(int input, std::FILE* output, std::FILE* errors);
+    ~LineDisplay() override;
+
+    // Runs `loop` on the calling thread while the display's own thread feeds it lines, and
+    // returns once every answer has been written out.
+    void RunApplication(const std::function<void()>& loop) override;
+
+    void WindowChanged(const WindowState& window) override;
+    void WindowClosed(int32 window) override;
+    void AlertShown(const AlertState& alert) override;
+    void AlertClosed(int32 alert) override;
+    void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
+    void PanelHidden(int32 panel) override;
+    void ApplicationQuit() override;
+
+private:
+    struct Event {
+        enum class Kind { Window, Alert, Panel } kind = Kind::Window;
+        WindowState window;
+        AlertState alert;
+        std::shared_ptr<PanelSession> panel;
+    };
+
+    // The display's thread.
+    void Feed();
+    enum class Outcome { Quiet, Answered, Quit };
+    // Writes out and answers what the kit has handed over: Answered when it answered an
+    // alert or a panel, Quit once the application has quit and everything is written.
+    Outcome Report();
+    void ReportWindow(const WindowState& window);
+    void ReportAlert(const AlertState& alert);
+    // The next input line, without its line feed and one trailing CR; false at end of input
+    // or when the display is stopping.
+    bool ReadLine(std::string& line);
+    void ChooseQuit();
+    void Post(Event event);
+
+    const int input_;
+    std::FILE* const output_;
+    std::FILE* const errors_;
+    std::unique_ptr<WakePipe> wake_;
+    std::thread thread_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Event> events_;
+    bool quit_ = false;
+    bool stopping_ = false;
+
+    // Only the display's thread touches these.
+    int32 window_ = 0;
+    WindowState lastWindow_;
+    bool shown_ = false;
+    std::string pending_; // read but not yet split into lines
+    bool inputEnded_ = false;
+};
+
+// The line display on standard input, output and error.
+std::unique_ptr<Display> MakeLineDisplay();
+
+} // namespace kit

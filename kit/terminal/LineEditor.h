@@ -1,0 +1,49 @@
+#pragma once
+// The text a person edits in a one-line field, with its cursor and its horizontal scroll.
+// Text is UTF-8; the cursor moves by characters, and each character takes one cell.
+
+#include <cstddef>
+#include <string>
+
+namespace kit {
+
+class LineEditor {
+public:
+    const std::string& Text() const { return text_; }
+    // The cursor as a character index (0 … CharacterCount()).
+    std::size_t Cursor() const { return cursor_; }
+    std::size_t CharacterCount() const;
+
+    // Replaces the text (the program set it) and puts the cursor at its end.
+    void SetText(const std::string& text);
+    // Inserts at the cursor and moves the cursor past what was inserted.
+    void Insert(const std::string& utf8);
+    // False when there was nothing to delete.
+    bool Backspace();
+    bool Delete();
+    void Left();
+    void Right();
+    void Home();
+    void End();
+
+    struct Visible {
+        std::string text; // what fits in the field, from its first cell
+        int cursorCell = 0; // the cursor's cell within the field
+    };
+    // The part to show in a field `width` cells wide, scrolled so the cursor stays inside.
+    Visible Show(int width);
+
+private:
+    std::size_t ByteOffset(std::size_t character) const;
+
+    std::string text_;
+    std::size_t cursor_ = 0;
+    std::size_t scroll_ = 0; // the first character shown
+};
+
+// Helpers for UTF-8 text shown one cell per character.
+std::size_t Utf8Length(const std::string& text);
+// Up to `count` characters of `text` from character `first`.
+std::string Utf8Slice(const std::string& text, std::size_t first, std::size_t count);
+
+} // namespace kit

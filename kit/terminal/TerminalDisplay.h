@@ -1,0 +1,66 @@
+#pragma once
+// The full-screen terminal display on curses: the window as a framed box with its menu bar
+// and controls, alerts as centred boxes over it, and the open panel as a list of the
+// current folder. Keys and the cell mapping are described in docs/terminal.md.
+//
+// Curses is not thread-safe, so every curses call happens on the display's own thread. The
+// hooks, called on kit threads, only copy the state under the display's mutex and wake that
+// thread through a self-pipe, which it polls together with standard input.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Display.h"
+
+namespace kit {
+
+class WakePipe;
+
+class TerminalDisplay : public Display {
+public:
+    TerminalDisplay();
+    ~TerminalDisplay() override;
+
+    // Starts curses on the display's thread; false when it cannot (no usable terminal).
+    bool Start();
+
+    // Runs `loop` on the calling thread; once it returns, stops the display's thread and
+    // gives the terminal back as it was.
+    void RunApplication(const std::function<void()>& loop) override;
+
+    void WindowChanged(const WindowState& window) override;
+    void WindowClosed(int32 window) override;
+    void AlertShown(const AlertState& alert) override;
+    void AlertClosed(int32 alert) override;
+    void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
+    void PanelHidden(int32 panel) override;
+    void ApplicationQuit() override;
+
+private:
+    class Screen; // what the display's thread keeps, curses included
+
+    void Stop();
+
+    std::unique_ptr<WakePipe> wake_;
+    std::thread thread_;
+
+    // Shared with the kit's threads, under mutex_.
+    struct Shared {
+        std::map<int32, WindowState> windows;
+        std::vector<AlertState> alerts; // oldest first
+        std::shared_ptr<PanelSession> panel;
+        bool quit = false;
+        bool stop = false;
+    };
+    std::mutex mutex_;
+    Shared shared_;
+};
+
+// The full-screen display, or null when standard input and output are not a terminal or
+// curses cannot start there.
+std::unique_ptr<Display> MakeTerminalDisplay();
+
+} // namespace kit
