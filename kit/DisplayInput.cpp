@@ -20,10 +20,11 @@ BMessage ForView(uint32 code, const std::string& view)
 }
 } // namespace
 
-void EditText(int32 window, const std::string& view, const std::string& text)
+void EditText(int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial)
 {
     BMessage message = ForView(code::kEditText, view);
     message.AddString("text", text);
+    message.AddInt64("base", std::int64_t(baseSerial));
     Post(window, message);
 }
 

@@ -3,15 +3,23 @@
 // the window (or answers an alert) and returns at once; it never waits for a looper, and
 // a window or alert that has gone is ignored. Any thread.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "KitDefs.h"
+#include "TypeAhead.h"
 
 namespace kit::input {
 
-// The field's whole text as the person has edited it so far.
-void EditText(int32 window, const std::string& view, const std::string& text);
+// The field's whole text as the person has edited it so far. `baseSerial` is the
+// ViewState::textSerial of the kit's text that the display's field last took over, so the
+// kit can tell an edit made before the program last set the text (a person typing ahead
+// while an answer was being computed): it keeps what was typed since that text and drops
+// what no longer applies. kAnyBase takes the text as it is.
+inline constexpr std::uint64_t kAnyBase = TypeAhead::kAnyBase;
+void EditText(
+    int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial = kAnyBase);
 void Focus(int32 window, const std::string& view);
 // Enter: presses the window's default button.
 void PressEnter(int32 window);

@@ -7,7 +7,7 @@
 namespace kit::code {
 
 enum : uint32 {
-    kEditText = FourCC("_TXT"), // "view", "text"
+    kEditText = FourCC("_TXT"), // "view", "text", "base"
     kFocus = FourCC("_FOC"), // "view"
     kEnter = FourCC("_ENT"),
     kShortcut = FourCC("_KEY"), // "key"

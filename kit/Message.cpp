@@ -49,6 +49,17 @@ status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
     return Find(name, index, value);
 }
 
+status_t BMessage::AddInt64(const char* name, std::int64_t value)
+{
+    fields_[name].emplace_back(value);
+    return B_OK;
+}
+
+status_t BMessage::FindInt64(const char* name, int32 index, std::int64_t* value) const
+{
+    return Find(name, index, value);
+}
+
 status_t BMessage::AddFloat(const char* name, float value)
 {
     fields_[name].emplace_back(value);

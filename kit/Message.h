@@ -1,6 +1,7 @@
 #pragma once
 // A message: a code (`what`) and named fields, each holding one or more values of one kind.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <variant>
@@ -31,6 +32,9 @@ public:
     status_t AddInt32(const char* name, int32 value);
     status_t FindInt32(const char* name, int32 index, int32* value) const;
     status_t FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
+    status_t AddInt64(const char* name, std::int64_t value);
+    status_t FindInt64(const char* name, int32 index, std::int64_t* value) const;
+    status_t FindInt64(const char* name, std::int64_t* value) const { return FindInt64(name, 0, value); }
     status_t AddFloat(const char* name, float value);
     status_t FindFloat(const char* name, int32 index, float* value) const;
     status_t FindFloat(const char* name, float* value) const { return FindFloat(name, 0, value); }
@@ -39,7 +43,7 @@ public:
     int32 CountValues(const char* name) const;
 
 private:
-    using Value = std::variant<entry_ref, std::string, int32, float>;
+    using Value = std::variant<entry_ref, std::string, int32, std::int64_t, float>;
     template <typename T> status_t Find(const char* name, int32 index, T* out) const;
 
     std::map<std::string, std::vector<Value>> fields_;

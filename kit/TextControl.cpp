@@ -6,16 +6,16 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
     BMessage* message, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags)
     , label_(label ? label : "")
-    , text_(text ? text : "")
     , message_(message)
 {
     SetFrameHeight(kit::kTextControlHeight);
+    if (text != nullptr && *text != '\0')
+        text_.Set(text);
 }
 
 void BTextControl::SetText(const char* text)
 {
-    text_ = text ? text : "";
-    ++textSerial_;
+    text_.Set(text ? text : "");
     Changed();
 }
 
@@ -37,20 +37,18 @@ void BTextControl::SetEnabled(bool enabled)
     Changed();
 }
 
-void BTextControl::SetTextFromInput(const std::string& text)
+void BTextControl::SetTextFromInput(const std::string& text, std::uint64_t baseSerial)
 {
-    if (!enabled_ || text == text_)
-        return;
-    text_ = text;
-    Changed();
+    if (enabled_ && text_.Edit(text, baseSerial))
+        Changed();
 }
 
 void BTextControl::FillState(kit::ViewState& state) const
 {
     BView::FillState(state);
     state.label = label_;
-    state.text = text_;
-    state.textSerial = textSerial_;
+    state.text = text_.Text();
+    state.textSerial = text_.Serial();
     state.divider = divider_;
     state.enabled = enabled_;
 }

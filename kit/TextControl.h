@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Message.h"
+#include "TypeAhead.h"
 #include "View.h"
 
 class BTextControl : public BView {
@@ -16,7 +17,7 @@ public:
     // Copies the text.
     void SetText(const char* text);
     // The current contents; valid until the text next changes.
-    const char* Text() const { return text_.c_str(); }
+    const char* Text() const { return text_.Text().c_str(); }
     void SetLabel(const char* label);
     const char* Label() const { return label_.c_str(); }
     // Where the label ends and the text begins, from the control's left edge.
@@ -26,16 +27,16 @@ public:
     bool IsEnabled() const { return enabled_; }
     BMessage* Message() const { return message_.get(); }
 
-    // Text that a person typed, reported by the display (which already shows it).
-    void SetTextFromInput(const std::string& text);
+    // Text that a person typed, reported by the display (which already shows it), as an
+    // edit of the text at `baseSerial` (see kit::input::EditText).
+    void SetTextFromInput(const std::string& text, std::uint64_t baseSerial);
 
     kit::ViewKind Kind() const override { return kit::ViewKind::TextControl; }
     void FillState(kit::ViewState& state) const override;
 
 private:
     std::string label_;
-    std::string text_;
-    std::uint64_t textSerial_ = 0;
+    kit::TypeAhead text_;
     float divider_ = 0;
     bool enabled_ = true;
     std::unique_ptr<BMessage> message_;

@@ -193,9 +193,11 @@ void BWindow::DispatchInput(BMessage* message)
     switch (message->what) {
     case kit::code::kEditText: {
         std::string text;
+        std::int64_t base = -1; // none given: take the text as it is
+        message->FindInt64("base", &base);
         if (auto* field = dynamic_cast<BTextControl*>(view);
             field && message->FindString("text", &text) == B_OK)
-            field->SetTextFromInput(text);
+            field->SetTextFromInput(text, std::uint64_t(base));
         break;
     }
     case kit::code::kFocus:
@@ -203,17 +205,16 @@ void BWindow::DispatchInput(BMessage* message)
             view->MakeFocus(true);
         break;
     case kit::code::kEnter:
-        if (defaultButton_ != nullptr)
-            defaultButton_->Invoke();
+        if (defaultButton_ != nullptr && defaultButton_->IsEnabled())
+            Act(defaultButton_->Message());
         break;
     case kit::code::kShortcut: {
         int32 key = 0;
         message->FindInt32("key", &key);
         for (int32 i = 0; i < root_->CountChildren(); ++i)
             if (auto* bar = dynamic_cast<BMenuBar*>(root_->ChildAt(i)))
-                if (BMenuItem* item = bar->FindShortcut(char(key));
-                    item && item->IsEnabled() && item->Message()) {
-                    PostMessage(item->Message());
+                if (BMenuItem* item = bar->FindShortcut(char(key)); item && item->IsEnabled()) {
+                    Act(item->Message());
                     break;
                 }
         break;
@@ -226,15 +227,15 @@ void BWindow::DispatchInput(BMessage* message)
             if (auto* bar = dynamic_cast<BMenuBar*>(root_->ChildAt(i))) {
                 BMenu* found = bar->MenuAt(menu);
                 BMenuItem* item = found ? found->ItemAt(index) : nullptr;
-                if (item && !item->IsSeparator() && item->IsEnabled() && item->Message())
-                    PostMessage(item->Message());
+                if (item && !item->IsSeparator() && item->IsEnabled())
+                    Act(item->Message());
                 break;
             }
         break;
     }
     case kit::code::kButton:
-        if (auto* button = dynamic_cast<BButton*>(view))
-            button->Invoke();
+        if (auto* button = dynamic_cast<BButton*>(view); button && button->IsEnabled())
+            Act(button->Message());
         break;
     case kit::code::kResize: {
         float width = frame_.Width(), height = frame_.Height();
@@ -252,6 +253,16 @@ void BWindow::DispatchInput(BMessage* message)
         break;
     }
     }
+}
+
+void BWindow::Act(const BMessage* message)
+{
+    // At once, not queued: what a person typed after pressing Enter is already queued
+    // behind this event and must reach the window after the press, not before it.
+    if (message == nullptr)
+        return;
+    BMessage copy(*message);
+    DispatchMessage(&copy);
 }
 
 kit::WindowState BWindow::State() const

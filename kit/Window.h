@@ -72,6 +72,7 @@ private:
     void ApplySize(float width, float height);
     void ResizeFromInput(float width, float height);
     void DispatchInput(BMessage* message);
+    void Act(const BMessage* message);
     void AddViewStates(const BView* view, int parent, float dx, float dy, kit::WindowState& state) const;
 
     BView* root_;

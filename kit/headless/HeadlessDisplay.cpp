@@ -12,6 +12,16 @@ void HeadlessDisplay::WindowChanged(const WindowState& window)
 {
     std::scoped_lock guard(mutex_);
     windows_[window.id] = window;
+    // As a real field does: take the program's text over whenever it sets one.
+    for (const ViewState& view : window.views) {
+        if (view.kind != ViewKind::TextControl)
+            continue;
+        Edit& edit = edits_[{ window.id, view.name }];
+        if (edit.serial != view.textSerial) {
+            edit.serial = view.textSerial;
+            edit.text = view.text;
+        }
+    }
 }
 
 void HeadlessDisplay::WindowClosed(int32 window)
@@ -130,18 +140,15 @@ void HeadlessDisplay::Type(const std::string& text)
     if (field == nullptr || field->kind != ViewKind::TextControl || !field->enabled)
         return;
     std::string edited;
+    std::uint64_t base;
     {
         std::scoped_lock guard(mutex_);
-        // What this display typed since the program last set the text, as a real field keeps it.
         Edit& edit = edits_[{ window.id, field->name }];
-        if (edit.serial != field->textSerial || edit.text.empty()) {
-            edit.serial = field->textSerial;
-            edit.text = field->text;
-        }
         edit.text += text;
         edited = edit.text;
+        base = edit.serial;
     }
-    input::EditText(window.id, field->name, edited);
+    input::EditText(window.id, field->name, edited, base);
 }
 
 void HeadlessDisplay::Click(const std::string& view)

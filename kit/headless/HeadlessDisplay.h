@@ -73,6 +73,7 @@ public:
     void Move(float left, float top);
 
 private:
+    // A text field as a person sees it: the program's text it last took over, and typing.
     struct Edit {
         std::uint64_t serial = 0;
         std::string text;

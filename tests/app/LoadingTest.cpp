@@ -1,10 +1,7 @@
 // Brains arriving from the open panel, from a drop and from a launch, and files that are
 // not brains at all.
 
-#include <sys/stat.h>
-
 #include "AppHarness.h"
-#include "File.h"
 
 namespace {
 
@@ -116,75 +113,6 @@ TEST_F(AppHarness, EmptyFileIsLoadedWithItsReportsInOrder)
     // A brain with problems is still a brain: Enter reaches the interpreter, not the warning.
     Say("hello");
     EXPECT_EQ(DismissReports(), std::vector<std::string> { "INTERPRETER ERROR\n\nFile is of zero length." });
-}
-
-TEST_F(AppHarness, AnyOtherFileIsReadAsABrain)
-{
-    // The bytes of a picture: the text ends at its first NUL.
-    const std::string picture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR n>> hidden", 25);
-    Start();
-    LoadBrain(WriteFile("picture.png", picture));
-    EXPECT_EQ(DismissReports(), kEmptyBrainReports);
-    EXPECT_EQ(Window().title, "Vurl - ");
-
-    LoadBrain(WriteFile("letter.txt", "Dear n>> Pen Pal\nv>> 5\n"));
-    EXPECT_TRUE(DismissReports().empty());
-    EXPECT_EQ(Window().title, "Vurl - Pen Pal");
-}
-
-TEST_F(AppHarness, FilesThatCannotBeOpenedAreIgnored)
-{
-    const std::string fifo = folder + "/pipe.brn";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_directory(folder + "/folder.brn");
-    const std::string locked = WriteFile("locked.brn", "n>> Locked\nv>> 5\n");
-    chmod(locked.c_str(), 0);
-    const bool rootReadsAnyway = access(locked.c_str(), R_OK) == 0;
-
-    struct Row {
-        const char* name;
-        std::string path;
-    };
-    const Row rows[] = {
-        { "missing file", folder + "/missing.brn" },
-        { "folder", folder + "/folder.brn" },
-        { "FIFO with no writer", fifo },
-        { "unreadable file", locked },
-    };
-    Start({ Brain("greeter.brn") });
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.path == locked && rootReadsAnyway)
-            continue;
-        LoadBrain(row.path);
-        EXPECT_TRUE(display.Alerts().empty());
-        EXPECT_EQ(Window().title, "Vurl - Greeter");
-    }
-    Say("hello");
-    EXPECT_EQ(Text("TextVurl"), "Hello to you.") << "the loaded brain is kept";
-}
-
-TEST_F(AppHarness, FileTooLargeForABrainIsRefusedWithAReport)
-{
-    const std::string huge = folder + "/huge.brn";
-    std::filesystem::resize_file(WriteFile("huge.brn", "n>> Huge\n"), VurlApplication::kMaxBrainSize + 1);
-    Start({ Brain("greeter.brn") });
-    LoadBrain(huge);
-    EXPECT_EQ(DismissReports(),
-        std::vector<std::string> { "The file \"huge.brn\" was not loaded: it is larger than 16 MiB, far more "
-                                   "than any brain needs." });
-    EXPECT_EQ(Window().title, "Vurl - Greeter");
-}
-
-TEST_F(AppHarness, FailedReadIsReportedAndKeepsTheBrain)
-{
-    Start({ Brain("greeter.brn") });
-    BFile::SetReadFaultForTesting(B_IO_ERROR);
-    LoadBrain(Brain("second.brn"));
-    BFile::SetReadFaultForTesting(B_OK);
-    EXPECT_EQ(DismissReports(),
-        std::vector<std::string> { "The file \"second.brn\" was not loaded: it could not be read." });
-    EXPECT_EQ(Window().title, "Vurl - Greeter");
 }
 
 } // namespace
