@@ -1,0 +1,102 @@
+// What the end-to-end test needs of the X server beyond xdotool, which can neither read a
+// selection nor press a close box without a window manager:
+//   XWindowTool selection      prints the PRIMARY selection's text (exit 1 when there is none)
+//   XWindowTool close <window> asks the window to close, as its close box does (WM_DELETE_WINDOW)
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The next event of `type`, waiting at most five seconds for it; null when none came.
+xcb_generic_event_t* WaitForEvent(xcb_connection_t* connection, uint8_t type)
+{
+    pollfd socket { xcb_get_file_descriptor(connection), POLLIN, 0 };
+    for (int waited = 0; waited < 50;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == type)
+                return event;
+            std::free(event);
+        }
+        if (::poll(&socket, 1, 100) == 0)
+            ++waited;
+    }
+    return nullptr;
+}
+
+int PrintSelection(xcb_connection_t* connection, xcb_screen_t* screen)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    const xcb_atom_t property = Atom(connection, "VURL_SELECTION");
+    xcb_convert_selection(
+        connection, window, XCB_ATOM_PRIMARY, Atom(connection, "UTF8_STRING"), property, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    auto* notify
+        = reinterpret_cast<xcb_selection_notify_event_t*>(WaitForEvent(connection, XCB_SELECTION_NOTIFY));
+    const bool converted = notify != nullptr && notify->property != XCB_ATOM_NONE;
+    std::free(notify);
+    if (!converted)
+        return 1;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+        xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr);
+    if (reply == nullptr)
+        return 1;
+    std::fwrite(xcb_get_property_value(reply), 1, size_t(xcb_get_property_value_length(reply)), stdout);
+    std::free(reply);
+    return 0;
+}
+
+int Close(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(connection, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command != "selection" && !(command == "close" && argc > 2)) {
+        std::fprintf(stderr, "usage: %s selection | close <window>\n", argv[0]);
+        return 2;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "%s: no X server\n", argv[0]);
+        xcb_disconnect(connection);
+        return 2;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const int status = command == "selection"
+        ? PrintSelection(connection, screens.data)
+        : Close(connection, xcb_window_t(std::strtoul(argv[2], nullptr, 0)));
+    xcb_disconnect(connection);
+    return status;
+}

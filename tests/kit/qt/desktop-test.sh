@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# End to end on a real X server (Xvfb), as a person would use the program: start vurl with a
+# brain, find the window by its title, type a line and Enter, read the answer back from the
+# Computer field (selected with the mouse, read from the PRIMARY selection), then on a second
+# instance with no brain press Enter, Escape the warning, and close both with their close boxes.
+# Usage: desktop-test.sh <vurl> <XWindowTool> <source folder>
+set -euo pipefail
+vurl=$1 tool=$2 source=$3
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+work=$(mktemp -d)
+trap cleanup EXIT
+
+# Xvfb picks a free display number and writes it to the descriptor we give it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work
+
+fail() { echo "desktop test: $*" >&2; exit 1; }
+
+# Waits up to five seconds for `command` to succeed.
+eventually() {
+    for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
+has_window() { [ -n "$(window_titled "$1")" ]; }
+no_window() { [ -z "$(window_titled "$1")" ]; }
+
+# Waits for the process to end by itself; its exit status, or fails after five seconds.
+exit_status() {
+    local pid=$1
+    for _ in $(seq 50); do
+        if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; return $?; fi
+        sleep 0.1
+    done
+    return 124
+}
+
+"$vurl" "$source/tests/app/brains/greeter.brn" >"$work/first.log" 2>&1 &
+first=$!; pids+=($first)
+eventually has_window "Vurl - Greeter" || fail "no window titled \"Vurl - Greeter\""
+window=$(window_titled "Vurl - Greeter")
+xdotool windowfocus --sync "$window"
+xdotool type --delay 20 "hello"
+xdotool key Return
+
+# The Computer field: the client area is at (200, 200), the field right of its label.
+answer_shown() {
+    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
+    [ "$("$tool" selection)" = "Hello to you." ]
+}
+eventually answer_shown || fail "the Computer field does not show \"Hello to you.\" (selection: $("$tool" selection || true))"
+
+"$vurl" >"$work/second.log" 2>&1 &
+second=$!; pids+=($second)
+eventually has_window "Vurl" || fail "the second instance shows no window titled \"Vurl\""
+window2=$(window_titled "Vurl")
+xdotool windowfocus --sync "$window2"
+xdotool key Return
+eventually has_window "LoadWarning" || fail "Enter without a brain shows no warning"
+xdotool windowfocus --sync "$(window_titled LoadWarning)"
+xdotool key Escape
+eventually no_window "LoadWarning" || fail "Escape does not close the warning"
+
+"$tool" close "$window2"
+exit_status "$second" || fail "the second instance exited with $?: $(cat "$work/second.log")"
+"$tool" close "$window"
+exit_status "$first" || fail "the first instance exited with $?: $(cat "$work/first.log")"
+echo "desktop test: passed"
