@@ -154,6 +154,11 @@ struct QuitPath {
     std::function<void(AppHarness&, kit::HeadlessDisplay&)> act;
 };
 
+void PrintTo(const QuitPath& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class QuitTest : public AppHarness, public ::testing::WithParamInterface<QuitPath> { };
 
 TEST_P(QuitTest, EndsTheApplication)

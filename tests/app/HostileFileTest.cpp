@@ -32,6 +32,11 @@ struct Hostile {
     bool readFails = false;
 };
 
+void PrintTo(const Hostile& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class HostileFileTest : public AppHarness, public ::testing::WithParamInterface<Hostile> {
 public:
     std::string Write(const std::string& name, const std::string& contents)

@@ -66,6 +66,11 @@ struct Arrival {
     std::string title;
 };
 
+void PrintTo(const Arrival& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ArrivalTest : public AppHarness, public ::testing::WithParamInterface<Arrival> { };
 
 TEST_P(ArrivalTest, LoadsTheFirstFileOnly)

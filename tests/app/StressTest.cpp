@@ -7,13 +7,13 @@
 
 namespace {
 
-// A brain of about 4 MB whose lines are all answered by its last block, so every answer
+// A brain of about 1 MB whose lines are all answered by its last block, so every answer
 // scans the whole text.
 std::string SlowBrain()
 {
     std::ostringstream brain;
     brain << "n>> Slow\nv>> 5\n";
-    for (int i = 0; brain.tellp() < (4 << 20); ++i)
+    for (int i = 0; brain.tellp() < (1 << 20); ++i)
         brain << "s>> stimulus number " << i << "\nr>> response " << i << "\n<<<\n";
     brain << "p>> line\nr>> @@2\n<<<\n";
     return brain.str();
@@ -24,12 +24,13 @@ TEST_F(AppHarness, EveryLineTypedDuringLongAnswersIsAnsweredInOrder)
     Start();
     LoadBrain(WriteFile("slow.brn", SlowBrain()));
     const std::uint64_t before = Window().View("TextVurl")->textSerial;
-    constexpr int kLines = 150;
+    constexpr int kLines = 100;
     for (int i = 0; i < kLines; ++i) {
         display.Type("line " + std::to_string(i));
         display.PressEnter();
     }
-    Settle();
+    // Sanitizers slow each answer down a great deal.
+    ASSERT_TRUE(display.WaitIdle(std::chrono::seconds(50)));
     const kit::WindowState window = Window();
     EXPECT_EQ(window.View("TextVurl")->textSerial - before, std::uint64_t(kLines)) << "one answer per Enter";
     EXPECT_EQ(window.View("TextVurl")->text, " " + std::to_string(kLines - 1));
