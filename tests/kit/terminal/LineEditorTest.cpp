@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LineEditor.h"
+
+namespace {
+
+using kit::LineEditor;
+
+struct EditRow {
+    const char* name;
+    std::string start;
+    std::function<void(LineEditor&)> keys;
+    std::string text;
+    std::size_t cursor;
+};
+
+const std::vector<EditRow>& EditRows()
+{
+    static const std::vector<EditRow> rows = {
+        { "type at the end", "ab", [](LineEditor& e) { e.Insert("cd"); }, "abcd", 4 },
+        { "insert in the middle", "ad",
+            [](LineEditor& e) {
+                e.Left();
+                e.Insert("bc");
+            },
+            "abcd", 3 },
+        { "backspace at the start does nothing", "ab",
+            [](LineEditor& e) {
+                e.Home();
+                EXPECT_FALSE(e.Backspace());
+            },
+            "ab", 0 },
+        { "delete at the end does nothing", "ab", [](LineEditor& e) { EXPECT_FALSE(e.Delete()); }, "ab", 2 },
+        { "delete under the cursor", "abc",
+            [](LineEditor& e) {
+                e.Home();
+                EXPECT_TRUE(e.Delete());
+            },
+            "bc", 0 },
+        { "arrows stop at the ends", "ab",
+            [](LineEditor& e) {
+                e.Right();
+                e.Home();
+                e.Left();
+            },
+            "ab", 0 },
+        // A multibyte character is one step and one deletion, never half of one.
+        { "backspace removes a whole character", "na\xc3\xafve",
+            [](LineEditor& e) {
+                e.Left();
+                e.Left();
+                EXPECT_TRUE(e.Backspace());
+            },
+            "nave", 2 },
+        { "insert after a multibyte character", "\xc3\xa9t\xc3\xa9",
+            [](LineEditor& e) {
+                e.Home();
+                e.Right();
+                e.Insert("-");
+            },
+            "\xc3\xa9-t\xc3\xa9", 2 },
+    };
+    return rows;
+}
+
+TEST(LineEditorTest, EditingKeys)
+{
+    for (const EditRow& row : EditRows()) {
+        SCOPED_TRACE(row.name);
+        LineEditor editor;
+        editor.SetText(row.start);
+        row.keys(editor);
+        EXPECT_EQ(editor.Text(), row.text);
+        EXPECT_EQ(editor.Cursor(), row.cursor);
+    }
+}
+
+TEST(LineEditorTest, LongTextScrollsToKeepTheCursorInView)
+{
+    LineEditor editor;
+    editor.SetText("abcdefghijklmnopqrstuvwxyz");
+    // The cursor after the last character needs a cell of its own.
+    LineEditor::Visible shown = editor.Show(10);
+    EXPECT_EQ(shown.text, "rstuvwxyz");
+    EXPECT_EQ(shown.cursorCell, 9);
+
+    editor.Home();
+    shown = editor.Show(10);
+    EXPECT_EQ(shown.text, "abcdefghij");
+    EXPECT_EQ(shown.cursorCell, 0);
+
+    // Moving right within the view does not scroll; past its edge scrolls by one.
+    for (int i = 0; i < 10; ++i)
+        editor.Right();
+    shown = editor.Show(10);
+    EXPECT_EQ(shown.text, "bcdefghijk");
+    EXPECT_EQ(shown.cursorCell, 9);
+
+    // Deleting from the end pulls the text back so the field does not sit half empty.
+    editor.End();
+    editor.Show(10);
+    for (int i = 0; i < 20; ++i)
+        editor.Backspace();
+    shown = editor.Show(10);
+    EXPECT_EQ(shown.text, "abcdef");
+    EXPECT_EQ(shown.cursorCell, 6);
+}
+
+TEST(LineEditorTest, SlicesCountCharactersNotBytes)
+{
+    const std::string text = "\xc3\xa9t\xc3\xa9 ok";
+    EXPECT_EQ(kit::Utf8Length(text), 6u);
+    EXPECT_EQ(kit::Utf8Slice(text, 1, 2), "t\xc3\xa9");
+    EXPECT_EQ(kit::Utf8Slice(text, 4, 10), "ok");
+    EXPECT_EQ(kit::Utf8Slice(text, 9, 1), "");
+}
+
+} // namespace

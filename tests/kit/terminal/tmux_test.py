@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Drives vurl's full-screen display in a real terminal: tmux on a private socket runs it,
+send-keys types, capture-pane reads the screen. Every wait polls the screen for the text
+it expects, up to a deadline. Usage: tmux_test.py <vurl binary> <case>"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+JUNIPER = os.path.join(SOURCE, "brains", "juniper.brn")
+STEADY = os.path.join(HERE, "brains", "steady.brn")
+DEADLINE = 20.0  # seconds for any one thing to appear; the sanitizer build is slow
+
+# Juniper's answers to "hello", any of which the draw may pick.
+JUNIPER_HELLO = r"Hello there! Mind the seedlings\.|Oh, hello\. I was just watering the ferns\.|Hi! Come in, the kettle is on\."
+
+
+class Failure(Exception):
+    pass
+
+
+class Terminal:
+    """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
+
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None):
+        self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
+        self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
+        self.status = os.path.join(self.work, "status")
+        self.errors = os.path.join(self.work, "stderr")
+        script = os.path.join(self.work, "run.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n")
+            f.write("unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
+            f.write("cd %s\n" % shquote(directory or self.work))
+            # The inner shell's pid is vurl's, since it execs it.
+            self.pid_file = os.path.join(self.work, "pid")
+            f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
+                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors)))
+            # The exit status, then the terminal's modes as the shell gets them back.
+            f.write("echo \"$?\" >%s.tmp\n" % shquote(self.status))
+            f.write("stty -a >>%s.tmp 2>&1\n" % shquote(self.status))
+            f.write("mv %s.tmp %s\n" % (shquote(self.status), shquote(self.status)))
+            f.write("sleep 600\n")
+        os.chmod(script, 0o755)
+        env = dict(os.environ, TERM="screen")
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
+        self.tmux("set-option", "-g", "status", "off")
+
+    def tmux(self, *arguments, env=None):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True,
+                              env=env, timeout=DEADLINE).stdout.decode(errors="replace")
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p")
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def type(self, text):
+        self.tmux("send-keys", "-l", text)
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
+
+    def wait_for(self, pattern, gone=False):
+        """Waits until `pattern` (a regex) is on the screen, or with gone=True off it."""
+        end = time.monotonic() + DEADLINE
+        while True:
+            text = self.screen()
+            if bool(re.search(pattern, text)) != gone:
+                return text
+            if time.monotonic() > end:
+                raise Failure("%s %r within %.0f s; the screen:\n%s\nstderr:\n%s" % (
+                    "still showing" if gone else "never showed", pattern, DEADLINE, text, self.stderr()))
+            time.sleep(0.05)
+
+    def wait_for_exit(self):
+        """The exit status and `stty -a` after vurl ended."""
+        end = time.monotonic() + DEADLINE
+        while not os.path.exists(self.status):
+            if time.monotonic() > end:
+                raise Failure("vurl did not exit; the screen:\n%s\nstderr:\n%s" % (self.screen(), self.stderr()))
+            time.sleep(0.05)
+        with open(self.status) as f:
+            status, _, modes = f.read().partition("\n")
+        return int(status), modes
+
+    def pid(self):
+        with open(self.pid_file) as f:
+            return int(f.read())
+
+    def stderr(self):
+        try:
+            with open(self.errors) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def shquote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+def expect(condition, message, term):
+    if not condition:
+        raise Failure("%s; the screen:\n%s" % (message, term.screen()))
+
+
+def expect_clean_exit(term):
+    status, modes = term.wait_for_exit()
+    expect(status == 0, "exit status %d, stderr %r" % (status, term.stderr()), term)
+    # endwin gave back a cooked, echoing terminal.
+    expect(re.search(r"(^|\s)icanon\b", modes) and re.search(r"(^|\s)echo\b", modes),
+           "terminal not restored: %s" % modes, term)
+    expect(term.stderr() == "", "unexpected stderr: %r" % term.stderr(), term)
+
+
+def box_edges(screen):
+    """The rows and columns of the window's corners, as drawn; None while nothing is."""
+    lines = screen.split("\n")
+    tops = [i for i, line in enumerate(lines) if "┌" in line]
+    bottoms = [i for i, line in enumerate(lines) if "┘" in line]
+    if not tops or not bottoms:
+        return None
+    return tops[0], bottoms[-1], lines[tops[0]].index("┌"), lines[bottoms[-1]].index("┘")
+
+
+def case_conversation(vurl):
+    term = Terminal(vurl, [JUNIPER])
+    try:
+        screen = term.wait_for(r"Vurl - Juniper")
+        for label in ("File", "Computer:", "User:", r"\[ \(Press Enter\) \]"):
+            expect(re.search(label, screen), "no %s on the screen" % label, term)
+        term.type("hello")
+        term.wait_for(r"User: +hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +(%s)" % JUNIPER_HELLO)
+        term.wait_for(r"User: +hello", gone=True)  # the program emptied the field
+        # Line editing: "hxllo" → "hello" by arrows, Backspace, Home, Delete and End.
+        term.type("xhxllo")
+        term.keys("Left", "Left", "Left", "BSpace")
+        term.type("e")
+        term.keys("Home", "DC", "End")
+        term.type(" ")
+        term.wait_for(r"User: +hello ")
+        term.keys("BSpace", "Enter")
+        screen = term.wait_for(r"User: +│")
+        expect(re.search(r"Computer: +(%s)" % JUNIPER_HELLO, screen), "no second answer to hello", term)
+        # Text longer than the field scrolls; the cursor's end stays in view.
+        term.type("abcdefghij" * 12)
+        term.wait_for(r"User: +[a-j]+j +│")
+        term.wait_for(r"User: +abcdefghijabcd", gone=True)
+        term.keys("Home")
+        term.wait_for(r"User: +abcdefghijabcd")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_no_brain_warning(vurl):
+    term = Terminal(vurl, [])
+    try:
+        term.wait_for(r"User:")
+        term.keys("Enter")
+        screen = term.wait_for(r"There is currently no brain loaded\.")
+        expect("(!)" in screen and "[ Cancel ]" in screen and "[ Load ]" in screen, "not a warning box", term)
+        term.keys("Escape")
+        term.wait_for(r"no brain loaded", gone=True)
+        expect(" Open " not in term.screen(), "Escape opened the panel", term)
+        # Enter presses the default (last) button, Load, which opens the panel.
+        term.keys("Enter")
+        term.wait_for(r"no brain loaded")
+        term.keys("Enter")
+        term.wait_for(r"Folder: ")
+        term.keys("Escape")
+        term.wait_for(r"Folder: ", gone=True)
+        # Tab moves between the buttons: from Load back to Cancel.
+        term.keys("Enter")
+        term.wait_for(r"no brain loaded")
+        term.keys("Tab", "Enter")
+        term.wait_for(r"no brain loaded", gone=True)
+        expect("Folder: " not in term.screen(), "Tab did not move to Cancel", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_load_brain_through_panel(vurl):
+    home = tempfile.mkdtemp(prefix="vurl-panel-")
+    os.mkdir(os.path.join(home, "brains"))
+    shutil.copy(STEADY, os.path.join(home, "brains", "steady.brn"))
+    shutil.copy(JUNIPER, os.path.join(home, "juniper.brn"))
+    open(os.path.join(home, "brains", "notes.txt"), "w").close()
+    term = Terminal(vurl, [], directory=home)
+    try:
+        term.wait_for(r"User:")
+        # Alt+F opens File; Load Brain is its first item.
+        term.keys("M-f")
+        term.wait_for(r"Load Brain +Ctrl\+L")
+        term.keys("Enter")
+        screen = term.wait_for(r"Folder: " + re.escape(home))
+        expect(re.search(r"\.\./", screen) and "brains/" in screen and "juniper.brn" in screen,
+               "the folder is not listed", term)
+        term.keys("Down", "Enter")  # ".." is first, then the folder
+        screen = term.wait_for(r"Folder: .*/brains")
+        expect("steady.brn" in screen and "notes.txt" not in screen, "the brain filter is not applied", term)
+        # Up the tree with "..", and back down.
+        term.keys("Home", "Enter")
+        term.wait_for(r"juniper\.brn")
+        term.keys("Enter")  # the folder just left is selected
+        term.wait_for(r"steady\.brn")
+        term.keys("Down", "Enter")
+        term.wait_for(r"Vurl - Steady")
+        term.wait_for(r"Folder: ", gone=True)
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Hello from the fixture\.")
+        # A typed path chooses the file; F10 opens the menu too.
+        term.keys("F10")
+        term.wait_for(r"Load Brain")
+        term.keys("Enter")
+        term.wait_for(r"Folder: ")
+        term.type("../juniper.brn")
+        term.wait_for(r"Path: \.\./juniper\.brn")
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Juniper")
+        # A path that does not exist says so and keeps the panel up.
+        term.keys("C-l")
+        term.wait_for(r"Folder: ")
+        term.type("nowhere.brn")
+        term.keys("Enter")
+        term.wait_for(r"No such file or folder")
+        term.keys("Escape", "Escape")
+        term.wait_for(r"Folder: ", gone=True)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def case_about_box(vurl):
+    term = Terminal(vurl, [JUNIPER])
+    try:
+        term.wait_for(r"Vurl - Juniper")
+        term.keys("C-a")
+        screen = term.wait_for(r"Vurl Version: 2\.1\.0")
+        expect("AboutInfo" in screen and "(i)" in screen and "[ Okay ]" in screen, "not an info box", term)
+        expect("Interpreter Version: 5.1.0" in screen, "the About text is cut", term)
+        # No Escape button: Escape leaves it up, Enter presses Okay.
+        term.keys("Escape")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        # The same from the menu, opened with F10 and walked with the arrows.
+        term.keys("F10", "Down", "Enter")
+        term.wait_for(r"Vurl Version: 2\.1\.0")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        # Escape closes the menu without choosing.
+        term.keys("M-f")
+        term.wait_for(r"About Vurl")
+        term.keys("Escape")
+        term.wait_for(r"About Vurl", gone=True)
+        # File > Quit through the menu, skipping the separator.
+        term.keys("F10", "Up", "Enter")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_quit_keys(vurl):
+    # Ctrl+Q, Ctrl+C (as File > Quit) and a SIGTERM all quit cleanly, even with an alert up.
+    for name, action in (("ctrl-q", lambda t: t.keys("C-q")),
+                         ("ctrl-c", lambda t: t.keys("C-c")),
+                         ("ctrl-c over an alert", lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("C-c"))),
+                         ("sigterm", lambda t: os.kill(t.pid(), signal.SIGTERM))):
+        term = Terminal(vurl, [JUNIPER])
+        try:
+            term.wait_for(r"Vurl - Juniper")
+            action(term)
+            try:
+                expect_clean_exit(term)
+            except Failure as failure:
+                raise Failure("%s: %s" % (name, failure))
+        finally:
+            term.close()
+
+
+def case_resize(vurl):
+    term = Terminal(vurl, [JUNIPER], columns=80, rows=24)
+    try:
+        screen = term.wait_for(r"Vurl - Juniper")
+        expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
+        term.type("typed before")
+        term.wait_for(r"User: +typed before")
+        # Larger: the window grows with the terminal; the button follows the bottom.
+        term.resize(120, 40)
+        end = time.monotonic() + DEADLINE
+        while box_edges(term.screen()) != (0, 39, 0, 119):
+            expect(time.monotonic() < end, "the window did not grow to 120x40", term)
+            time.sleep(0.05)
+        lines = term.screen().split("\n")
+        expect("(Press Enter)" in lines[37], "the button did not follow the bottom", term)
+        expect(re.search(r"User: +typed before", term.screen()), "resizing lost the typed text", term)
+        # Beyond the size limits (800x600 pixels) the window stays put, centred.
+        term.resize(160, 50)
+        end = time.monotonic() + DEADLINE
+        while box_edges(term.screen()) != (5, 44, 12, 146):
+            expect(time.monotonic() < end, "the window is not 135x40, centred, in 160x50", term)
+            time.sleep(0.05)
+        # Smaller than the minimum: what fits, and a tidy notice.
+        term.resize(40, 10)
+        screen = term.wait_for(r"Terminal too small: Vurl needs 52x12")
+        expect("User:" in screen, "nothing of the window drawn", term)
+        term.resize(100, 30)
+        term.wait_for(r"Terminal too small", gone=True)
+        end = time.monotonic() + DEADLINE
+        while box_edges(term.screen()) != (0, 29, 0, 99):
+            expect(time.monotonic() < end, "the window did not come back to 100x30", term)
+            time.sleep(0.05)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+CASES = {
+    "conversation": case_conversation,
+    "no-brain-warning": case_no_brain_warning,
+    "load-brain-through-panel": case_load_brain_through_panel,
+    "about-box": case_about_box,
+    "quit-keys": case_quit_keys,
+    "resize": case_resize,
+}
+
+
+def main():
+    vurl, case = sys.argv[1], sys.argv[2]
+    if shutil.which("tmux") is None:
+        print("tmux is not installed (scripts/install-deps test installs it)")
+        return 1
+    try:
+        CASES[case](os.path.abspath(vurl))
+    except Failure as failure:
+        print("FAIL %s: %s" % (case, failure))
+        return 1
+    print("ok   %s" % case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
