@@ -680,7 +680,7 @@ void TerminalDisplay::Screen::WindowKey(
         return;
     FieldEdit& edit = EditOf(window, *focused);
     if (EditKey(edit.editor, key, isCode, typed))
-        input::EditText(window.id, focused->name, edit.editor.Text());
+        input::EditText(window.id, focused->name, edit.editor.Text(), edit.serial);
 }
 
 void TerminalDisplay::Screen::AlertKey(const AlertState& alert, int key, bool isCode)

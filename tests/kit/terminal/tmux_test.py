@@ -29,7 +29,7 @@ class Failure(Exception):
 class Terminal:
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
-    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None):
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None):
         self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
         self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -39,6 +39,8 @@ class Terminal:
             f.write("#!/bin/sh\n")
             f.write("unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
             f.write("cd %s\n" % shquote(directory or self.work))
+            if term:
+                f.write("TERM=%s; export TERM\n" % shquote(term))
             # The inner shell's pid is vurl's, since it execs it.
             self.pid_file = os.path.join(self.work, "pid")
             f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
@@ -337,6 +339,25 @@ def case_resize(vurl):
         term.close()
 
 
+def case_monochrome(vurl):
+    # A terminal without colours still shows every part, told apart by the markers.
+    term = Terminal(vurl, [JUNIPER], term="vt100")
+    try:
+        term.wait_for(r"Vurl - Juniper")
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +(%s)" % JUNIPER_HELLO)
+        term.keys("C-a")
+        screen = term.wait_for(r"Vurl Version: 2\.1\.0")
+        expect("(i)" in screen and "[ Okay ]" in screen, "the About box lost its marker or button", term)
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -344,6 +365,7 @@ CASES = {
     "about-box": case_about_box,
     "quit-keys": case_quit_keys,
     "resize": case_resize,
+    "monochrome": case_monochrome,
 }
 
 
