@@ -405,6 +405,7 @@ void TerminalDisplay::Screen::Run()
 {
     int quitsSeen = 0;
     int resizesSeen = 0;
+    bool terminalGone = false;
     while (TakeSnapshot()) {
         if (resizesSeen != resizeSignals) {
             resizesSeen = resizeSignals;
@@ -428,28 +429,26 @@ void TerminalDisplay::Screen::Run()
                 RefreshPanel(false);
         }
 
-        wint_t key = 0;
-        for (int result; (result = get_wch(&key)) != ERR;) {
-            HandleKey(result, key);
-            // A key may have changed what the next one acts on (an answered alert, say).
-            if (!TakeSnapshot())
-                return;
-        }
-        Draw();
-
-        pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { display_.wake_->ReadEnd(), POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents & POLLIN)
-            display_.wake_->Drain();
-        if (fds[0].revents & (POLLHUP | POLLERR)) {
-            // The terminal has gone: quit as if asked to.
-            RequestQuit();
-            {
-                std::unique_lock guard(display_.mutex_);
-                display_.shared_.stop = display_.shared_.stop || display_.shared_.quit;
+        if (!terminalGone) {
+            wint_t key = 0;
+            for (int result; (result = get_wch(&key)) != ERR;) {
+                HandleKey(result, key);
+                // A key may have changed what the next one acts on (an answered alert, say).
+                if (!TakeSnapshot())
+                    return;
             }
-            usleep(10000); // FIXME: wait for the kit's quit instead of polling a dead terminal
+            Draw();
+        }
+
+        // Once the terminal has hung up only the kit's changes and the stop are waited for.
+        pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
+        if (poll(fds, terminalGone ? 1 : 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents & POLLIN)
+            display_.wake_->Drain();
+        if (!terminalGone && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            terminalGone = true;
+            RequestQuit();
         }
     }
 }
@@ -480,7 +479,9 @@ void TerminalDisplay::Screen::HandleKey(int result, wint_t key)
             }
             return;
         }
-        if (more != ERR)
+        if (more == KEY_CODE_YES)
+            ungetch(int(next));
+        else if (more == OK)
             unget_wch(wchar_t(next));
     }
     if (!isCode && code == Ctrl('C')) {
@@ -1167,6 +1168,7 @@ bool TerminalDisplay::Start()
     // Ours before curses starts, so curses keeps its hands off them.
     struct sigaction quit { };
     quit.sa_handler = OnQuitSignal;
+    quit.sa_flags = SA_RESTART; // the kit's own reads and waits go on undisturbed
     sigemptyset(&quit.sa_mask);
     for (int signal : kQuitSignals)
         sigaction(signal, &quit, nullptr);
@@ -1178,7 +1180,7 @@ bool TerminalDisplay::Start()
 
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
-    thread_ = std::thread([this, &started] {
+    thread_ = std::thread([this, started = std::move(started)]() mutable {
         Screen screen(*this);
         const bool open = screen.Open();
         started.set_value(open);
