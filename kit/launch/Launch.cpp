@@ -65,7 +65,9 @@ Launch::Launch(int& argc, char** argv)
         display_ = MakeDesktop(argc, argv);
     if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
         display_ = MakeTerminal();
-    if (!display_ && (choice == "line" || (choice.empty() && !isatty(0))))
+    // Lines work wherever the others cannot: a pipe on either side, or a terminal that
+    // curses cannot drive.
+    if (!display_ && (choice == "line" || choice.empty()))
         display_ = MakeLines();
 
     if (!display_) {

@@ -3,7 +3,8 @@
 // named on the command line as the documents the program is opened with.
 //
 // The display is the desktop one when a desktop session is reachable, else the full-screen
-// terminal one when standard input and output are a terminal, else the plain line mode.
+// terminal one when standard input and output are a terminal, else the plain line mode
+// (standard input read line by line, answers on standard output).
 // VURL_DISPLAY=desktop|terminal|line forces one.
 
 #include <memory>
