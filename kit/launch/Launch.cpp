@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,6 +55,12 @@ std::unique_ptr<Display> MakeLines()
 #endif
 }
 
+bool LinesArePiped()
+{
+    struct stat st;
+    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+}
+
 } // namespace
 
 Launch::Launch(int& argc, char** argv)
@@ -61,7 +68,11 @@ Launch::Launch(int& argc, char** argv)
     const char* forced = std::getenv("VURL_DISPLAY");
     const std::string choice = forced ? forced : "";
 
-    if (choice == "desktop" || (choice.empty() && HasDesktopSession()))
+    // Lines piped or redirected in mean a script, even on a desktop. A launcher's /dev/null
+    // is neither, so a menu entry still opens the window.
+    if (choice.empty() && LinesArePiped())
+        display_ = MakeLines();
+    if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
         display_ = MakeDesktop(argc, argv);
     if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
         display_ = MakeTerminal();

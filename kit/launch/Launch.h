@@ -2,7 +2,8 @@
 // Starts the kit for a program: chooses and installs the display, and keeps the files
 // named on the command line as the documents the program is opened with.
 //
-// The display is the desktop one when a desktop session is reachable, else the full-screen
+// Lines piped or redirected into standard input get the plain line mode. Otherwise the
+// display is the desktop one when a desktop session is reachable, else the full-screen
 // terminal one when standard input and output are a terminal, else the plain line mode
 // (standard input read line by line, answers on standard output).
 // VURL_DISPLAY=desktop|terminal|line forces one.
