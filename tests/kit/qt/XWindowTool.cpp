@@ -70,7 +70,14 @@ int Close(xcb_connection_t* connection, xcb_window_t window)
     message.type = Atom(connection, "WM_PROTOCOLS");
     message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    // Checked, so the server has taken the event before this client goes.
+    xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    if (xcb_generic_error_t* error = xcb_request_check(connection, sent)) {
+        std::fprintf(stderr, "close: X error %d\n", error->error_code);
+        std::free(error);
+        return 1;
+    }
     xcb_flush(connection);
     return 0;
 }

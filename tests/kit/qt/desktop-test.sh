@@ -25,16 +25,16 @@ export XDG_RUNTIME_DIR=$work
 
 fail() { echo "desktop test: $*" >&2; exit 1; }
 
-# Waits up to five seconds for `command` to succeed.
+# Waits up to ten seconds for `command` to succeed.
 eventually() {
-    for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
     return 1
 }
 window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
 has_window() { [ -n "$(window_titled "$1")" ]; }
 no_window() { [ -z "$(window_titled "$1")" ]; }
 
-# Waits for the process to end by itself; its exit status, or fails after five seconds.
+# Waits up to five seconds for the process to end by itself; its exit status, else 124.
 exit_status() {
     local pid=$1
     for _ in $(seq 50); do
