@@ -1,5 +1,8 @@
 #include "QtFilePanel.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
 
@@ -16,6 +19,13 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setProxyModel(new QtPanelFilter(session_, this));
     setDirectory(QString::fromStdString(session_->Directory()));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // The names take the room; size, type and date keep what they need to be read whole.
+    resize(640, 420);
+    if (auto* details = findChild<QTreeView*>("treeView")) {
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     connect(this, &QFileDialog::directoryEntered, this,
         [this](const QString& folder) { session_->SetDirectory(folder.toStdString()); });
     connect(this, &QDialog::finished, this, [this](int result) { Finished(result); });
