@@ -141,8 +141,12 @@ QtWindow::ViewWidgets& QtWindow::Widgets(const ViewState& view)
         // A drop on the field loads the file like a drop on the window; it is not text.
         widgets.field->setAcceptDrops(false);
         widgets.label->setBuddy(widgets.field);
-        connect(widgets.field, &QLineEdit::textEdited, this,
-            [this, viewName](const QString& text) { input::EditText(id_, viewName, text.toStdString()); });
+        connect(widgets.field, &QLineEdit::textEdited, this, [this, viewName](const QString& text) {
+            // With the serial of the kit's text this field last took over, so the kit can
+            // place what was typed ahead of an answer.
+            const std::uint64_t base = views_[viewName].textSerial;
+            input::EditText(id_, viewName, text.toStdString(), base == kNoSerial ? input::kAnyBase : base);
+        });
         Watch(widgets.field, viewName);
         widgets.label->show();
         widgets.field->show();
