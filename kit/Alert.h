@@ -16,7 +16,8 @@ public:
     BAlert(const BAlert&) = delete;
     BAlert& operator=(const BAlert&) = delete;
 
-    // Makes `key` (B_ESCAPE, say) press the button at `index`.
+    // Makes B_ESCAPE press the button at `index`; other keys are not offered (Enter always
+    // presses the last button).
     void SetShortcut(int32 index, char key);
     int32 Go();
 
