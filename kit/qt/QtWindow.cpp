@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "DisplayInput.h"
 
@@ -138,6 +139,9 @@ QtWindow::ViewWidgets& QtWindow::Widgets(const ViewState& view)
         widgets.label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         widgets.field = new QLineEdit(this);
         widgets.field->setObjectName(name);
+        // Qt cuts a field's text at 32767 characters unless told otherwise; the kit and the
+        // interpreter take any length, so neither a long line nor a long answer is cut.
+        widgets.field->setMaxLength(std::numeric_limits<int>::max());
         // A drop on the field loads the file like a drop on the window; it is not text.
         widgets.field->setAcceptDrops(false);
         widgets.label->setBuddy(widgets.field);

@@ -135,6 +135,22 @@ TEST_F(QtWindowTest, ComputerFieldIsReadOnlyButLegibleAndSelectable)
     });
 }
 
+TEST_F(QtWindowTest, LongLinesAndAnswersAreNotCut)
+{
+    // Past the 32767 characters a Qt line edit keeps by default.
+    const QString word(40000, 'w');
+    Run({ Greeter() }, [&] {
+        OnGui([&] {
+            Child<QLineEdit>("TextUser")->insert("nice " + word + " weather");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        OnGui([&] {
+            EXPECT_EQ(Text("TextVurl"), (" You said " + word + " about the weather.").toStdString());
+        });
+    });
+}
+
 TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromTheUserField)
 {
     struct Row {
