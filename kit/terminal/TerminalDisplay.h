@@ -40,7 +40,7 @@ public:
     void ApplicationQuit() override;
 
 private:
-    class Screen; // what the display's thread keeps, curses included
+    class Session; // what the display's thread keeps, curses included
 
     void Stop();
 

@@ -1,0 +1,78 @@
+#include "TerminalAlertBox.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DisplayInput.h"
+#include "LineEditor.h"
+#include "TerminalScreen.h"
+
+namespace kit {
+namespace {
+
+using Look = TerminalScreen::Look;
+
+} // namespace
+
+void TerminalAlertBox::Key(const AlertState& alert, int key, bool isCode)
+{
+    int& choice = choice_.try_emplace(alert.id, alert.DefaultButton()).first->second;
+    const int count = int(alert.buttons.size());
+    if (key == '\t' || (isCode && (key == KEY_RIGHT || key == KEY_DOWN))) {
+        choice = (choice + 1) % count;
+    } else if (isCode && (key == KEY_BTAB || key == KEY_LEFT || key == KEY_UP)) {
+        choice = (choice + count - 1) % count;
+    } else if (key == '\r' || key == '\n' || key == ' ' || (isCode && key == KEY_ENTER)) {
+        input::AnswerAlert(alert.id, choice);
+    } else if (!isCode && key == TerminalScreen::kEscape && alert.escapeButton >= 0) {
+        input::AnswerAlert(alert.id, alert.escapeButton);
+    }
+}
+
+void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) const
+{
+    const int rows = screen.Rows();
+    const int columns = screen.Columns();
+    const bool warning = alert.type == B_WARNING_ALERT || alert.type == B_STOP_ALERT;
+    const attr_t look = screen.LookOf(warning ? Look::Warning : Look::Info);
+    const std::string marker = warning ? "(!) " : "(i) ";
+
+    std::string buttons;
+    for (const std::string& label : alert.buttons)
+        buttons += "[ " + label + " ]  ";
+    const int buttonCells = int(Utf8Length(buttons)) - 2;
+    int width = std::min(columns - 4, std::max(56, buttonCells + 4));
+    const int textCells = std::max(1, width - 4 - int(marker.size()));
+    std::vector<std::string> lines = TerminalScreen::Wrap(alert.text, textCells);
+    int longest = 0;
+    for (const std::string& line : lines)
+        longest = std::max(longest, int(Utf8Length(line)));
+    width = std::min(columns,
+        std::max(
+            { longest + int(marker.size()) + 4, buttonCells + 4, int(Utf8Length(alert.title)) + 8, 24 }));
+    // The frame, the lines, a blank row and the buttons' row.
+    const int height = std::min(rows, int(lines.size()) + 4);
+    const int top = std::max(0, (rows - height) / 2);
+    const int left = std::max(0, (columns - width) / 2);
+    screen.DrawBox(top, left, height, width, look);
+    const std::string title = " " + alert.title + " ";
+    screen.Put(top, left + 2, title, width - 4, look);
+    screen.Put(top + 1, left + 2, marker, int(marker.size()), look);
+    const int shownLines = std::max(0, height - 4);
+    for (int i = 0; i < shownLines; ++i)
+        screen.Put(top + 1 + i, left + 2 + int(marker.size()), lines[size_t(i)], textCells, A_NORMAL);
+
+    const auto found = choice_.find(alert.id);
+    const int choice = found == choice_.end() ? alert.DefaultButton() : found->second;
+    int column = left + width - 2 - buttonCells;
+    const int row = top + height - 2;
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        const std::string label = "[ " + alert.buttons[i] + " ]";
+        screen.Put(row, column, label, left + width - 1 - column,
+            screen.LookOf(int(i) == choice ? Look::FocusedButton : Look::Button));
+        column += int(Utf8Length(label)) + 2;
+    }
+}
+
+} // namespace kit

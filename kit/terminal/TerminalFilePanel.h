@@ -1,0 +1,42 @@
+#pragma once
+// The open panel as the full-screen display shows it: a box listing the panel's current
+// folder, ".." first when there is a folder above, with a path a person may type instead.
+// Only the display's thread uses it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DisplayState.h"
+#include "LineEditor.h"
+
+namespace kit {
+
+class PanelSession;
+class TerminalScreen;
+
+class TerminalFilePanel {
+public:
+    // Starts afresh, listing the panel's folder, when another panel (or none) is showing.
+    void Follow(const std::shared_ptr<PanelSession>& panel);
+    // A key for the panel that is showing.
+    void Key(PanelSession& panel, int key, bool isCode, const std::string& typed);
+    // Draws the panel centred on the screen, with the cursor in the path while one is typed.
+    void Draw(TerminalScreen& screen);
+    bool TypingPath() const { return typingPath_; }
+
+private:
+    void Refresh(PanelSession& panel, bool keepSelection);
+    void ChooseEntry(PanelSession& panel);
+    void ChooseTypedPath(PanelSession& panel);
+
+    int32 panelId_ = 0;
+    std::string directory_;
+    std::vector<PanelEntry> entries_; // ".." first when there is a folder above
+    int selected_ = 0, listTop_ = 0, listRows_ = 1;
+    bool typingPath_ = false;
+    LineEditor path_;
+    std::string note_;
+};
+
+} // namespace kit

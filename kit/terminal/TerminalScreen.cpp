@@ -1,0 +1,320 @@
+#include "TerminalScreen.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "LineEditor.h"
+
+namespace kit {
+namespace {
+
+constexpr int kEscapeDelayMs = 25;
+
+enum Pair : short {
+    kFramePair = 1,
+    kMenuBarPair,
+    kMenuChosenPair,
+    kFieldPair,
+    kAnswerPair,
+    kWarningPair,
+    kInfoPair,
+    kSelectionPair,
+    kNoticePair,
+};
+
+} // namespace
+
+bool TerminalScreen::Open()
+{
+    // Multibyte text needs the person's character set; the rest of the locale stays "C".
+    std::setlocale(LC_CTYPE, "");
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr)
+        return false;
+    set_term(screen_);
+    set_escdelay(kEscapeDelayMs);
+    raw(); // Ctrl+C, Ctrl+Q and Ctrl+S reach us as keys, not as signals or flow control
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    colours_ = has_colors() && start_color() == OK;
+    if (colours_) {
+        use_default_colors();
+        init_pair(kFramePair, COLOR_CYAN, -1);
+        init_pair(kMenuBarPair, COLOR_BLACK, COLOR_CYAN);
+        init_pair(kMenuChosenPair, COLOR_WHITE, COLOR_BLUE);
+        init_pair(kFieldPair, COLOR_BLACK, COLOR_WHITE);
+        init_pair(kAnswerPair, COLOR_WHITE, COLOR_BLUE);
+        init_pair(kWarningPair, COLOR_YELLOW, -1);
+        init_pair(kInfoPair, COLOR_CYAN, -1);
+        init_pair(kSelectionPair, COLOR_BLACK, COLOR_CYAN);
+        init_pair(kNoticePair, COLOR_BLACK, COLOR_YELLOW);
+    }
+    getmaxyx(stdscr, rows_, columns_);
+    return true;
+}
+
+void TerminalScreen::Close()
+{
+    if (screen_ == nullptr)
+        return;
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+}
+
+void TerminalScreen::ReadSize()
+{
+    getmaxyx(stdscr, rows_, columns_);
+}
+
+void TerminalScreen::Resize()
+{
+    winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    getmaxyx(stdscr, rows_, columns_);
+    clearok(curscr, TRUE);
+}
+
+int TerminalScreen::ReadKey(wint_t& key)
+{
+    return get_wch(&key);
+}
+
+void TerminalScreen::UnreadKey(int result, wint_t key)
+{
+    if (result == KEY_CODE_YES)
+        ungetch(int(key));
+    else if (result == OK)
+        unget_wch(wchar_t(key));
+}
+
+attr_t TerminalScreen::LookOf(Look look) const
+{
+    if (colours_) {
+        switch (look) {
+        case Look::Frame:
+            return COLOR_PAIR(kFramePair);
+        case Look::Title:
+            return COLOR_PAIR(kFramePair) | A_BOLD;
+        case Look::MenuBar:
+            return COLOR_PAIR(kMenuBarPair);
+        case Look::MenuChosen:
+            return COLOR_PAIR(kMenuChosenPair) | A_BOLD;
+        case Look::Field:
+            return COLOR_PAIR(kFieldPair);
+        case Look::Answer:
+            return COLOR_PAIR(kAnswerPair) | A_BOLD;
+        case Look::Button:
+            return A_BOLD;
+        case Look::FocusedButton:
+            return COLOR_PAIR(kMenuChosenPair) | A_BOLD;
+        case Look::Warning:
+            return COLOR_PAIR(kWarningPair) | A_BOLD;
+        case Look::Info:
+            return COLOR_PAIR(kInfoPair) | A_BOLD;
+        case Look::Selection:
+            return COLOR_PAIR(kSelectionPair);
+        case Look::Notice:
+            return COLOR_PAIR(kNoticePair);
+        }
+    }
+    switch (look) {
+    case Look::Frame:
+        return A_NORMAL;
+    case Look::Title:
+    case Look::Button:
+    case Look::Warning:
+    case Look::Info:
+        return A_BOLD;
+    case Look::MenuBar:
+    case Look::Selection:
+    case Look::Notice:
+    case Look::FocusedButton:
+        return A_REVERSE;
+    case Look::MenuChosen:
+        return A_BOLD;
+    case Look::Field:
+    case Look::Answer:
+        return A_UNDERLINE;
+    }
+    return A_NORMAL;
+}
+
+void TerminalScreen::BeginFrame()
+{
+    getmaxyx(stdscr, rows_, columns_);
+    cursorRow_ = -1;
+    cursorColumn_ = -1;
+    erase();
+}
+
+void TerminalScreen::PlaceCursor(int row, int column)
+{
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void TerminalScreen::HideCursor()
+{
+    cursorRow_ = -1;
+}
+
+void TerminalScreen::EndFrame()
+{
+    if (cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_) {
+        curs_set(1);
+        move(cursorRow_, cursorColumn_);
+    } else {
+        curs_set(0);
+        move(std::max(0, rows_ - 1), 0);
+    }
+    refresh();
+}
+
+void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)
+{
+    if (row < 0 || row >= rows_ || cells <= 0)
+        return;
+    std::size_t skip = 0;
+    if (column < 0) {
+        skip = std::size_t(-column);
+        cells += column;
+        column = 0;
+    }
+    cells = std::min(cells, columns_ - column);
+    if (cells <= 0)
+        return;
+    const std::string shown = Utf8Slice(text, skip, std::size_t(cells));
+    attrset(look);
+    mvaddnstr(row, column, shown.c_str(), int(shown.size()));
+    attrset(A_NORMAL);
+}
+
+void TerminalScreen::Fill(int row, int column, int cells, attr_t look)
+{
+    Put(row, column, std::string(std::size_t(std::max(0, cells)), ' '), cells, look);
+}
+
+void TerminalScreen::PutSymbol(int row, int column, chtype symbol, attr_t look)
+{
+    if (row >= 0 && row < rows_ && column >= 0 && column < columns_)
+        mvaddch(row, column, symbol | look);
+}
+
+void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t look)
+{
+    if (height < 2 || width < 2)
+        return;
+    const int bottom = top + height - 1;
+    const int right = left + width - 1;
+    for (int row = top; row <= bottom; ++row) {
+        Fill(row, left + 1, width - 2, A_NORMAL);
+        PutSymbol(row, left, ACS_VLINE, look);
+        PutSymbol(row, right, ACS_VLINE, look);
+    }
+    for (int column = left + 1; column < right; ++column) {
+        PutSymbol(top, column, ACS_HLINE, look);
+        PutSymbol(bottom, column, ACS_HLINE, look);
+    }
+    PutSymbol(top, left, ACS_ULCORNER, look);
+    PutSymbol(top, right, ACS_URCORNER, look);
+    PutSymbol(bottom, left, ACS_LLCORNER, look);
+    PutSymbol(bottom, right, ACS_LRCORNER, look);
+}
+
+bool TerminalScreen::EditKey(LineEditor& editor, int key, bool isCode, const std::string& typed)
+{
+    if (!typed.empty()) {
+        editor.Insert(typed);
+        return true;
+    }
+    if (isCode) {
+        switch (key) {
+        case KEY_LEFT:
+            editor.Left();
+            return false;
+        case KEY_RIGHT:
+            editor.Right();
+            return false;
+        case KEY_HOME:
+            editor.Home();
+            return false;
+        case KEY_END:
+            editor.End();
+            return false;
+        case KEY_BACKSPACE:
+            return editor.Backspace();
+        case KEY_DC:
+            return editor.Delete();
+        default:
+            return false;
+        }
+    }
+    if (key == 127 || key == Ctrl('H'))
+        return editor.Backspace();
+    return false;
+}
+
+std::string TerminalScreen::Utf8FromWide(wchar_t c)
+{
+    const auto code = std::uint32_t(c);
+    std::string out;
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    const std::size_t cells = std::size_t(std::max(1, width));
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string paragraph = text.substr(start, end - start);
+        do {
+            if (Utf8Length(paragraph) <= cells) {
+                lines.push_back(paragraph);
+                break;
+            }
+            std::string head = Utf8Slice(paragraph, 0, cells + 1);
+            std::size_t cut = head.rfind(' ');
+            std::size_t skip = 1;
+            if (cut == std::string::npos || cut == 0) {
+                cut = Utf8Slice(paragraph, 0, cells).size();
+                skip = 0;
+            }
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut + skip);
+        } while (!paragraph.empty());
+        start = end + 1;
+    }
+    // A text ending in a line feed has no empty line to show after it.
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+} // namespace kit

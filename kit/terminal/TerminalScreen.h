@@ -1,0 +1,89 @@
+#pragma once
+// The curses screen of the full-screen display: opening and closing it, its colours and
+// looks, the cells to draw in, and what its keys mean. Only the display's thread uses it,
+// as curses is not thread-safe. This header includes curses, so only this folder's sources
+// include it.
+
+#include <string>
+#include <vector>
+
+#include <curses.h>
+
+namespace kit {
+
+class LineEditor;
+
+class TerminalScreen {
+public:
+    // How a part of the display looks; each maps to colours, or to plain attributes on a
+    // terminal without them.
+    enum class Look {
+        Frame,
+        Title,
+        MenuBar,
+        MenuChosen,
+        Field,
+        Answer,
+        Button,
+        FocusedButton,
+        Warning,
+        Info,
+        Selection,
+        Notice
+    };
+
+    static constexpr int kEscape = 27;
+    static int Ctrl(char letter) { return letter & 0x1f; }
+
+    // Starts curses on the process's terminal; false when it cannot.
+    bool Open();
+    // Gives the terminal back as it was; nothing when it is not open.
+    void Close();
+
+    int Rows() const { return rows_; }
+    int Columns() const { return columns_; }
+    // Takes the size curses already knows (it has taken a new size before KEY_RESIZE).
+    void ReadSize();
+    // Follows the terminal's new size after SIGWINCH, and redraws all of it next frame.
+    void Resize();
+
+    // The next key, as get_wch gives it: ERR when none is waiting, KEY_CODE_YES for a
+    // function key, OK for a character.
+    int ReadKey(wint_t& key);
+    // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
+    void UnreadKey(int result, wint_t key);
+
+    attr_t LookOf(Look look) const;
+
+    // Starts a frame on a blank screen, with no cursor to show.
+    void BeginFrame();
+    // Where the text cursor shows once the frame ends; a column of -1 shows none.
+    void PlaceCursor(int row, int column);
+    void HideCursor();
+    // Shows the frame, with the cursor placed when it is on the screen.
+    void EndFrame();
+
+    // Up to `cells` characters of `text` from (row, column); what is off the screen is cut.
+    void Put(int row, int column, const std::string& text, int cells, attr_t look);
+    void Fill(int row, int column, int cells, attr_t look);
+    // One line-drawing symbol (ACS_HLINE, say), when its cell is on the screen.
+    void PutSymbol(int row, int column, chtype symbol, attr_t look);
+    // A framed box, blank inside.
+    void DrawBox(int top, int left, int height, int width, attr_t look);
+
+    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete) to a field;
+    // true when its text changed.
+    static bool EditKey(LineEditor& editor, int key, bool isCode, const std::string& typed);
+    static std::string Utf8FromWide(wchar_t c);
+    // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
+    // and keeping the text's own line breaks.
+    static std::vector<std::string> Wrap(const std::string& text, int width);
+
+private:
+    SCREEN* screen_ = nullptr;
+    bool colours_ = false;
+    int rows_ = 0, columns_ = 0;
+    int cursorRow_ = -1, cursorColumn_ = -1;
+};
+
+} // namespace kit
