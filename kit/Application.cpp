@@ -77,8 +77,12 @@ void BApplication::DispatchMessage(BMessage* message)
         AboutRequested();
         return;
     case B_QUIT_REQUESTED:
-        if (QuitRequested())
+        if (QuitRequested()) {
+            // Now, while this message still counts as work: whatever reaches a window
+            // after this is queued behind its end and never served.
+            EndWindows();
             Quit();
+        }
         return;
     default:
         BLooper::DispatchMessage(message);
@@ -105,17 +109,23 @@ void BApplication::AddWindow(BWindow* window)
     windows_.push_back(window);
 }
 
-void BApplication::CloseWindows()
+void BApplication::EndWindows()
 {
     // Alerts first: a window blocked in one could not end its loop.
     kit::AlertBoard::CloseAll();
+    std::scoped_lock guard(windowsMutex_);
+    for (BWindow* window : windows_)
+        window->Quit();
+}
+
+void BApplication::CloseWindows()
+{
+    EndWindows();
     std::vector<BWindow*> windows;
     {
         std::scoped_lock guard(windowsMutex_);
         windows.swap(windows_);
     }
-    for (BWindow* window : windows)
-        window->Quit();
     for (BWindow* window : windows) {
         window->WaitForLoop();
         delete window;

@@ -39,6 +39,9 @@ public:
 private:
     friend class BWindow;
     void AddWindow(BWindow* window);
+    // Closes every alert and tells every window to end its loop.
+    void EndWindows();
+    // Ends every window's loop and deletes the windows.
     void CloseWindows();
 
     std::string signature_;

@@ -100,23 +100,29 @@ bool BLooper::QuitRequested()
 void BLooper::RunLoop()
 {
     loopThread_ = std::this_thread::get_id();
-    while (!quitting_) {
+    while (!ended_) {
         std::unique_ptr<BMessage> message = queue_.Pop();
-        if (!message)
-            break;
         {
             kit::Activity::DispatchScope dispatching;
             lock_.Lock();
-            DispatchMessage(message.get());
+            if (message)
+                DispatchMessage(message.get());
+            // The end is part of the message that asked for it: until the loop has ended,
+            // the kit is not idle.
+            if (quitting_ || !message)
+                EndLoop();
             Unlock();
         }
-        kit::Activity::End();
+        if (message)
+            kit::Activity::End();
     }
-    lock_.Lock();
+}
+
+void BLooper::EndLoop()
+{
     ended_ = true;
     kit::Activity::End(queue_.Close());
     LoopEnded();
-    Unlock();
 }
 
 void BLooper::WaitForLoop()

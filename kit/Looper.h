@@ -54,6 +54,9 @@ protected:
     bool HasEnded() const { return ended_; }
 
 private:
+    // With the lock held, on the loop's thread.
+    void EndLoop();
+
     std::string name_;
     int32 id_;
     kit::LooperLock lock_;

@@ -194,6 +194,21 @@ TEST_F(AppHarness, AnswerThatQuitsIsShownBeforeTheEnd)
     EXPECT_EQ(last.View("TextVurl")->text, "Goodbye, then.");
 }
 
+TEST_F(AppHarness, NothingTypedOnceQuitIsUnderWayIsAnswered)
+{
+    // Under load the kit once looked idle between the quit request and the windows' end,
+    // and a line typed then was answered.
+    Start({ Brain("greeter.brn") });
+    display.PressShortcut('Q');
+    Settle();
+    EXPECT_TRUE(display.Windows().empty()) << "idle only once the window has ended";
+    display.Type("hello");
+    display.PressEnter();
+    ASSERT_TRUE(display.WaitForQuit());
+    runner.join();
+    EXPECT_EQ(display.LastClosedWindow().View("TextVurl")->text, "");
+}
+
 TEST_F(AppHarness, QuittingWithAnAlertUpClosesIt)
 {
     Start();
