@@ -5,6 +5,7 @@
 // Input: the brain text, then a NUL, then the user's lines separated by line feeds. Without
 // a NUL the whole input is the brain and a few fixed lines are answered.
 
+#include "FuzzCheck.h"
 #include "VurlInterpreter.h"
 #include "ZBlooper.h"
 #include "ZString.h"
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Mismatch(const char* what, const std::string& detail = "")
-{
-    std::fprintf(stderr, "MISMATCH in %s: %s\n", what, detail.c_str());
-    std::abort();
-}
-
-void Expect(bool ok, const char* what, const std::string& detail = "")
-{
-    if (!ok)
-        Mismatch(what, detail);
-}
 
 struct Report {
     int form;
@@ -268,8 +257,10 @@ std::string ModelRespond(Model& model, const std::string& input, bool& quit)
     }
     Expect(Platform::timeCalls == 2, "clock calls", std::to_string(Platform::timeCalls));
     Expect(rands.size() >= 1 && Platform::seeds.size() == 2, "reseeding");
-    std::uint32_t seed = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
-    Expect(Platform::seeds[0] == static_cast<unsigned>(Platform::kNow) && Platform::seeds[1] == seed, "seeds");
+    std::uint32_t seed
+        = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
+    Expect(
+        Platform::seeds[0] == static_cast<unsigned>(Platform::kNow) && Platform::seeds[1] == seed, "seeds");
 
     bool question = !input.empty() && input.back() == '?';
     int blockStart = ModelChooseBlock(model, input, question);
@@ -281,7 +272,8 @@ std::string ModelRespond(Model& model, const std::string& input, bool& quit)
     // Every "r>>" before the block's first "<<<" is a candidate, several on one line too.
     int end = Find(model.brain, "<<<", blockStart);
     std::vector<int> responses;
-    for (int at = Find(model.brain, "r>>", blockStart); at >= 0 && at < end; at = Find(model.brain, "r>>", at + 3))
+    for (int at = Find(model.brain, "r>>", blockStart); at >= 0 && at < end;
+         at = Find(model.brain, "r>>", at + 3))
         responses.push_back(at);
     if (responses.empty()) {
         Expect(rands.size() == 1, "a draw from an empty block");
@@ -327,7 +319,8 @@ void Answer(VurlInterpreter& interpreter, Model& model, std::vector<Report>& rep
         "line '" + line + "': got '" + std::string(answer) + "', expected '" + expected + "'");
     Expect(!quitBefore || quit, "quit went back to false");
     Expect(quit == modelQuit, "quit flag", "line '" + line + "'");
-    Expect(reports == model.reports, "reports", "got " + Describe(reports) + " expected " + Describe(model.reports));
+    Expect(reports == model.reports, "reports",
+        "got " + Describe(reports) + " expected " + Describe(model.reports));
     Expect(Platform::commands == model.commands, "shell commands");
     // Releases a heap answer; leaves the shared empty one. A leak here fails the run.
     z_del(answer);

@@ -2,6 +2,7 @@
 // their defined results, on arbitrary strings, positions and operation sequences. Any
 // difference aborts, so the fuzzer finds wrong answers as well as crashes.
 
+#include "FuzzCheck.h"
 #include "ZItemizer.h"
 #include "ZString.h"
 
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Mismatch(const char* what, const std::string& detail = "")
-{
-    std::fprintf(stderr, "MISMATCH in %s: %s\n", what, detail.c_str());
-    std::abort();
-}
-
-void Expect(bool ok, const char* what, const std::string& detail = "")
-{
-    if (!ok)
-        Mismatch(what, detail);
-}
 
 char* Heap(const std::string& s)
 {
@@ -286,7 +275,8 @@ void CheckItemizer(FuzzedDataProvider& data, const std::string& text)
     for (int step = 0; step < 64 && data.remaining_bytes() > 0; ++step) {
         switch (data.ConsumeIntegralInRange(0, 4)) {
         case 0:
-            Expect(itemizer.More() == (next < items.size()), "ZItemizer::More", "item " + std::to_string(next));
+            Expect(
+                itemizer.More() == (next < items.size()), "ZItemizer::More", "item " + std::to_string(next));
             break;
         case 1: {
             char* item = itemizer.Next();
