@@ -73,14 +73,23 @@ class Terminal:
 
     def wait_for(self, pattern, gone=False):
         """Waits until `pattern` (a regex) is on the screen, or with gone=True off it."""
+        return self.wait_until(lambda text: bool(re.search(pattern, text)) != gone,
+                               "%s %r" % ("still showing" if gone else "never showed", pattern))
+
+    def wait_until(self, condition, what):
+        """Waits until `condition` holds for a settled screen and returns that screen: tmux
+        can be captured halfway through one redraw, so only two captures in a row that agree
+        count."""
         end = time.monotonic() + DEADLINE
+        previous = None
         while True:
             text = self.screen()
-            if bool(re.search(pattern, text)) != gone:
+            if text == previous and condition(text):
                 return text
             if time.monotonic() > end:
-                raise Failure("%s %r within %.0f s; the screen:\n%s\nstderr:\n%s" % (
-                    "still showing" if gone else "never showed", pattern, DEADLINE, text, self.stderr()))
+                raise Failure("%s within %.0f s; the screen:\n%s\nstderr:\n%s" % (
+                    what, DEADLINE, text, self.stderr()))
+            previous = text
             time.sleep(0.05)
 
     def wait_for_exit(self):
@@ -310,29 +319,19 @@ def case_resize(vurl):
         term.wait_for(r"User: +typed before")
         # Larger: the window grows with the terminal; the button follows the bottom.
         term.resize(120, 40)
-        end = time.monotonic() + DEADLINE
-        while box_edges(term.screen()) != (0, 39, 0, 119):
-            expect(time.monotonic() < end, "the window did not grow to 120x40", term)
-            time.sleep(0.05)
-        lines = term.screen().split("\n")
-        expect("(Press Enter)" in lines[37], "the button did not follow the bottom", term)
-        expect(re.search(r"User: +typed before", term.screen()), "resizing lost the typed text", term)
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 39, 0, 119), "the window did not grow to 120x40")
+        expect("(Press Enter)" in screen.split("\n")[37], "the button did not follow the bottom", term)
+        expect(re.search(r"User: +typed before", screen), "resizing lost the typed text", term)
         # Beyond the size limits (800x600 pixels) the window stays put, centred.
         term.resize(160, 50)
-        end = time.monotonic() + DEADLINE
-        while box_edges(term.screen()) != (5, 44, 12, 146):
-            expect(time.monotonic() < end, "the window is not 135x40, centred, in 160x50", term)
-            time.sleep(0.05)
+        term.wait_until(lambda text: box_edges(text) == (5, 44, 12, 146), "the window is not 135x40, centred, in 160x50")
         # Smaller than the minimum: what fits, and a tidy notice.
         term.resize(40, 10)
         screen = term.wait_for(r"Terminal too small: Vurl needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
-        end = time.monotonic() + DEADLINE
-        while box_edges(term.screen()) != (0, 29, 0, 99):
-            expect(time.monotonic() < end, "the window did not come back to 100x30", term)
-            time.sleep(0.05)
+        term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "the window did not come back to 100x30")
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
