@@ -15,15 +15,22 @@ cleanup() {
 work=$(mktemp -d)
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the descriptor we give it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number and writes it to the descriptor we give it. -noreset:
+# an X server resets when its last client leaves, and a program connecting during the reset
+# is refused; every xdotool poll here is such a last client.
+Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$work
 
-fail() { echo "desktop test: $*" >&2; exit 1; }
+# What the programs printed goes with a failure: the folder holding it is removed on exit.
+fail() {
+    echo "desktop test: $*" >&2
+    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; } >&2; done
+    exit 1
+}
 
 # Waits up to ten seconds for `command` to succeed.
 eventually() {
