@@ -1,51 +1,26 @@
 #include "LineEditor.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "CellText.h"
 
 namespace kit {
-namespace {
-
-bool IsContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The byte offset of character `character`, or text.size() past the end.
-std::size_t OffsetOf(const std::string& text, std::size_t character)
-{
-    std::size_t offset = 0;
-    for (std::size_t seen = 0; offset < text.size(); ++offset) {
-        if (IsContinuation(static_cast<unsigned char>(text[offset])))
-            continue;
-        if (seen++ == character)
-            return offset;
-    }
-    return text.size();
-}
-
-} // namespace
-
-std::size_t Utf8Length(const std::string& text)
-{
-    return std::size_t(std::count_if(
-        text.begin(), text.end(), [](char c) { return !IsContinuation(static_cast<unsigned char>(c)); }));
-}
-
-std::string Utf8Slice(const std::string& text, std::size_t first, std::size_t count)
-{
-    const std::size_t begin = OffsetOf(text, first);
-    const std::size_t end = OffsetOf(text, first + count);
-    return text.substr(begin, end - begin);
-}
 
 std::size_t LineEditor::CharacterCount() const
 {
-    return Utf8Length(text_);
+    return kit::CharacterCount(text_);
 }
 
 std::size_t LineEditor::ByteOffset(std::size_t character) const
 {
-    return OffsetOf(text_, character);
+    return OffsetOfCharacter(text_, character);
+}
+
+bool LineEditor::IsMark(std::size_t character) const
+{
+    const std::size_t offset = ByteOffset(character);
+    return offset < text_.size() && CellsOfCode(DecodeAt(text_, offset).code) == 0;
 }
 
 void LineEditor::SetText(const std::string& text)
@@ -58,7 +33,7 @@ void LineEditor::SetText(const std::string& text)
 void LineEditor::Insert(const std::string& utf8)
 {
     text_.insert(ByteOffset(cursor_), utf8);
-    cursor_ += Utf8Length(utf8);
+    cursor_ += kit::CharacterCount(utf8);
 }
 
 bool LineEditor::Backspace()
@@ -74,19 +49,23 @@ bool LineEditor::Delete()
     if (cursor_ >= CharacterCount())
         return false;
     const std::size_t begin = ByteOffset(cursor_);
-    text_.erase(begin, ByteOffset(cursor_ + 1) - begin);
+    std::size_t end = cursor_ + 1;
+    while (IsMark(end))
+        ++end;
+    text_.erase(begin, ByteOffset(end) - begin);
     return true;
 }
 
 void LineEditor::Left()
 {
-    if (cursor_ > 0)
-        --cursor_;
+    while (cursor_ > 0 && IsMark(--cursor_)) { }
 }
 
 void LineEditor::Right()
 {
     if (cursor_ < CharacterCount())
+        ++cursor_;
+    while (IsMark(cursor_))
         ++cursor_;
 }
 
@@ -105,19 +84,25 @@ LineEditor::Visible LineEditor::Show(int width)
     Visible visible;
     if (width <= 0)
         return visible;
-    const std::size_t cells = std::size_t(width);
+    // Every character's cells once, so a long line costs one pass, not one per scroll step.
+    std::vector<int> starts { 0 }; // starts[i]: the cell character i starts in
+    for (std::size_t offset = 0; offset < text_.size();) {
+        const Utf8Character character = DecodeAt(text_, offset);
+        starts.push_back(starts.back() + CellsOfCode(character.code));
+        offset += character.bytes;
+    }
+    const std::size_t count = starts.size() - 1;
+    cursor_ = std::min(cursor_, count);
+    const auto span = [&](std::size_t from, std::size_t to) { return starts[to] - starts[from]; };
     // The cursor may sit after the last character, so it needs a cell of its own.
-    if (cursor_ < scroll_)
-        scroll_ = cursor_;
-    else if (cursor_ >= scroll_ + cells)
-        scroll_ = cursor_ - cells + 1;
-    // Deleting at the end pulls the text back in rather than leaving the field half empty.
-    const std::size_t count = CharacterCount();
-    if (scroll_ > 0 && count + 1 < scroll_ + cells)
-        scroll_ = count + 1 > cells ? count + 1 - cells : 0;
     scroll_ = std::min(scroll_, cursor_);
-    visible.text = Utf8Slice(text_, scroll_, cells);
-    visible.cursorCell = int(cursor_ - scroll_);
+    while (scroll_ < cursor_ && span(scroll_, cursor_) + 1 > width)
+        ++scroll_;
+    // Deleting at the end pulls the text back in rather than leaving the field half empty.
+    while (scroll_ > 0 && span(scroll_ - 1, count) + 1 <= width)
+        --scroll_;
+    visible.text = FitCells(text_.substr(ByteOffset(scroll_)), 0, width);
+    visible.cursorCell = std::min(span(scroll_, cursor_), width - 1);
     return visible;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The text a person edits in a one-line field, with its cursor and its horizontal scroll.
-// Text is UTF-8; the cursor moves by characters, and each character takes one cell.
+// Text is UTF-8; the cursor moves by characters, stepping over combining marks with the
+// character they sit on, and each character takes the cells the terminal gives it.
 
 #include <cstddef>
 #include <string>
@@ -27,7 +28,7 @@ public:
     void End();
 
     struct Visible {
-        std::string text; // what fits in the field, from its first cell
+        std::string text; // what fits in the field, from its first cell, ready to be written
         int cursorCell = 0; // the cursor's cell within the field
     };
     // The part to show in a field `width` cells wide, scrolled so the cursor stays inside.
@@ -35,15 +36,12 @@ public:
 
 private:
     std::size_t ByteOffset(std::size_t character) const;
+    // Whether character `character` is a combining mark (takes no cell of its own).
+    bool IsMark(std::size_t character) const;
 
     std::string text_;
     std::size_t cursor_ = 0;
     std::size_t scroll_ = 0; // the first character shown
 };
-
-// Helpers for UTF-8 text shown one cell per character.
-std::size_t Utf8Length(const std::string& text);
-// Up to `count` characters of `text` from character `first`.
-std::string Utf8Slice(const std::string& text, std::size_t first, std::size_t count);
 
 } // namespace kit

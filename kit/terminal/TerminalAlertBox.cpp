@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CellText.h"
 #include "DisplayInput.h"
-#include "LineEditor.h"
 #include "TerminalScreen.h"
 
 namespace kit {
@@ -41,16 +41,15 @@ void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) con
     std::string buttons;
     for (const std::string& label : alert.buttons)
         buttons += "[ " + label + " ]  ";
-    const int buttonCells = int(Utf8Length(buttons)) - 2;
+    const int buttonCells = CellsOf(buttons) - 2;
     int width = std::min(columns - 4, std::max(56, buttonCells + 4));
     const int textCells = std::max(1, width - 4 - int(marker.size()));
     std::vector<std::string> lines = TerminalScreen::Wrap(alert.text, textCells);
     int longest = 0;
     for (const std::string& line : lines)
-        longest = std::max(longest, int(Utf8Length(line)));
+        longest = std::max(longest, CellsOf(line));
     width = std::min(columns,
-        std::max(
-            { longest + int(marker.size()) + 4, buttonCells + 4, int(Utf8Length(alert.title)) + 8, 24 }));
+        std::max({ longest + int(marker.size()) + 4, buttonCells + 4, CellsOf(alert.title) + 8, 24 }));
     // The frame, the lines, a blank row and the buttons' row.
     const int height = std::min(rows, int(lines.size()) + 4);
     const int top = std::max(0, (rows - height) / 2);
@@ -71,7 +70,7 @@ void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) con
         const std::string label = "[ " + alert.buttons[i] + " ]";
         screen.Put(row, column, label, left + width - 1 - column,
             screen.LookOf(int(i) == choice ? Look::FocusedButton : Look::Button));
-        column += int(Utf8Length(label)) + 2;
+        column += CellsOf(label) + 2;
     }
 }
 

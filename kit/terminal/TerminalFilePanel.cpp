@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "CellText.h"
 #include "MimeType.h"
 #include "PanelSession.h"
 #include "TerminalScreen.h"
@@ -168,10 +169,11 @@ void TerminalFilePanel::Draw(TerminalScreen& screen)
     const int inner = width - 4;
 
     std::string folder = directory_;
-    if (int(Utf8Length(folder)) > inner - 8)
-        folder = "..."
-            + Utf8Slice(
-                folder, Utf8Length(folder) - std::size_t(std::max(1, inner - 11)), std::size_t(inner));
+    const int folderCells = CellsOf(folder);
+    if (folderCells > inner - 8) {
+        const int tail = std::max(1, inner - 11);
+        folder = "..." + FitCells(folder, folderCells - tail, tail);
+    }
     screen.Put(top + 1, left + 2, "Folder: " + folder, inner, A_BOLD);
 
     listRows_ = std::max(1, height - 5);

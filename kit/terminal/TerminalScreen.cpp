@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "CellText.h"
 #include "LineEditor.h"
 
 namespace kit {
@@ -191,7 +192,7 @@ void TerminalScreen::Put(int row, int column, const std::string& text, int cells
     cells = std::min(cells, columns_ - column);
     if (cells <= 0)
         return;
-    const std::string shown = Utf8Slice(text, skip, std::size_t(cells));
+    const std::string shown = FitCells(text, int(skip), cells);
     attrset(look);
     mvaddnstr(row, column, shown.c_str(), int(shown.size()));
     attrset(A_NORMAL);
@@ -287,7 +288,7 @@ std::string TerminalScreen::Utf8FromWide(wchar_t c)
 std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)
 {
     std::vector<std::string> lines;
-    const std::size_t cells = std::size_t(std::max(1, width));
+    const int cells = std::max(1, width);
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
@@ -295,16 +296,19 @@ std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width
             end = text.size();
         std::string paragraph = text.substr(start, end - start);
         do {
-            if (Utf8Length(paragraph) <= cells) {
+            if (CellsOf(paragraph) <= cells) {
                 lines.push_back(paragraph);
                 break;
             }
-            std::string head = Utf8Slice(paragraph, 0, cells + 1);
-            std::size_t cut = head.rfind(' ');
+            // A space just past the last cell still ends a line that fills it.
+            std::size_t cut = paragraph.substr(0, BytesWithin(paragraph, cells + 1)).rfind(' ');
             std::size_t skip = 1;
             if (cut == std::string::npos || cut == 0) {
-                cut = Utf8Slice(paragraph, 0, cells).size();
+                cut = BytesWithin(paragraph, cells);
                 skip = 0;
+                // A wide character in a one-cell box still moves on, shown cut.
+                if (cut == 0)
+                    cut = DecodeAt(paragraph, 0).bytes;
             }
             lines.push_back(paragraph.substr(0, cut));
             paragraph.erase(0, cut + skip);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "CellGeometry.h"
+#include "CellText.h"
 #include "DisplayInput.h"
 #include "TerminalScreen.h"
 
@@ -150,8 +151,8 @@ void TerminalWindow::WindowKey(const WindowState& window, int key, bool isCode, 
             if (view.kind != ViewKind::TextControl || view.enabled)
                 continue;
             Scroll& scroll = scrolls_[{ window.id, view.name }];
-            const std::size_t page = std::size_t(std::max(1, CellGeometry::SpanOf(view.frame).Width() / 2));
-            if (key == KEY_NPAGE && scroll.first + page < Utf8Length(view.text))
+            const int page = std::max(1, CellGeometry::SpanOf(view.frame).Width() / 2);
+            if (key == KEY_NPAGE && scroll.first + page < CellsOf(view.text))
                 scroll.first += page;
             else if (key == KEY_PPAGE)
                 scroll.first = scroll.first > page ? scroll.first - page : 0;
@@ -182,7 +183,7 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
     const int left = std::max(0, (columns - innerColumns - 2) / 2);
     screen.DrawBox(top, left, innerRows + 2, innerColumns + 2, screen.LookOf(Look::Frame));
     const std::string title = " " + window.title + " ";
-    const int titleCells = std::min(int(Utf8Length(title)), innerColumns - 2);
+    const int titleCells = std::min(CellsOf(title), innerColumns - 2);
     screen.Put(top, left + 1 + std::max(0, (innerColumns - titleCells) / 2), title, titleCells,
         screen.LookOf(Look::Title));
 
@@ -212,7 +213,7 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
                 const bool chosen = menuOpen_ && int(m) == menu_;
                 screen.Put(row, column, label, last - column + 1,
                     screen.LookOf(chosen ? Look::MenuChosen : Look::MenuBar));
-                column += int(Utf8Length(label)) + 1;
+                column += CellsOf(label) + 1;
             }
             break;
         }
@@ -220,7 +221,7 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
             screen.Put(row, first, view.label, last - first + 1, view.enabled ? A_BOLD : A_NORMAL);
             BRect fieldFrame = view.frame;
             fieldFrame.left += view.divider;
-            const int labelEnd = first + int(Utf8Length(view.label));
+            const int labelEnd = first + CellsOf(view.label);
             const int fieldFirst
                 = std::max(labelEnd, clientLeft + CellGeometry::SpanOf(fieldFrame).firstColumn);
             const int width = last - fieldFirst + 1;
@@ -239,21 +240,21 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
                     scroll.serial = view.textSerial;
                     scroll.first = 0;
                 }
-                const std::size_t length = Utf8Length(view.text);
+                const int length = CellsOf(view.text);
                 screen.Fill(row, fieldFirst, width, screen.LookOf(Look::Answer));
-                screen.Put(row, fieldFirst, Utf8Slice(view.text, scroll.first, std::size_t(width)), width,
+                screen.Put(row, fieldFirst, FitCells(view.text, scroll.first, width), width,
                     screen.LookOf(Look::Answer));
                 // Arrows at the ends say there is more, and PgUp/PgDn show it.
                 if (scroll.first > 0)
                     screen.Put(row, fieldFirst, "<", 1, screen.LookOf(Look::Answer) | A_REVERSE);
-                if (length > scroll.first + std::size_t(width))
+                if (length > scroll.first + width)
                     screen.Put(row, last, ">", 1, screen.LookOf(Look::Answer) | A_REVERSE);
             }
             break;
         }
         case ViewKind::Button: {
             const std::string label = "[ " + view.label + " ]";
-            const int cells = int(Utf8Length(label));
+            const int cells = CellsOf(label);
             const int column = first + std::max(0, (last - first + 1 - cells) / 2);
             const bool focused = view.name == window.focus;
             attr_t look = screen.LookOf(focused ? Look::FocusedButton : Look::Button);
@@ -284,7 +285,7 @@ void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window)
     const MenuState& menu = window.menus[size_t(menu_)];
     int labelCells = 0, shortcutCells = 0;
     for (const MenuItemState& item : menu.items) {
-        labelCells = std::max(labelCells, int(Utf8Length(item.label)));
+        labelCells = std::max(labelCells, CellsOf(item.label));
         shortcutCells = std::max(shortcutCells, int(MenuShortcutText(item.shortcut).size()));
     }
     const int inner = labelCells + (shortcutCells ? shortcutCells + 3 : 0) + 2;
@@ -303,7 +304,7 @@ void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window)
             continue;
         }
         std::string line = " " + item.label;
-        line += std::string(std::size_t(labelCells - int(Utf8Length(item.label))), ' ');
+        line += std::string(std::size_t(labelCells - CellsOf(item.label)), ' ');
         if (shortcutCells) {
             const std::string shortcut = MenuShortcutText(item.shortcut);
             line += "   " + std::string(std::size_t(shortcutCells) - shortcut.size(), ' ') + shortcut;

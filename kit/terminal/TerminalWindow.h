@@ -39,7 +39,7 @@ private:
     };
     struct Scroll {
         std::uint64_t serial = 0;
-        std::size_t first = 0;
+        int first = 0; // the first cell shown
     };
 
     void WindowKey(const WindowState& window, int key, bool isCode, const std::string& typed);

@@ -110,13 +110,4 @@ TEST(LineEditorTest, LongTextScrollsToKeepTheCursorInView)
     EXPECT_EQ(shown.cursorCell, 6);
 }
 
-TEST(LineEditorTest, SlicesCountCharactersNotBytes)
-{
-    const std::string text = "\xc3\xa9t\xc3\xa9 ok";
-    EXPECT_EQ(kit::Utf8Length(text), 6u);
-    EXPECT_EQ(kit::Utf8Slice(text, 1, 2), "t\xc3\xa9");
-    EXPECT_EQ(kit::Utf8Slice(text, 4, 10), "ok");
-    EXPECT_EQ(kit::Utf8Slice(text, 9, 1), "");
-}
-
 } // namespace

@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -29,7 +30,7 @@ class Failure(Exception):
 class Terminal:
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
-    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None):
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False):
         self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
         self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -41,6 +42,8 @@ class Terminal:
             f.write("cd %s\n" % shquote(directory or self.work))
             if term:
                 f.write("TERM=%s; export TERM\n" % shquote(term))
+            if utf8:
+                f.write("LC_ALL=C.UTF-8; export LC_ALL\n")
             # The inner shell's pid is vurl's, since it execs it.
             self.pid_file = os.path.join(self.work, "pid")
             f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
@@ -52,7 +55,7 @@ class Terminal:
             f.write("sleep 600\n")
         os.chmod(script, 0o755)
         env = dict(os.environ, TERM="screen")
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
+        self.tmux("-f", "/dev/null", *(["-u"] if utf8 else []), "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
         self.tmux("set-option", "-g", "status", "off")
 
     def tmux(self, *arguments, env=None):
@@ -338,6 +341,43 @@ def case_resize(vurl):
         term.close()
 
 
+def case_wide_text(vurl):
+    # Wide characters take two cells each, typed or answered, and the frame stays whole.
+    nihongo = "日本語の文章です。"
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        screen = term.wait_for(r"Vurl - Steady")
+        right = box_edges(screen)[3]
+
+        def cells(line):
+            return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
+
+        def frame_whole(text):
+            # Every row inside ends with the frame's edge, in the column where it started.
+            return all(line.endswith("│") and cells(line) == right + 1 for line in text.split("\n")[1:23])
+
+        term.type(nihongo * 8)
+        screen = term.wait_for(r"User: +.*です。 +│")
+        expect(frame_whole(screen), "typed wide text broke the frame", term)
+        term.keys("Home")
+        term.wait_for(r"User: +日本語の文章です。日本")
+        term.keys(*["DC"] * (len(nihongo) * 8))
+        term.wait_for(r"User: +│")
+        term.type("wide")
+        term.keys("Enter")
+        # Trimming takes non-ASCII bytes off a response's ends, so the fixture's is framed in ASCII.
+        screen = term.wait_for(r"Computer: +Wide: 日本語の文章です。")
+        expect(frame_whole(screen), "a wide answer broke the frame", term)
+        # PgDn shows the rest of the answer, still within the frame.
+        term.keys("NPage")
+        screen = term.wait_for(r"Computer: +<")
+        expect(frame_whole(screen), "the scrolled answer broke the frame", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_monochrome(vurl):
     # A terminal without colours still shows every part, told apart by the markers.
     term = Terminal(vurl, [JUNIPER], term="vt100")
@@ -365,6 +405,7 @@ CASES = {
     "quit-keys": case_quit_keys,
     "resize": case_resize,
     "monochrome": case_monochrome,
+    "wide-text": case_wide_text,
 }
 
 

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "CellText.h"
+#include "LineEditor.h"
+#include "TerminalScreen.h"
+
+namespace {
+
+using kit::CellsOf;
+using kit::FitCells;
+
+// Widths come from the locale, as on a person's terminal; these run under C.UTF-8.
+class CellTextTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::setlocale(LC_CTYPE, nullptr);
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+            GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+const std::string kAcute = "\xcc\x81"; // U+0301, a combining mark
+const std::string kReplacement = "\xef\xbf\xbd";
+
+TEST_F(CellTextTest, MeasuresWhatTheTerminalShows)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int cells;
+    };
+    const std::vector<Row> rows = {
+        { "ascii", "abc", 3 },
+        { "precomposed accent", "caf\xc3\xa9", 4 },
+        { "combining accent", "cafe" + kAcute, 4 },
+        { "wide", "\xe6\x97\xa5\xe6\x9c\xac", 4 }, // 日本
+        { "emoji", "\xf0\x9f\x99\x82", 2 },
+        { "stray byte", "a\xff!", 3 },
+        { "sequence cut short", "a\xe6\x97", 3 },
+        { "overlong slash", "\xc0\xaf", 2 },
+        { "surrogate", "\xed\xa0\x80", 3 },
+        { "tab and escape", "a\tb\x1b", 4 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CellsOf(row.text), row.cells);
+    }
+}
+
+TEST_F(CellTextTest, FitsExactlyTheCellsGiven)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int skip, cells;
+        std::string shown;
+    };
+    const std::string nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // 日本語, six cells
+    const std::vector<Row> rows = {
+        { "all of it", nihongo, 0, 6, nihongo },
+        { "wide character cut at the end", nihongo, 0, 5, "\xe6\x97\xa5\xe6\x9c\xac " },
+        { "wide characters cut at both ends", nihongo, 1, 4, " \xe6\x9c\xac " },
+        { "mark goes with its skipped character", "e" + kAcute + "x", 1, 2, "x" },
+        { "mark stays with its character", "xe" + kAcute, 1, 1, "e" + kAcute },
+        { "malformed bytes replaced", "ab\xff!", 0, 10, "ab" + kReplacement + "!" },
+        { "escape sequence cannot reach the terminal", "\x1b[2J", 0, 10, kReplacement + "[2J" },
+        { "tab as a space", "a\tb", 0, 3, "a b" },
+        { "skipped past the end", "abc", 5, 2, "" },
+        { "no cells", "abc", 0, 0, "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string shown = FitCells(row.text, row.skip, row.cells);
+        EXPECT_EQ(shown, row.shown);
+        EXPECT_EQ(CellsOf(shown), std::min(row.cells, std::max(0, CellsOf(row.text) - row.skip)));
+    }
+}
+
+TEST_F(CellTextTest, WrapsWideTextWithinTheWidth)
+{
+    const std::string text = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87"; // 日本語の文
+    for (int width : { 1, 2, 3, 5 }) {
+        SCOPED_TRACE(width);
+        std::string joined;
+        for (const std::string& line : kit::TerminalScreen::Wrap(text, width)) {
+            // A wide character in a one-cell box is the one line allowed to overflow.
+            EXPECT_LE(CellsOf(line), std::max(width, 2));
+            EXPECT_FALSE(line.empty());
+            joined += line;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST_F(CellTextTest, EditorKeepsTheCursorInViewOverWideText)
+{
+    kit::LineEditor editor;
+    editor.SetText(
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0"); // 日本語の文章
+    kit::LineEditor::Visible shown = editor.Show(9);
+    // 語の文章 and, after it, the cursor's cell.
+    EXPECT_EQ(shown.text, "\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe7\xab\xa0");
+    EXPECT_EQ(shown.cursorCell, 8);
+    editor.Home();
+    shown = editor.Show(9);
+    EXPECT_EQ(shown.text, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae "); // 日本語の and half of 文
+    EXPECT_EQ(shown.cursorCell, 0);
+    editor.Right();
+    editor.Right();
+    EXPECT_EQ(editor.Show(9).cursorCell, 4);
+}
+
+TEST_F(CellTextTest, EditorStepsOverCombiningMarks)
+{
+    kit::LineEditor editor;
+    editor.SetText("e" + kAcute + "x");
+    editor.Left();
+    EXPECT_EQ(editor.Cursor(), 2u);
+    editor.Left();
+    EXPECT_EQ(editor.Cursor(), 0u);
+    editor.Right();
+    EXPECT_EQ(editor.Cursor(), 2u);
+    EXPECT_TRUE(editor.Backspace());
+    EXPECT_EQ(editor.Text(), "x");
+    editor.SetText("e" + kAcute + "x");
+    editor.Home();
+    EXPECT_TRUE(editor.Delete());
+    EXPECT_EQ(editor.Text(), "x");
+}
+
+TEST(CellTextPlainLocaleTest, ShowsOnlyAsciiUnderALocaleThatIsNotUtf8)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(CellsOf("\xe6\x97\xa5!"), 2);
+    EXPECT_EQ(FitCells("caf\xc3\xa9\x01", 0, 10), "caf??");
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+} // namespace
