@@ -34,8 +34,16 @@ std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv)
 QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     : shown_(std::make_unique<Shown>())
 {
+    // Qt reads the plugin's name once, here; what the person set goes back for the commands a
+    // brain runs.
+    const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     application_ = std::make_unique<QApplication>(argc, argv);
+    if (wasSet)
+        qputenv("QT_QPA_PLATFORM", was);
+    else
+        qunsetenv("QT_QPA_PLATFORM");
     // The kit decides when the program ends, not the closing of its last window.
     application_->setQuitOnLastWindowClosed(false);
     application_->setApplicationName("Vurl");

@@ -71,6 +71,19 @@ TEST(DesktopPlatformTest, NoDisplayMeansNoQtDisplayRatherThanAnAbort)
     EXPECT_EQ(kit::MakeQtDisplay(argc, argv), nullptr);
 }
 
+TEST(DesktopPlatformTest, LeavesThePlatformSettingAsItWas)
+{
+    // Commands a brain runs inherit the person's setting, not the plugin picked from it.
+    Environment environment(
+        std::map<std::string, std::string> { { "QT_QPA_PLATFORM", "nosuchplugin;offscreen" } });
+    int argc = 1;
+    char name[] = "vurl";
+    char* argv[] = { name, nullptr };
+    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv);
+    ASSERT_NE(display, nullptr);
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "nosuchplugin;offscreen");
+}
+
 TEST(DesktopPlatformTest, TypeFromNameUsesTheExtension)
 {
     Environment environment(std::map<std::string, std::string> { { "QT_QPA_PLATFORM", "offscreen" } });
