@@ -4,7 +4,11 @@
 
 namespace kit {
 namespace {
-constexpr size_t kMostAnchors = 16;
+// A backlog of typed-ahead lines needs an anchor for every base it was typed from, so these
+// bound only what no person's typing reaches; they keep a field the program sets over and over
+// (the answer field, never typed into) from holding every text it ever showed.
+constexpr size_t kMostAnchors = 4096;
+constexpr size_t kMostAnchorBytes = 1 << 20;
 
 bool StartsWith(const std::string& s, const std::string& prefix)
 {
@@ -26,9 +30,15 @@ void TypeAhead::Set(const std::string& text)
             anchors[serial] = Anchor { shown, text };
     anchors[inputBase_] = Anchor { inputText_, text };
     // Every base here is at least inputBase_, the one the display types from: keep it and,
-    // of the others, the newest.
-    while (anchors.size() > kMostAnchors)
-        anchors.erase(std::next(anchors.begin()));
+    // past the bounds, the newest of the others.
+    size_t bytes = 0;
+    for (const auto& [base, anchor] : anchors)
+        bytes += anchor.input.size() + anchor.kit.size();
+    while (anchors.size() > 2 && (anchors.size() > kMostAnchors || bytes > kMostAnchorBytes)) {
+        const auto oldest = std::next(anchors.begin());
+        bytes -= oldest->second.input.size() + oldest->second.kit.size();
+        anchors.erase(oldest);
+    }
     anchors_ = std::move(anchors);
 
     text_ = text;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "TypeAhead.h"
 
 namespace {
@@ -67,6 +71,49 @@ TEST(TypeAhead, SerialMovesOnWheneverTheDisplayMustRetake)
     field.Edit("zzz", 0);
     EXPECT_EQ(field.Text(), "d") << "dropped";
     EXPECT_EQ(field.Serial(), 3u);
+}
+
+TEST(TypeAhead, LongBacklogTypedFromManyBasesLosesNothing)
+{
+    // A person types line after line while a slow window answers one message at a time, and
+    // the display takes over every text the window publishes: the queue then holds edits from
+    // dozens of different bases. Under load this dropped lines once more than 16 were behind.
+    TypeAhead field;
+    struct Message {
+        bool enter;
+        std::string text;
+        std::uint64_t base;
+    };
+    std::deque<Message> queue;
+    std::vector<std::string> answers;
+    std::string shown; // the display's text
+    std::uint64_t shownSerial = 0;
+    const auto serve = [&] {
+        const Message message = queue.front();
+        queue.pop_front();
+        if (message.enter) {
+            answers.push_back(field.Text());
+            field.Set("");
+        } else {
+            field.Edit(message.text, message.base);
+        }
+        if (field.Serial() != shownSerial) {
+            shownSerial = field.Serial();
+            shown = field.Text();
+        }
+    };
+    constexpr int kLines = 60;
+    for (int i = 0; i < kLines; ++i) {
+        shown += "line " + std::to_string(i);
+        queue.push_back({ false, shown, shownSerial });
+        queue.push_back({ true, "", 0 });
+        serve();
+    }
+    while (!queue.empty())
+        serve();
+    ASSERT_EQ(answers.size(), size_t(kLines));
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ(answers[size_t(i)], "line " + std::to_string(i));
 }
 
 } // namespace
