@@ -240,8 +240,21 @@ void TerminalDisplay::Session::HandleKey(int result, wint_t key)
         panel_.Key(*now_.panel, code, isCode, typed);
         return;
     }
-    if (const WindowState* window = MainWindow())
+    if (const WindowState* window = MainWindow()) {
+        // A paste arrives as a burst of typed keys: inserted and sent to the kit as one edit, it
+        // costs one pass over the field's text instead of one per key.
+        if (!typed.empty() && window_.TakesText(*window)) {
+            wint_t next = 0;
+            for (int more; (more = screen_.ReadKey(next)) != ERR;) {
+                if (more != OK || next < 32 || next == 127) {
+                    screen_.UnreadKey(more, next);
+                    break;
+                }
+                typed += TerminalScreen::Utf8FromWide(wchar_t(next));
+            }
+        }
         window_.Key(*window, code, isCode, typed);
+    }
 }
 
 void TerminalDisplay::Session::Draw()

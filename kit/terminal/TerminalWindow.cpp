@@ -45,6 +45,12 @@ void TerminalWindow::Key(const WindowState& window, int key, bool isCode, const 
         WindowKey(window, key, isCode, typed);
 }
 
+bool TerminalWindow::TakesText(const WindowState& window) const
+{
+    const ViewState* focused = window.View(window.focus);
+    return !menuOpen_ && focused != nullptr && focused->kind == ViewKind::TextControl && focused->enabled;
+}
+
 void TerminalWindow::MenuKey(const WindowState& window, int key, bool isCode)
 {
     if (window.menus.empty() || size_t(menu_) >= window.menus.size()) {

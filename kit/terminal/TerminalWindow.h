@@ -23,8 +23,12 @@ public:
     void OpenMenu(const WindowState& window, int menu);
     void CloseMenu() { menuOpen_ = false; }
 
-    // A key for the window, or for its menu while the menu is open.
+    // A key for the window, or for its menu while the menu is open. `typed` is the text the key
+    // types; while TakesText holds it may be a run of several typed keys.
     void Key(const WindowState& window, int key, bool isCode, const std::string& typed);
+    // Whether typed keys go straight into a field now (the menu closed, a field focused), so a
+    // run of them can be inserted at once.
+    bool TakesText(const WindowState& window) const;
 
     // Draws the window centred on the screen, and places the cursor in its focused field.
     void Draw(TerminalScreen& screen, const WindowState& window);

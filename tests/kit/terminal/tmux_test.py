@@ -71,6 +71,14 @@ class Terminal:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
+    def paste(self, text):
+        """Pastes `text` as a terminal does: one burst of input."""
+        buffer = os.path.join(self.work, "paste")
+        with open(buffer, "w") as f:
+            f.write(text)
+        self.tmux("load-buffer", buffer)
+        self.tmux("paste-buffer")
+
     def resize(self, columns, rows):
         self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
 
@@ -378,6 +386,26 @@ def case_wide_text(vurl):
         term.close()
 
 
+def case_long_paste(vurl):
+    # A long paste reaches the field whole and in order, and the lines pasted with it are
+    # answered after it.
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.paste("START" + "abcdefghi日本" * 10000 + "END")
+        term.wait_for(r"User: +.*日本END +│")
+        term.keys("Home")
+        term.wait_for(r"User: +STARTabcdefghi日本abc")
+        term.keys("End", "Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.paste("hello\rrepeat\r")
+        term.wait_for(r"Computer: +Same again\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_monochrome(vurl):
     # A terminal without colours still shows every part, told apart by the markers.
     term = Terminal(vurl, [JUNIPER], term="vt100")
@@ -406,6 +434,7 @@ CASES = {
     "resize": case_resize,
     "monochrome": case_monochrome,
     "wide-text": case_wide_text,
+    "long-paste": case_long_paste,
 }
 
 
