@@ -68,19 +68,21 @@ void PressZoomBox(int32 window)
     Post(window, BMessage(B_ZOOM));
 }
 
-void ResizeWindow(int32 window, float width, float height)
+void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSerial)
 {
     BMessage message(code::kResize);
     message.AddFloat("width", width);
     message.AddFloat("height", height);
+    message.AddInt64("base", std::int64_t(baseSerial));
     Post(window, message);
 }
 
-void MoveWindow(int32 window, float left, float top)
+void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial)
 {
     BMessage message(code::kMove);
     message.AddFloat("left", left);
     message.AddFloat("top", top);
+    message.AddInt64("base", std::int64_t(baseSerial));
     Post(window, message);
 }
 

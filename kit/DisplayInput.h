@@ -29,9 +29,13 @@ void ChooseMenuItem(int32 window, int menu, int item);
 void PressButton(int32 window, const std::string& view);
 void PressCloseBox(int32 window);
 void PressZoomBox(int32 window);
-// The person resized or moved the window: the client area's new size or position.
-void ResizeWindow(int32 window, float width, float height);
-void MoveWindow(int32 window, float left, float top);
+// The person (or the window manager) resized or moved the window: the client area's new size
+// or position. `baseSerial` is the WindowState::frameSerial of the frame the display last
+// took over; a report from before the program's latest frame is dropped, since the display is
+// about to show that frame (a maximize's size arriving after the zoom it caused, say).
+// kAnyBase takes the report as it is.
+void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSerial = kAnyBase);
+void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial = kAnyBase);
 // Files dropped on the window: a B_SIMPLE_DATA message with their references under "refs".
 void DropFiles(int32 window, const std::vector<std::string>& paths);
 void AnswerAlert(int32 alert, int32 button);

@@ -8,6 +8,7 @@
 #include "InputCodes.h"
 #include "MenuBar.h"
 #include "TextControl.h"
+#include "TypeAhead.h"
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
     : BLooper(title)
@@ -98,6 +99,13 @@ void BWindow::ApplySize(float width, float height)
     frame_.right = frame_.left + width;
     frame_.bottom = frame_.top + height;
     root_->ResizeTo(width, height);
+}
+
+bool BWindow::FrameReportIsCurrent(const BMessage* message) const
+{
+    std::int64_t base = -1; // none given: take the report as it is
+    message->FindInt64("base", &base);
+    return std::uint64_t(base) == kit::TypeAhead::kAnyBase || std::uint64_t(base) == frameSerial_;
 }
 
 void BWindow::ResizeFromInput(float width, float height)
@@ -238,6 +246,8 @@ void BWindow::DispatchInput(BMessage* message)
             Act(button->Message());
         break;
     case kit::code::kResize: {
+        if (!FrameReportIsCurrent(message))
+            break;
         float width = frame_.Width(), height = frame_.Height();
         message->FindFloat("width", &width);
         message->FindFloat("height", &height);
@@ -245,6 +255,8 @@ void BWindow::DispatchInput(BMessage* message)
         break;
     }
     case kit::code::kMove: {
+        if (!FrameReportIsCurrent(message))
+            break;
         float left = frame_.left, top = frame_.top;
         message->FindFloat("left", &left);
         message->FindFloat("top", &top);

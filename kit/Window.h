@@ -71,6 +71,8 @@ private:
     void ViewGoing(BView* view);
     void ApplySize(float width, float height);
     void ResizeFromInput(float width, float height);
+    // Whether a display's size or position report was made from the frame the window has now.
+    bool FrameReportIsCurrent(const BMessage* message) const;
     void DispatchInput(BMessage* message);
     void Act(const BMessage* message);
     void AddViewStates(const BView* view, int parent, float dx, float dy, kit::WindowState& state) const;

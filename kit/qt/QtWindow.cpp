@@ -248,11 +248,13 @@ void QtWindow::BuildMenus(QMenuBar* bar, const std::vector<MenuState>& menus)
 
 void QtWindow::ApplyFrame(const WindowState& state)
 {
-    frame_ = state.frame;
+    // The same serial means the kit took what was reported; a report it dropped comes back
+    // as a newer serial.
     if (frameApplied_ && state.frameSerial == frameSerial_)
         return;
     frameApplied_ = true;
     frameSerial_ = state.frameSerial;
+    shown_ = state.frame;
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
     setGeometry(ToQt(state.frame));
@@ -327,8 +329,11 @@ void QtWindow::resizeEvent(QResizeEvent* event)
     // A maximized window is about to become a zoom; its size is the window manager's.
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    if (width() != ToSize(frame_.Width()) || height() != ToSize(frame_.Height()))
-        input::ResizeWindow(id_, float(width()), float(height()));
+    if (width() == ToSize(shown_.Width()) && height() == ToSize(shown_.Height()))
+        return;
+    shown_.right = shown_.left + float(width());
+    shown_.bottom = shown_.top + float(height());
+    input::ResizeWindow(id_, float(width()), float(height()), frameSerial_);
 }
 
 void QtWindow::moveEvent(QMoveEvent* event)
@@ -337,8 +342,10 @@ void QtWindow::moveEvent(QMoveEvent* event)
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
     const QPoint where = geometry().topLeft();
-    if (where.x() != int(std::lround(frame_.left)) || where.y() != int(std::lround(frame_.top)))
-        input::MoveWindow(id_, float(where.x()), float(where.y()));
+    if (where.x() == int(std::lround(shown_.left)) && where.y() == int(std::lround(shown_.top)))
+        return;
+    shown_.OffsetTo(float(where.x()), float(where.y()));
+    input::MoveWindow(id_, float(where.x()), float(where.y()), frameSerial_);
 }
 
 void QtWindow::changeEvent(QEvent* event)

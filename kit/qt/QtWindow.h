@@ -62,7 +62,7 @@ private:
     std::map<std::string, ViewWidgets> views_;
     std::map<QObject*, std::string> viewOf_; // a child widget's view name
     std::vector<MenuState> menus_;
-    BRect frame_; // as the kit last reported it
+    BRect shown_; // the frame as this display last took it over or reported it
     std::uint64_t frameSerial_ = 0;
     bool frameApplied_ = false;
     bool applying_ = false;

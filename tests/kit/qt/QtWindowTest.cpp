@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "Metrics.h"
+#include "DisplayInput.h"
 #include "QtHarness.h"
 
 namespace {
@@ -264,6 +265,25 @@ TEST_F(QtWindowTest, ResizingMovesTheViewsAndTheZoomBoxRestoresTheFrame)
                 EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
             });
         }
+    });
+}
+
+TEST_F(QtWindowTest, AWindowManagersLateResizeDoesNotUndoTheZoom)
+{
+    // A window manager that maximizes sends the new size after the state change, so the
+    // display reports a size from before the zoom's frame; the zoom must still win, in the
+    // kit's views as well as in the window.
+    Run({}, [&] {
+        OnGui([] {
+            kit::input::PressZoomBox(Window()->Id()); // the maximize button
+            Window()->resize(800, 600); // the window manager's size, once the zoom was sent
+        });
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(Window()->geometry(), QRect(200, 200, 300, 151));
+            EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
+            EXPECT_EQ(Geometry("ButtonSayIt"), QRect(5, int(kit::kMenuBarHeight) + 1 + 100, 290, int(kit::kButtonHeight)));
+        });
     });
 }
 
