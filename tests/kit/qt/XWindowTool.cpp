@@ -2,6 +2,8 @@
 // selection nor press a close box without a window manager:
 //   XWindowTool selection      prints the PRIMARY selection's text (exit 1 when there is none)
 //   XWindowTool close <window> asks the window to close, as its close box does (WM_DELETE_WINDOW)
+//   XWindowTool maximize <window> asks the window manager to maximize it, as its maximize
+//                              button does (_NET_WM_STATE)
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,20 +63,14 @@ int PrintSelection(xcb_connection_t* connection, xcb_screen_t* screen)
     return 0;
 }
 
-int Close(xcb_connection_t* connection, xcb_window_t window)
+// Sends `message` to `destination`; checked, so the server has taken it before this client goes.
+int Send(xcb_connection_t* connection, xcb_window_t destination, uint32_t mask,
+    const xcb_client_message_event_t& message)
 {
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    // Checked, so the server has taken the event before this client goes.
     xcb_void_cookie_t sent = xcb_send_event_checked(
-        connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        connection, 0, destination, mask, reinterpret_cast<const char*>(&message));
     if (xcb_generic_error_t* error = xcb_request_check(connection, sent)) {
-        std::fprintf(stderr, "close: X error %d\n", error->error_code);
+        std::fprintf(stderr, "send: X error %d\n", error->error_code);
         std::free(error);
         return 1;
     }
@@ -82,13 +78,43 @@ int Close(xcb_connection_t* connection, xcb_window_t window)
     return 0;
 }
 
+xcb_client_message_event_t MessageFor(xcb_connection_t* connection, xcb_window_t window, const char* type)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom(connection, type);
+    return message;
+}
+
+int Close(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_client_message_event_t message = MessageFor(connection, window, "WM_PROTOCOLS");
+    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    return Send(connection, window, XCB_EVENT_MASK_NO_EVENT, message);
+}
+
+int Maximize(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window)
+{
+    // What a pager sends (wmctrl too): add both maximized states, from a source it does not name.
+    xcb_client_message_event_t message = MessageFor(connection, window, "_NET_WM_STATE");
+    message.data.data32[0] = 1;
+    message.data.data32[1] = Atom(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = Atom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 0;
+    return Send(connection, screen->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command != "selection" && !(command == "close" && argc > 2)) {
-        std::fprintf(stderr, "usage: %s selection | close <window>\n", argv[0]);
+    if (command != "selection" && !((command == "close" || command == "maximize") && argc > 2)) {
+        std::fprintf(stderr, "usage: %s selection | close <window> | maximize <window>\n", argv[0]);
         return 2;
     }
     int screenNumber = 0;
@@ -101,9 +127,10 @@ int main(int argc, char** argv)
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
-    const int status = command == "selection"
-        ? PrintSelection(connection, screens.data)
-        : Close(connection, xcb_window_t(std::strtoul(argv[2], nullptr, 0)));
+    const xcb_window_t window = argc > 2 ? xcb_window_t(std::strtoul(argv[2], nullptr, 0)) : 0;
+    const int status = command == "selection" ? PrintSelection(connection, screens.data)
+        : command == "close"                  ? Close(connection, window)
+                                              : Maximize(connection, screens.data, window);
     xcb_disconnect(connection);
     return status;
 }

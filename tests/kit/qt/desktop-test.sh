@@ -3,9 +3,11 @@
 # brain, find the window by its title, type a line and Enter, read the answer back from the
 # Computer field (selected with the mouse, read from the PRIMARY selection), then on a second
 # instance with no brain press Enter, Escape the warning, and close both with their close boxes.
-# Usage: desktop-test.sh <vurl> <XWindowTool> <source folder>
+# With "window-manager" it runs openbox on the server instead and presses the maximize button
+# twice: the window comes back to its first frame, laid out for it, and its button works.
+# Usage: desktop-test.sh <vurl> <XWindowTool> <source folder> [window-manager]
 set -euo pipefail
-vurl=$1 tool=$2 source=$3
+vurl=$1 tool=$2 source=$3 mode=${4:-plain}
 
 pids=()
 cleanup() {
@@ -51,20 +53,57 @@ exit_status() {
     return 124
 }
 
+# The Computer field: the client area is at (200, 200), the field right of its label.
+answer_is() {
+    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
+    [ "$("$tool" selection)" = "$1" ]
+}
+
+if [ "$mode" = window-manager ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+    eventually wm_ready || fail "openbox did not start"
+fi
+
 "$vurl" "$source/tests/app/brains/greeter.brn" >"$work/first.log" 2>&1 &
 first=$!; pids+=($first)
 eventually has_window "Vurl - Greeter" || fail "no window titled \"Vurl - Greeter\""
 window=$(window_titled "Vurl - Greeter")
+
+if [ "$mode" = window-manager ]; then
+    at_first_frame() {
+        local shown
+        shown=$(xwininfo -id "$window")
+        grep -q 'Absolute upper-left X: *200$' <<<"$shown" && grep -q 'Absolute upper-left Y: *200$' <<<"$shown" &&
+            grep -q 'Width: *300$' <<<"$shown" && grep -q 'Height: *151$' <<<"$shown"
+    }
+    eventually at_first_frame || fail "the window is not at (200, 200), 300 by 151: $(xwininfo -id "$window")"
+    for press in "hello:Hello to you." "anything:Tell me more."; do
+        "$tool" maximize "$window"
+        # Let the window manager's maximize and the zoom's answer to it both happen, and the
+        # frame stay put a while, before clicking where the button must be.
+        sleep 1
+        eventually at_first_frame || fail "after maximizing for ${press%%:*}: $(xwininfo -id "$window")"
+        sleep 0.5
+        at_first_frame || fail "the frame moved again after maximizing: $(xwininfo -id "$window")"
+        # The views follow the frame too: the button is where a 300-by-151 window has it.
+        xdotool windowfocus --sync "$window"
+        xdotool type --delay 20 "${press%%:*}"
+        xdotool mousemove 350 334 click 1
+        eventually answer_is "${press#*:}" ||
+            fail "the button under (350, 334) did not answer ${press%%:*} (selection: $("$tool" selection || true))"
+    done
+    "$tool" close "$window"
+    exit_status "$first" || fail "vurl exited with $?"
+    echo "desktop test: passed (window manager)"
+    exit 0
+fi
+
 xdotool windowfocus --sync "$window"
 xdotool type --delay 20 "hello"
 xdotool key Return
-
-# The Computer field: the client area is at (200, 200), the field right of its label.
-answer_shown() {
-    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
-    [ "$("$tool" selection)" = "Hello to you." ]
-}
-eventually answer_shown || fail "the Computer field does not show \"Hello to you.\" (selection: $("$tool" selection || true))"
+eventually answer_is "Hello to you." || fail "the Computer field does not show \"Hello to you.\" (selection: $("$tool" selection || true))"
 
 "$vurl" >"$work/second.log" 2>&1 &
 second=$!; pids+=($second)
