@@ -6,6 +6,26 @@
 #include "CellText.h"
 
 namespace kit {
+namespace {
+
+// Malformed bytes become U+FFFD, as they are shown: then text joined at a character's edge
+// still splits into the same characters, and the cursor's index keeps its meaning.
+std::string WellFormed(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Utf8Character character = DecodeAt(text, offset);
+        if (character.code == 0xFFFD && character.bytes == 1)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text, offset, character.bytes);
+        offset += character.bytes;
+    }
+    return out;
+}
+
+} // namespace
 
 std::size_t LineEditor::CharacterCount() const
 {
@@ -25,15 +45,19 @@ bool LineEditor::IsMark(std::size_t character) const
 
 void LineEditor::SetText(const std::string& text)
 {
-    text_ = text;
+    text_ = WellFormed(text);
     cursor_ = CharacterCount();
     scroll_ = 0;
 }
 
 void LineEditor::Insert(const std::string& utf8)
 {
-    text_.insert(ByteOffset(cursor_), utf8);
-    cursor_ += kit::CharacterCount(utf8);
+    const std::string inserted = WellFormed(utf8);
+    text_.insert(ByteOffset(cursor_), inserted);
+    cursor_ += kit::CharacterCount(inserted);
+    // Marks that led the text now sit on what was inserted before them.
+    while (IsMark(cursor_))
+        ++cursor_;
 }
 
 bool LineEditor::Backspace()

@@ -15,7 +15,8 @@ public:
     std::size_t Cursor() const { return cursor_; }
     std::size_t CharacterCount() const;
 
-    // Replaces the text (the program set it) and puts the cursor at its end.
+    // Replaces the text (the program set it) and puts the cursor at its end. A byte that is
+    // not well-formed UTF-8 is kept as U+FFFD, here and in Insert.
     void SetText(const std::string& text);
     // Inserts at the cursor and moves the cursor past what was inserted.
     void Insert(const std::string& utf8);

@@ -137,6 +137,21 @@ TEST_F(CellTextTest, EditorStepsOverCombiningMarks)
     EXPECT_EQ(editor.Text(), "x");
 }
 
+TEST_F(CellTextTest, EditorKeepsItsCursorOverMalformedTextAndLeadingMarks)
+{
+    // Both found by cell_fuzzer. Bytes that join into one character once text is inserted
+    // between them left the cursor past the end; marks that led the text left it on a mark.
+    kit::LineEditor editor;
+    editor.SetText("a\xe6");
+    editor.Insert("\x97\xa5");
+    EXPECT_EQ(editor.Text(), "a" + kReplacement + kReplacement + kReplacement);
+    EXPECT_EQ(editor.Cursor(), editor.CharacterCount());
+    editor.SetText(kAcute + kAcute);
+    editor.Home();
+    editor.Insert("e");
+    EXPECT_EQ(editor.Cursor(), 3u) << "after the letter and the marks that now sit on it";
+}
+
 TEST(CellTextPlainLocaleTest, ShowsOnlyAsciiUnderALocaleThatIsNotUtf8)
 {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
