@@ -1,5 +1,6 @@
 // How views follow their window's resize, edge by edge, by their resizing mode.
 
+#include "DisplayInput.h"
 #include "KitFixture.h"
 #include "View.h"
 
@@ -33,6 +34,38 @@ TEST_F(KitTest, ViewsFollowTheirResizingModes)
         window.ResizeTo(200, 100);
         EXPECT_EQ(view->Frame(), before) << "shrinking back restores the frame";
     }
+}
+
+TEST_F(KitTest, SizeAndPositionReportsFromAnOlderFrameAreDropped)
+{
+    // A window manager's size for a maximize can arrive after the zoom the program answered
+    // it with; a report made before the program's latest frame must not undo that frame.
+    RecordingWindow window;
+    window.Show();
+    Settle();
+    const int32 id = display.MainWindow().id;
+    const auto frame = [&] { return display.MainWindow().frame; };
+    const std::uint64_t old = display.MainWindow().frameSerial;
+
+    kit::input::ResizeWindow(id, 250, 120, old);
+    Settle();
+    EXPECT_EQ(frame().Width(), 250) << "made from the current frame: taken";
+    ASSERT_TRUE(window.Lock());
+    window.ResizeTo(220, 110);
+    window.Unlock();
+    Settle();
+    ASSERT_NE(display.MainWindow().frameSerial, old);
+
+    kit::input::ResizeWindow(id, 400, 200, old);
+    kit::input::MoveWindow(id, 5, 6, old);
+    Settle();
+    EXPECT_EQ(frame(), BRect(0, 0, 220, 110)) << "made from an older frame: dropped";
+
+    const std::uint64_t now = display.MainWindow().frameSerial;
+    kit::input::MoveWindow(id, 7, 8, now);
+    kit::input::ResizeWindow(id, 260, 130); // no base: taken as it is
+    Settle();
+    EXPECT_EQ(frame(), BRect(7, 8, 267, 138));
 }
 
 TEST_F(KitTest, ChildrenFollowTheirParentsChange)
