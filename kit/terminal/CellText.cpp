@@ -8,6 +8,7 @@ namespace kit {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+const char* const kReplacementUtf8 = "\xEF\xBF\xBD";
 
 bool Utf8Locale()
 {
@@ -29,7 +30,7 @@ std::string Shown(const std::string& text, std::size_t offset, const Utf8Charact
         return ascii ? std::string(1, char(character.code)) : "?";
     }
     if (character.code == kReplacement || IsControl(character.code) || wcwidth(wchar_t(character.code)) < 0)
-        return "\xEF\xBF\xBD";
+        return kReplacementUtf8;
     return text.substr(offset, character.bytes);
 }
 
@@ -63,6 +64,22 @@ Utf8Character DecodeAt(const std::string& text, std::size_t offset)
     if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return { kReplacement, 1 };
     return { code, length };
+}
+
+std::string WellFormed(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const Utf8Character character = DecodeAt(text, offset);
+        // A real U+FFFD takes three bytes; a malformed byte decodes to it alone.
+        if (character.code == kReplacement && character.bytes == 1)
+            out += kReplacementUtf8;
+        else
+            out.append(text, offset, character.bytes);
+        offset += character.bytes;
+    }
+    return out;
 }
 
 int CellsOfCode(char32_t code)

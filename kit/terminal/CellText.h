@@ -21,6 +21,9 @@ struct Utf8Character {
 // well-formed sequence (overlong, surrogate, past U+10FFFF, cut short) is one character.
 Utf8Character DecodeAt(const std::string& text, std::size_t offset);
 
+// `text` with every malformed byte replaced by U+FFFD; well-formed text is returned as it is.
+std::string WellFormed(const std::string& text);
+
 // The cells a character takes: 0, 1 or 2.
 int CellsOfCode(char32_t code);
 

@@ -5,27 +5,9 @@
 
 #include "CellText.h"
 
+// Text is kept well-formed, as it is shown: then text joined at a character's edge still
+// splits into the same characters, and the cursor's index keeps its meaning.
 namespace kit {
-namespace {
-
-// Malformed bytes become U+FFFD, as they are shown: then text joined at a character's edge
-// still splits into the same characters, and the cursor's index keeps its meaning.
-std::string WellFormed(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t offset = 0; offset < text.size();) {
-        const Utf8Character character = DecodeAt(text, offset);
-        if (character.code == 0xFFFD && character.bytes == 1)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(text, offset, character.bytes);
-        offset += character.bytes;
-    }
-    return out;
-}
-
-} // namespace
 
 std::size_t LineEditor::CharacterCount() const
 {

@@ -203,8 +203,10 @@ void TerminalDisplay::Session::HandleKey(int result, wint_t key)
 {
     const bool isCode = result == KEY_CODE_YES;
     int code = int(key);
+    // Printable keys type their character; the rest (controls, Escape, Delete) act.
+    const auto types = [](int read, wint_t pressed) { return read == OK && pressed >= 32 && pressed != 127; };
     std::string typed;
-    if (!isCode && key >= 32 && key != 127)
+    if (types(result, key))
         typed = TerminalScreen::Utf8FromWide(wchar_t(key));
 
     if (isCode && code == KEY_RESIZE) {
@@ -246,7 +248,7 @@ void TerminalDisplay::Session::HandleKey(int result, wint_t key)
         if (!typed.empty() && window_.TakesText(*window)) {
             wint_t next = 0;
             for (int more; (more = screen_.ReadKey(next)) != ERR;) {
-                if (more != OK || next < 32 || next == 127) {
+                if (!types(more, next)) {
                     screen_.UnreadKey(more, next);
                     break;
                 }
