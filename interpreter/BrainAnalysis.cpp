@@ -439,16 +439,16 @@ void BrainAnalysis::CheckBlocks()
                 }
             }
         }
-        if (next >= 0) {
-            int before = 0;
-            for (int at : range.responseMarkers)
-                before += at < next;
-            std::string message = "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
-                + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end));
-            if (range.responseMarkers.size() > static_cast<std::size_t>(before))
-                message += before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                    : " and also draws the responses after line " + std::to_string(LineOf(next));
-            add(Severity::Warning, message);
+        int before = 0;
+        for (int at : range.responseMarkers)
+            before += next < 0 || at < next;
+        // Only a block that draws what follows the next head runs on in effect.
+        if (range.responseMarkers.size() > static_cast<std::size_t>(before)) {
+            add(Severity::Warning,
+                "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
+                    + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
+                    + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
         } else if (block.responses.empty()) {
             add(Severity::Warning,
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
@@ -552,7 +552,7 @@ void BrainAnalysis::CheckResponses()
                         Quoted(item.substr(0, 3)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? 3 : 2;
-                if (item.size() > kept)
+                if (usable && item.size() > kept)
                     Add(where + static_cast<int>(kept), Severity::Warning,
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
