@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -168,31 +168,41 @@ void BrainAnalysis::ReadHeads()
 // response from after its separator to the next line feed.
 void BrainAnalysis::ReadBlocks()
 {
+    for (int at = Find(text, "<<<", 0); at >= 0; at = Find(text, "<<<", at + 1))
+        ends.push_back(at);
+    for (int at = Find(text, "r>>", 0); at >= 0; at = Find(text, "r>>", at + 3))
+        responses.push_back(at);
     for (std::size_t h = 0; h < heads.size(); ++h) {
         const Head& head = heads[h];
         bool isElse = head.marker[0] == 'e';
         if (!isElse && !head.hasStimulus)
             continue;
-        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, {} };
-        range.end = Find(text, "<<<", range.start);
+        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, {}, {} };
+        auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
+        range.end = end == ends.end() ? -1 : *end;
         Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "", {} };
         if (!isElse) {
             int first = head.valueStart;
             int end = head.valueEnd;
             Trimmed(text, first, end);
             block.stimulus = text.substr(first, end - first);
+            range.folded = Folded(block.stimulus);
         }
-        for (int at = Find(text, "r>>", range.start); at >= 0 && at < range.end; at = Find(text, "r>>", at + 3)) {
-            range.responseMarkers.push_back(at);
-            int first = at + kValueOffset;
+        int index = static_cast<int>(blocks.size());
+        if (range.end >= 0)
+            endOwner.emplace(range.end, index);
+        for (auto at = std::lower_bound(responses.begin(), responses.end(), range.start);
+             at != responses.end() && *at < range.end; ++at) {
+            range.responseMarkers.push_back(*at);
+            responseOwner.emplace(*at, index);
+            int first = *at + kValueOffset;
             int end = FindLineFeed(text, first);
             if (end < 0)
                 end = static_cast<int>(text.size());
             first = std::min(first, end);
             Trimmed(text, first, end);
-            block.responses.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+            block.responses.push_back({ LineOf(*at), ColumnOf(*at), text.substr(first, end - first) });
         }
-        int index = static_cast<int>(blocks.size());
         if (head.marker == "s>>")
             exactChain.push_back(index);
         else if (head.marker == "p>>")
@@ -220,7 +230,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     std::string folded = Folded(input);
     for (int b : exactChain) {
-        if (Folded(blocks[b].stimulus) == folded) {
+        if (ranges[b].folded == folded) {
             result.phase = Phase::Exact;
             result.block = &blocks[b];
             return result;
@@ -228,7 +238,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
         result.tried.push_back(&blocks[b]);
     }
     for (int b : result.question ? questionChain : partialChain) {
-        if (z_pos(folded.c_str(), Folded(blocks[b].stimulus).c_str(), 0) >= 0) {
+        if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
             result.phase = Phase::Partial;
             result.block = &blocks[b];
             return result;
@@ -378,31 +388,55 @@ void BrainAnalysis::CheckStimuli()
 
     std::map<std::string, int> exact; // folded stimulus -> block
     for (int b : exactChain) {
-        auto [it, isNew] = exact.emplace(Folded(blocks[b].stimulus), b);
+        auto [it, isNew] = exact.emplace(ranges[b].folded, b);
         if (!isNew)
             diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
                 "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
                     + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)" });
     }
     for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
+        // The first of chain[0..j) whose folded stimulus occurs in chain[j]'s, or j for none.
+        // Long chains of short stimuli look up every piece of chain[j] among the earlier ones
+        // instead of trying each earlier one, so thousands of partial stimuli check at once.
+        std::unordered_map<std::string_view, std::size_t> earliest;
+        std::size_t indexed = 0;
+        auto firstContained = [&](std::size_t j) {
+            const std::string& folded = ranges[(*chain)[j]].folded;
+            if (j <= folded.size() * (folded.size() + 1) / 2) {
+                for (std::size_t i = 0; i < j; ++i) {
+                    const std::string& inner = ranges[(*chain)[i]].folded;
+                    if (!inner.empty() && folded.find(inner) != std::string::npos)
+                        return i;
+                }
+                return j;
+            }
+            for (; indexed < j; ++indexed)
+                earliest.emplace(ranges[(*chain)[indexed]].folded, indexed);
+            std::size_t found = j;
+            for (std::size_t first = 0; first < folded.size(); ++first) {
+                for (std::size_t length = 1; first + length <= folded.size(); ++length) {
+                    auto it = earliest.find(std::string_view(folded).substr(first, length));
+                    if (it != earliest.end() && it->second < found)
+                        found = it->second;
+                }
+            }
+            return found;
+        };
         for (std::size_t j = 0; j < chain->size(); ++j) {
             const Block& later = blocks[(*chain)[j]];
-            std::string folded = Folded(later.stimulus);
+            const std::string& folded = ranges[(*chain)[j]].folded;
             if (folded.empty()) {
                 diagnostics.push_back({ later.line, later.column, Severity::Warning,
                     "never answers: an empty partial stimulus matches no line" });
                 continue;
             }
-            for (std::size_t i = 0; i < j; ++i) {
+            std::size_t i = firstContained(j);
+            if (i < j) {
                 const Block& earlier = blocks[(*chain)[i]];
-                std::string inner = Folded(earlier.stimulus);
-                if (!inner.empty() && folded.find(inner) != std::string::npos) {
-                    diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                        "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
-                            + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
-                            + std::to_string(earlier.line) + ", which wins" });
-                    break;
-                }
+                diagnostics.push_back({ later.line, later.column, Severity::Warning,
+                    "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
+                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins" });
             }
         }
     }
@@ -410,6 +444,18 @@ void BrainAnalysis::CheckStimuli()
 
 void BrainAnalysis::CheckBlocks()
 {
+    // The heads an author sees: those the interpreter reads, and head markers that start a line.
+    std::vector<int> authorHeads;
+    for (const Head& head : heads)
+        authorHeads.push_back(head.at);
+    for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
+        for (int at = Find(text, marker, 0); at >= 0; at = Find(text, marker, at + 1)) {
+            if (StartsLine(at))
+                authorHeads.push_back(at);
+        }
+    }
+    std::sort(authorHeads.begin(), authorHeads.end());
+    authorHeads.erase(std::unique(authorHeads.begin(), authorHeads.end()), authorHeads.end());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
         const BlockRange& range = ranges[b];
@@ -420,25 +466,11 @@ void BrainAnalysis::CheckBlocks()
             add(Severity::Warning, "no \"<<<\" after this head: the block counts no response and answers with nothing");
             continue;
         }
-        // The next head an author sees inside the body: one the interpreter reads, or a head
-        // marker that starts a line.
         const int own = heads[range.head].at;
-        int next = -1;
-        for (const Head& head : heads) {
-            if (head.at != own && head.at >= range.start && head.at < range.end) {
-                next = head.at;
-                break;
-            }
-        }
-        for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
-            for (int at = Find(text, marker, range.start); at >= 0 && at < range.end && (next < 0 || at < next);
-                 at = Find(text, marker, at + 3)) {
-                if (at != own && StartsLine(at)) {
-                    next = at;
-                    break;
-                }
-            }
-        }
+        auto after = std::lower_bound(authorHeads.begin(), authorHeads.end(), range.start);
+        if (after != authorHeads.end() && *after == own)
+            ++after;
+        int next = after != authorHeads.end() && *after < range.end ? *after : -1;
         int before = 0;
         for (int at : range.responseMarkers)
             before += next < 0 || at < next;
@@ -463,12 +495,8 @@ void BrainAnalysis::CheckBlocks()
 
 void BrainAnalysis::CheckResponses()
 {
-    std::set<int> counted;
-    for (const BlockRange& range : ranges)
-        counted.insert(range.responseMarkers.begin(), range.responseMarkers.end());
-
     int previousLine = -1;
-    for (int at : counted) {
+    for (const auto& [at, owner] : responseOwner) {
         int line = LineOf(at);
         if (line == previousLine)
             Add(at, Severity::Warning,
@@ -592,14 +620,10 @@ void BrainAnalysis::CheckMarkersInsideLines()
                 if (name[0] != 'e')
                     readAs += " for " + Quoted(blocks[it->second].stimulus);
             } else if (name == "r>>") {
-                int owner = -1;
-                for (std::size_t b = 0; b < ranges.size() && owner < 0; ++b) {
-                    const std::vector<int>& markers = ranges[b].responseMarkers;
-                    if (std::find(markers.begin(), markers.end(), at) != markers.end())
-                        owner = static_cast<int>(b);
-                }
-                if (owner < 0)
+                auto counted = responseOwner.find(at);
+                if (counted == responseOwner.end())
                     continue;
+                int owner = counted->second;
                 // An earlier "r>>" on the line already says so.
                 int lineStart = lineStarts[LineOf(at) - 1];
                 int before = Find(text, "r>>", lineStart);
@@ -607,13 +631,10 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     continue;
                 readAs = "a response of the block at line " + std::to_string(blocks[owner].line);
             } else {
-                int owner = -1;
-                for (std::size_t b = 0; b < ranges.size() && owner < 0; ++b) {
-                    if (ranges[b].end == at)
-                        owner = static_cast<int>(b);
-                }
-                if (owner < 0)
+                auto ended = endOwner.find(at);
+                if (ended == endOwner.end())
                     continue;
+                int owner = ended->second;
                 readAs = "the end of the block at line " + std::to_string(blocks[owner].line);
             }
             Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is read as " + readAs);

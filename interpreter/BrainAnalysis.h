@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,7 @@ private:
         int start;
         int end;
         std::vector<int> responseMarkers; // offsets of the "r>>" it counts
+        std::string folded; // the stimulus as Respond compares it
     };
 
     void ReadHeads();
@@ -99,4 +101,8 @@ private:
     int elseBlock = -1;
     int questionElseBlock = -1;
     std::vector<Diagnostic> diagnostics;
+    std::vector<int> ends; // every "<<<", in order
+    std::vector<int> responses; // every "r>>", in order
+    std::map<int, int> responseOwner; // "r>>" -> the first block that counts it
+    std::map<int, int> endOwner; // "<<<" -> the first block it ends
 };
