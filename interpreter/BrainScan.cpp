@@ -113,22 +113,17 @@ __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker 
 
 #endif
 
-using Finder = int (*)(const char*, int, Marker, int);
-
-Finder ChooseFinder()
-{
-#ifdef VURL_SCAN_NO_AVX2
-    return FindSse2;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
-#endif
-}
-
 int FindMarker(const char* data, int size, Marker m, int from)
 {
-    static const Finder finder = ChooseFinder();
-    return finder(data, size, m, from);
+#ifdef VURL_SCAN_NO_AVX2
+    return FindSse2(data, size, m, from);
+#else
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 ? FindAvx2(data, size, m, from) : FindSse2(data, size, m, from);
+#endif
 }
 
 #else
@@ -161,8 +156,24 @@ int FindLineFeed(std::string_view text, int from)
     int size = static_cast<int>(text.size());
     if (from < 0 || from >= size)
         return -1;
-    const void* at = std::memchr(text.data() + from, '\n', size - from);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text.data()) : -1;
+    const char* data = text.data();
+#if VURL_SCAN_X86
+    // Most lines of a brain are short: one look at the next 64 characters, without a call
+    // or a branch per 16, finds their end.
+    if (from + 64 <= size) {
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        auto ends = [&](int p) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+        };
+        std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
+        if (mask != 0)
+            return from + __builtin_ctzll(mask);
+        from += 64;
+    }
+#endif
+    const void* at = std::memchr(data + from, '\n', size - from);
+    return at ? static_cast<int>(static_cast<const char*>(at) - data) : -1;
 }
 
 } // namespace BrainScan

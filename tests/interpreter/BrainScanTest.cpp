@@ -53,7 +53,7 @@ TEST(VURL_SCAN_SUITE, FindsTheFirstMarkerAtOrAfterFrom)
 }
 
 // The vector scans take the text in rounds and leave its last positions to a plain loop, so
-// every length and every start near a round's edge must give what a substring search gives.
+// every length and every start near a round's edge must give what a plain search gives.
 TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
 {
     const std::string_view markers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
@@ -78,6 +78,11 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                     ASSERT_EQ(BrainScan::Find(text, marker, from), expected)
                         << "text '" << text << "' marker " << marker << " from " << from;
                 }
+            }
+            for (int from = -1; from <= length; from += 1 + from / 16) {
+                std::string::size_type want = text.find('\n', from < 0 ? 0 : from);
+                int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                ASSERT_EQ(BrainScan::FindLineFeed(text, from), expected) << "text '" << text << "' from " << from;
             }
         }
     }
