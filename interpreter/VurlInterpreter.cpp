@@ -50,9 +50,11 @@ int ReadStimulus(std::string_view brain, int at, std::string_view& stimulus)
         return -1;
     int first = at + kValueOffset;
     int end = lineEnd;
-    while (first < end && z_isBlank(brain[first]))
+    // The blank test of z_isBlank, here where every stimulus of the brain passes through it.
+    auto blank = [&](int p) { return static_cast<signed char>(brain[p]) <= 32; };
+    while (first < end && blank(first))
         ++first;
-    while (end > first && z_isBlank(brain[end - 1]))
+    while (end > first && blank(end - 1))
         --end;
     stimulus = brain.substr(first, end - first);
     return lineEnd;
@@ -142,14 +144,15 @@ private:
 // head that ends the text holds no stimulus and ends the search.
 int ExactBlock(std::string_view brain, const FoldedLine& line)
 {
-    for (int at = BrainScan::Find(brain, BrainScan::kExact, 0); at >= 0;) {
+    BrainScan::Walk heads(brain, BrainScan::kExact);
+    for (int at = heads.Next(0); at >= 0;) {
         std::string_view stimulus;
         int lineEnd = ReadStimulus(brain, at, stimulus);
         if (lineEnd < 0)
             return -1;
         if (line.Equals(stimulus))
             return lineEnd;
-        at = BrainScan::Find(brain, BrainScan::kExact, lineEnd);
+        at = heads.Next(lineEnd);
     }
     return -1;
 }
@@ -158,15 +161,15 @@ int ExactBlock(std::string_view brain, const FoldedLine& line)
 // Tries every partial head of the line's kind in file order, as ExactBlock does.
 int PartialBlock(std::string_view brain, const FoldedLine& line, bool question)
 {
-    const std::string_view marker = question ? BrainScan::kPartialQuestion : BrainScan::kPartial;
-    for (int at = BrainScan::Find(brain, marker, 0); at >= 0;) {
+    BrainScan::Walk heads(brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial);
+    for (int at = heads.Next(0); at >= 0;) {
         std::string_view stimulus;
         int lineEnd = ReadStimulus(brain, at, stimulus);
         if (lineEnd < 0)
             return -1;
         if (line.Contains(stimulus))
             return lineEnd;
-        at = BrainScan::Find(brain, marker, lineEnd);
+        at = heads.Next(lineEnd);
     }
     return -1;
 }
