@@ -45,16 +45,10 @@ void OnResizeSignal(int)
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-// The menu and item a person would call File > Quit, as -1, -1 when the window has none.
+// The menu and item the application marked as quitting, as -1, -1 when the window has none.
 std::pair<int, int> QuitItem(const WindowState& window)
 {
-    for (size_t m = 0; m < window.menus.size(); ++m)
-        for (size_t i = 0; i < window.menus[m].items.size(); ++i) {
-            const MenuItemState& item = window.menus[m].items[i];
-            if (!item.separator && item.label == "Quit")
-                return { int(m), int(i) };
-        }
-    return { -1, -1 };
+    return window.ItemWithRole(ItemRole::Quit);
 }
 
 } // namespace
