@@ -19,8 +19,6 @@
 namespace kit {
 namespace {
 
-constexpr std::uint64_t kNoSerial = ~std::uint64_t(0);
-
 QRect ToQt(const BRect& rect)
 {
     return QRect(int(std::lround(rect.left)), int(std::lround(rect.top)), int(std::lround(rect.Width())),
