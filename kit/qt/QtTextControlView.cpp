@@ -7,11 +7,6 @@
 #include "QtWindow.h"
 
 namespace kit {
-namespace {
-
-constexpr std::uint64_t kNoSerial = ~std::uint64_t(0);
-
-} // namespace
 
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
