@@ -101,4 +101,14 @@ void AnswerAlert(int32 alert, int32 button)
     AlertBoard::Answer(alert, button);
 }
 
+void EscapeAlert(int32 alert)
+{
+    AlertBoard::AnswerEscape(alert);
+}
+
+void CloseAlert(int32 alert)
+{
+    AlertBoard::AnswerClosed(alert);
+}
+
 } // namespace kit::input

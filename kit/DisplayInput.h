@@ -41,5 +41,11 @@ void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial = 
 // Files dropped on the window: a B_SIMPLE_DATA message with their references under "refs".
 void DropFiles(int32 window, const std::vector<std::string>& paths);
 void AnswerAlert(int32 alert, int32 button);
+// Escape in an alert: its Escape button, or its only button; ignored when it has several
+// and none of them is Escape's.
+void EscapeAlert(int32 alert);
+// The alert was closed from outside, not by one of its buttons (the window manager's close
+// request, Alt+F4): answered as its Escape button, or else its first, as if pressed.
+void CloseAlert(int32 alert);
 
 } // namespace kit::input

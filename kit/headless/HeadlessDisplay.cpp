@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Activity.h"
+#include "AlertBoard.h"
 #include "DisplayInput.h"
 
 namespace kit {
@@ -213,9 +214,18 @@ bool HeadlessDisplay::PressAlertButton(const std::string& label)
 bool HeadlessDisplay::PressAlertEscape()
 {
     std::optional<AlertState> alert = NewestAlert();
-    if (!alert || alert->escapeButton < 0)
+    if (!alert || AlertBoard::EscapeAnswer(*alert) < 0)
         return false;
-    input::AnswerAlert(alert->id, alert->escapeButton);
+    input::EscapeAlert(alert->id);
+    return true;
+}
+
+bool HeadlessDisplay::CloseAlert()
+{
+    std::optional<AlertState> alert = NewestAlert();
+    if (!alert)
+        return false;
+    input::CloseAlert(alert->id);
     return true;
 }
 
