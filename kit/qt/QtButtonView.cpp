@@ -1,7 +1,6 @@
 #include "QtButtonView.h"
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -20,9 +19,9 @@ QtButtonView::QtButtonView(const std::string& name, QtWindow& window)
     button_->show();
 }
 
-void QtButtonView::Place(const ViewState& view, const WindowState& window)
+void QtButtonView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    button_->setGeometry(ToQt(view.frame));
+    button_->setGeometry(units.Frame(view.frame));
     button_->setText(QString::fromStdString(view.label));
     button_->setDefault(view.name == window.defaultButton);
     button_->setEnabled(view.enabled);

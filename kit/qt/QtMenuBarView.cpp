@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -36,9 +35,9 @@ QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
     bar_->show();
 }
 
-void QtMenuBarView::Place(const ViewState& view, const WindowState& window)
+void QtMenuBarView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    bar_->setGeometry(ToQt(view.frame));
+    bar_->setGeometry(units.Frame(view.frame));
     if (!SameMenus(menus_, window.menus))
         Build(window.menus);
 }

@@ -30,9 +30,11 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
 
 QtWindow::QtWindow(int32 id)
     : id_(id)
+    , units_(QtUnits::ForApplication())
     , frame_(*this, id)
 {
     setAcceptDrops(true);
+    frame_.SetUnits(units_);
 }
 
 QtWindow::~QtWindow()
@@ -43,6 +45,7 @@ QtWindow::~QtWindow()
 
 void QtWindow::Apply(const WindowState& state)
 {
+    state_ = state;
     setWindowTitle(QString::fromStdString(state.title));
     frame_.ApplyLimits(state);
 
@@ -57,7 +60,7 @@ void QtWindow::Apply(const WindowState& state)
         std::unique_ptr<QtView>& shown = views_[view.name];
         if (shown == nullptr)
             shown = QtView::Make(view, *this);
-        shown->Place(view, state);
+        shown->Place(view, state, units_);
     }
     menus_ = state.menus;
 
@@ -67,6 +70,15 @@ void QtWindow::Apply(const WindowState& state)
     else if (!state.visible && isVisible())
         hide();
     ApplyFocus(state.focus);
+}
+
+void QtWindow::Relayout()
+{
+    units_ = QtUnits::ForApplication();
+    frame_.SetUnits(units_);
+    for (const ViewState& view : state_.views)
+        if (auto found = views_.find(view.name); found != views_.end())
+            found->second->Place(view, state_, units_);
 }
 
 void QtWindow::Watch(QWidget* child, const std::string& view)
@@ -151,8 +163,17 @@ void QtWindow::moveEvent(QMoveEvent* event)
 void QtWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
         frame_.StateChanged();
+        break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+        Relayout();
+        break;
+    default:
+        break;
+    }
 }
 
 void QtWindow::closeEvent(QCloseEvent* event)
