@@ -1,6 +1,7 @@
 #include "QtButtonView.h"
 
 #include "DisplayInput.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -22,7 +23,7 @@ QtButtonView::QtButtonView(const std::string& name, QtWindow& window)
 void QtButtonView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
     button_->setGeometry(units.Frame(view.frame));
-    button_->setText(QString::fromStdString(view.label));
+    button_->setText(Literal(view.label));
     button_->setDefault(view.name == window.defaultButton);
     button_->setEnabled(view.enabled);
 }

@@ -7,6 +7,7 @@
 
 #include "DisplayInput.h"
 #include "QtContrast.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -64,7 +65,7 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     const QRect frame = units.Frame(view.frame);
     const int split = std::clamp(
         units.Coordinate(view.frame.left + view.divider), frame.left(), frame.left() + frame.width());
-    label_->setText(QString::fromStdString(view.label));
+    label_->setText(Literal(view.label));
     ShowLabelOn(Backdrop(view, window));
     label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
     field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());

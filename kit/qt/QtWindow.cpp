@@ -46,7 +46,9 @@ QtWindow::~QtWindow()
 void QtWindow::Apply(const WindowState& state)
 {
     state_ = state;
-    setWindowTitle(QString::fromStdString(state.title));
+    // Qt takes "[*]" in a title as the place of its modified mark; a brain's name keeps it.
+    setWindowTitle(
+        QString::fromStdString(state.title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     frame_.ApplyLimits(state);
 
     for (auto it = views_.begin(); it != views_.end();) {
@@ -56,12 +58,17 @@ void QtWindow::Apply(const WindowState& state)
         else
             ++it;
     }
+    bool made = false;
     for (const ViewState& view : state.views) {
         std::unique_ptr<QtView>& shown = views_[view.name];
-        if (shown == nullptr)
+        if (shown == nullptr) {
             shown = QtView::Make(view, *this);
+            made = true;
+        }
         shown->Place(view, state, units_);
     }
+    if (made)
+        OrderTabs(state);
     menus_ = state.menus;
 
     frame_.ApplyFrame(state);
@@ -81,6 +88,20 @@ void QtWindow::Relayout()
             found->second->Place(view, state_, units_);
 }
 
+void QtWindow::OrderTabs(const WindowState& state)
+{
+    // Tab goes through the views in the kit's order, whichever widget Qt made first.
+    QWidget* previous = nullptr;
+    for (const ViewState& view : state.views) {
+        QWidget* target = views_[view.name]->FocusTarget();
+        if (target == nullptr)
+            continue;
+        if (previous)
+            setTabOrder(previous, target);
+        previous = target;
+    }
+}
+
 void QtWindow::Watch(QWidget* child, const std::string& view)
 {
     child->setProperty(kViewProperty, QString::fromStdString(view));
@@ -93,6 +114,7 @@ void QtWindow::ApplyFocus(const std::string& focus)
     if (focus == focus_)
         return;
     focus_ = focus;
+    focusShown_ = focus;
     auto found = views_.find(focus);
     if (found == views_.end())
         return;
@@ -130,8 +152,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const std::string view = watched->property(kViewProperty).toString().toStdString();
-        if (!view.empty() && view != focus_)
+        if (!view.empty() && view != focusShown_) {
+            focusShown_ = view;
             input::Focus(id_, view);
+        }
         break;
     }
     default:

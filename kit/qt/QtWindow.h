@@ -45,6 +45,7 @@ protected:
 private:
     // Places every view again, for a font or a palette that changed under the window.
     void Relayout();
+    void OrderTabs(const WindowState& state);
     void ApplyFocus(const std::string& focus);
     // Ctrl and a menu item's shortcut, or Enter: sends it to the kit. True when it was one.
     bool HandleKey(QKeyEvent* event);
@@ -56,6 +57,9 @@ private:
     std::map<std::string, std::unique_ptr<QtView>> views_; // by the view's name
     std::vector<MenuState> menus_; // whose shortcuts the window sends
     std::string focus_; // as the kit last reported it
+    // Where the focus is, as this display last told the kit or took it from the kit. A person
+    // can move it on before the kit has answered the last move.
+    std::string focusShown_;
 };
 
 } // namespace kit
