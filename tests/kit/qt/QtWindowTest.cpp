@@ -33,6 +33,7 @@ TEST_F(QtWindowTest, ShowsTheWindowAtTheFramesTheKitReports)
             EXPECT_EQ(window->geometry(), QRect(200, 200, 300, 151));
             EXPECT_EQ(window->minimumSize(), QSize(300, 151));
             EXPECT_EQ(window->maximumSize(), QSize(800, 600));
+            EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull()) << "the window has no icon";
 
             const int menuHeight = int(kit::kMenuBarHeight);
             struct Row {
