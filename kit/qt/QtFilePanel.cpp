@@ -17,6 +17,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(session_->AllowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     setProxyModel(new QtPanelFilter(session_, this));
+    // The filter, not a pattern, decides what is listed; the type box only says what that is.
+    // Set once the proxy is in: set before it, entries the filter refuses were listed.
+    setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
+    setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // The names take the room; size, type and date keep what they need to be read whole.

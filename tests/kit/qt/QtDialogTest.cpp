@@ -1,6 +1,7 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QComboBox>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
@@ -135,6 +136,9 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
             EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
                 std::filesystem::canonical(folder));
             ASSERT_TRUE(WaitForListing(panel, 6));
