@@ -51,6 +51,10 @@ public:
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }
 
+    // After RunApplication has returned: the status the program exits with, other than 0
+    // when the display lost what it had to show (an answer it could not write out).
+    virtual int ExitStatus() const { return 0; }
+
     // Any thread: a file's MIME type from its name, where the display knows one; else empty.
     virtual std::string TypeFromName(const std::string& path) const;
 };
