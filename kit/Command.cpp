@@ -19,6 +19,7 @@ namespace {
 // window may run one at a time; more than this many at once go unrecorded (and unsignalled).
 constexpr int kSlots = 64;
 std::atomic<pid_t> running[kSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
 int Record(pid_t group)
 {
@@ -91,6 +92,33 @@ void SignalCommands(int signal)
     for (std::atomic<pid_t>& group : running)
         if (const pid_t id = group.load(); id > 0)
             kill(-id, signal);
+}
+
+namespace {
+
+void EndWithCommands(int signal)
+{
+    const int saved = errno;
+    SignalCommands(signal);
+    // Then ends the program the way the signal would have, so its parent sees the signal.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    errno = saved;
+}
+
+} // namespace
+
+void EndCommandsWithProgram()
+{
+    for (int signal : { SIGINT, SIGTERM, SIGHUP }) {
+        struct sigaction old { };
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue; // nohup, or a background job: it stays ignored
+        struct sigaction end { };
+        end.sa_handler = EndWithCommands;
+        sigemptyset(&end.sa_mask);
+        sigaction(signal, &end, nullptr);
+    }
 }
 
 } // namespace kit

@@ -14,4 +14,9 @@ int RunCommand(const char* command);
 // A program ended by a signal calls it first, so nothing it started is left behind.
 void SignalCommands(int signal);
 
+// Makes SIGINT, SIGTERM and SIGHUP (those not ignored) send themselves to the running
+// commands before they end the program as they would have. A display that handles these
+// signals itself installs its own handlers afterwards, and calls SignalCommands from them.
+void EndCommandsWithProgram();
+
 } // namespace kit
