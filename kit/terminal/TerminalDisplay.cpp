@@ -13,6 +13,7 @@
 
 #include "AlertBoard.h"
 #include "CellGeometry.h"
+#include "Command.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "TerminalAlertBox.h"
@@ -29,8 +30,9 @@ std::atomic<const WakePipe*> signalWake { nullptr };
 volatile std::sig_atomic_t quitSignals = 0;
 volatile std::sig_atomic_t resizeSignals = 0;
 
-void OnQuitSignal(int)
+void OnQuitSignal(int signal)
 {
+    SignalCommands(signal); // a command the window waits for would hold the quit up
     quitSignals = quitSignals + 1;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
