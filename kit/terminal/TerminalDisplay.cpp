@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 #include <poll.h>
+#include <set>
 #include <unistd.h>
 
 #include <curses.h>
@@ -95,6 +96,7 @@ private:
     TerminalAlertBox alertBox_;
     TerminalFilePanel panel_;
 
+    std::set<int32> answered_; // alerts answered here that the kit has not closed yet
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
 };
@@ -107,6 +109,16 @@ bool TerminalDisplay::Session::TakeSnapshot()
     now_.windows = display_.shared_.windows;
     now_.alerts = display_.shared_.alerts;
     now_.panel = display_.shared_.panel;
+    // An answered alert is gone for the keys typed after the answer, though the kit may not
+    // have closed it yet.
+    std::set<int32> stillUp;
+    for (const AlertState& alert : now_.alerts)
+        if (answered_.count(alert.id))
+            stillUp.insert(alert.id);
+    answered_ = std::move(stillUp);
+    now_.alerts.erase(std::remove_if(now_.alerts.begin(), now_.alerts.end(),
+                          [&](const AlertState& alert) { return answered_.count(alert.id) != 0; }),
+        now_.alerts.end());
     return true;
 }
 
@@ -211,7 +223,8 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (!now_.alerts.empty()) {
-        alertBox_.Key(now_.alerts.back(), key);
+        if (alertBox_.Key(now_.alerts.back(), key))
+            answered_.insert(now_.alerts.back().id);
         return;
     }
     if (now_.panel) {
