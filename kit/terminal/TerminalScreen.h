@@ -78,8 +78,15 @@ public:
     static std::vector<std::string> Wrap(const std::string& text, int width);
 
 private:
+    // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
+    // has come, after waiting a moment when `wait` is true.
+    int ReadCode(bool wait);
+    // One key from one character or function key, before Alt and a letter are put together.
+    bool ReadCharacter(TerminalKey& key);
+
     SCREEN* screen_ = nullptr;
     std::deque<TerminalKey> unread_;
+    std::deque<int> unreadCodes_;
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;

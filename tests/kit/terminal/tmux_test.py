@@ -30,7 +30,7 @@ class Failure(Exception):
 class Terminal:
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
-    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False):
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None):
         self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
         self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -44,6 +44,8 @@ class Terminal:
                 f.write("TERM=%s; export TERM\n" % shquote(term))
             if utf8:
                 f.write("LC_ALL=C.UTF-8; export LC_ALL\n")
+            for name, value in (environment or {}).items():
+                f.write("%s=%s; export %s\n" % (name, shquote(value), name))
             # The inner shell's pid is vurl's, since it execs it.
             self.pid_file = os.path.join(self.work, "pid")
             f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
@@ -64,6 +66,10 @@ class Terminal:
 
     def screen(self):
         return self.tmux("capture-pane", "-p")
+
+    def screen_with_looks(self):
+        """The screen with its colours and attributes as escape sequences."""
+        return self.tmux("capture-pane", "-p", "-e")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
@@ -308,6 +314,9 @@ def case_quit_keys(vurl):
     for name, action in (("ctrl-q", lambda t: t.keys("C-q")),
                          ("ctrl-c", lambda t: t.keys("C-c")),
                          ("ctrl-c over an alert", lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("C-c"))),
+                         # The key after an alert's answer goes to the window, not to the alert.
+                         ("ctrl-q typed with an alert's answer",
+                          lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("Enter", "C-q"))),
                          ("sigterm", lambda t: os.kill(t.pid(), signal.SIGTERM))):
         term = Terminal(vurl, [JUNIPER])
         try:
@@ -425,6 +434,62 @@ def case_monochrome(vurl):
         term.close()
 
 
+def colour_codes(text):
+    """The colour parameters of the SGR sequences in `text` (foreground, background, 256 and RGB
+    colours), leaving out bold, underline, reverse and the resets (39 and 49 are the default
+    colours, which tmux writes in every capture)."""
+    codes = []
+    for parameters in re.findall(r"\x1b\[([0-9;:]*)m", text):
+        for parameter in re.split(r"[;:]", parameters):
+            if parameter and parameter not in ("39", "49") and (30 <= int(parameter) <= 49 or 90 <= int(parameter) <= 107):
+                codes.append(parameter)
+    return codes
+
+
+def case_no_color(vurl):
+    # NO_COLOR set to anything gives the monochrome look; set empty it asks for nothing.
+    for name, environment, coloured in (("unset", {}, True), ("empty", {"NO_COLOR": ""}, True),
+                                        ("set", {"NO_COLOR": "1"}, False)):
+        term = Terminal(vurl, [JUNIPER], environment=environment)
+        try:
+            term.wait_for(r"Vurl - Juniper")
+            term.keys("C-a")
+            term.wait_for(r"Vurl Version: 2\.1\.0")
+            looks = term.screen_with_looks()
+            expect(bool(colour_codes(looks)) == coloured, "NO_COLOR %s: colour codes %r" % (name, colour_codes(looks)), term)
+            if not coloured:
+                # The parts are still told apart: the menu bar and the focused button in reverse.
+                expect("\x1b[7m" in looks, "NO_COLOR %s: no reverse video" % name, term)
+            term.keys("Enter", "C-q")
+            expect_clean_exit(term)
+        finally:
+            term.close()
+
+
+def case_undecodable_byte(vurl):
+    # Under a locale that cannot decode a byte, the byte is one replacement and typing goes on.
+    term = Terminal(vurl, [STEADY], environment={"LC_ALL": "C"})
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("ab")
+        term.keys("-H", "e9")
+        term.type("cd")
+        term.wait_for(r"User: +ab\?cd ")
+        term.keys("-H", "ff", "c3", "a9")
+        term.type("e")
+        term.wait_for(r"User: +ab\?cd\?\?\?e ")
+        # Enter still answers, and the next line too.
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Hello from the fixture\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -435,6 +500,8 @@ CASES = {
     "monochrome": case_monochrome,
     "wide-text": case_wide_text,
     "long-paste": case_long_paste,
+    "no-color": case_no_color,
+    "undecodable-byte": case_undecodable_byte,
 }
 
 
