@@ -363,6 +363,19 @@ bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
         return editor.Backspace();
     case Kind::Delete:
         return editor.Delete();
+    case Kind::Control:
+        // The shell's line-editing keys, where no menu item has taken them.
+        if (key.IsControl('e')) {
+            editor.End();
+            return false;
+        }
+        if (key.IsControl('u'))
+            return editor.DeleteToStart();
+        if (key.IsControl('k'))
+            return editor.DeleteToEnd();
+        if (key.IsControl('w'))
+            return editor.DeleteWordBefore();
+        return false;
     default:
         return false;
     }

@@ -70,8 +70,8 @@ public:
     // A framed box, blank inside.
     void DrawBox(int top, int left, int height, int width, attr_t look);
 
-    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete) to a field;
-    // true when its text changed.
+    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete, and Ctrl+E,
+    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell) to a field; true when its text changed.
     static bool EditKey(LineEditor& editor, const TerminalKey& key);
     // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
     // and keeping the text's own line breaks.

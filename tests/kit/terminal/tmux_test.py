@@ -490,6 +490,47 @@ def case_undecodable_byte(vurl):
         term.close()
 
 
+def case_editing_keys(vurl):
+    # The shell's editing keys in the User field, while Ctrl+A stays About.
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("one two three")
+        term.keys("C-w")
+        term.wait_for(r"User: +one two +│")
+        term.type("2")
+        term.keys("Home")
+        term.type(">")
+        term.keys("C-e")
+        term.type("<")
+        term.wait_for(r"User: +>one two 2< ")
+        term.keys("Left", "Left", "Left", "C-k")
+        term.wait_for(r"User: +>one two +│")
+        term.keys("Left", "Left", "Left", "C-u")
+        term.wait_for(r"User: +two +│")
+        term.keys("C-a")
+        term.wait_for(r"Vurl Version: 2\.1\.0")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        term.wait_for(r"User: +two +│")
+        # A character that shares its number with a curses key code only types: U+0157 in the
+        # open menu chooses nothing.
+        term.keys("F10")
+        term.wait_for(r"Load Brain")
+        term.type("\u0157")
+        time.sleep(0.3)
+        screen = term.wait_for(r"Load Brain")
+        expect("Folder:" not in screen, "U+0157 chose the menu item", term)
+        term.keys("Escape")
+        term.wait_for(r"Load Brain", gone=True)
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -502,6 +543,7 @@ CASES = {
     "long-paste": case_long_paste,
     "no-color": case_no_color,
     "undecodable-byte": case_undecodable_byte,
+    "editing-keys": case_editing_keys,
 }
 
 
