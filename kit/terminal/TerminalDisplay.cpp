@@ -29,6 +29,7 @@ namespace {
 std::atomic<const WakePipe*> signalWake { nullptr };
 volatile std::sig_atomic_t quitSignals = 0;
 volatile std::sig_atomic_t resizeSignals = 0;
+volatile std::sig_atomic_t suspendSignals = 0;
 
 void OnQuitSignal(int)
 {
@@ -44,7 +45,23 @@ void OnResizeSignal(int)
         wake->Wake();
 }
 
+void OnSuspendSignal(int)
+{
+    suspendSignals = suspendSignals + 1;
+    if (const WakePipe* wake = signalWake.load())
+        wake->Wake();
+}
+
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+void Handle(int signal, void (*handler)(int))
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART; // the kit's own reads and waits go on undisturbed
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
 
 // The menu and item a person would call File > Quit, as -1, -1 when the window has none.
 std::pair<int, int> QuitItem(const WindowState& window)
@@ -85,6 +102,10 @@ private:
     const WindowState* MainWindow() const;
     void SendSize(bool always);
     void RequestQuit();
+    // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
+    // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
+    // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
+    void Suspend(bool group);
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
     void HandleKey(TerminalKey key);
     void Draw();
@@ -97,6 +118,7 @@ private:
     TerminalFilePanel panel_;
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
+    int suspendsSeen_ = 0;
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
 };
@@ -165,12 +187,41 @@ void TerminalDisplay::Session::RequestQuit()
         input::PressCloseBox(window->id);
 }
 
+void TerminalDisplay::Session::Suspend(bool group)
+{
+    screen_.Suspend();
+    if (group) {
+        // The group's signal reaches this process too, through our handler, which takes it
+        // as a no-op here; it must have been taken before the default stop below, or it
+        // would stop us a second time after fg.
+        const int before = suspendSignals;
+        kill(0, SIGTSTP);
+        for (int waited = 0; suspendSignals == before && waited < 1000; ++waited)
+            usleep(1000);
+        suspendsSeen_ = suspendSignals;
+    }
+    // raise stops this thread's process before it returns, so our handler is back only after
+    // fg. In a process group that no shell controls, the stop is dropped and we go on at once.
+    struct sigaction byDefault { }, ours { };
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    screen_.Resume();
+}
+
 void TerminalDisplay::Session::Run()
 {
     int quitsSeen = 0;
     int resizesSeen = 0;
     bool terminalGone = false;
     while (TakeSnapshot()) {
+        if (suspendsSeen_ != suspendSignals) {
+            // Stopped from outside (kill -TSTP): only this process stops.
+            suspendsSeen_ = suspendSignals;
+            Suspend(false);
+        }
         if (resizesSeen != resizeSignals) {
             resizesSeen = resizeSignals;
             screen_.Resize();
@@ -220,6 +271,10 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
     }
     if (key.kind == Kind::Interrupt) {
         RequestQuit();
+        return;
+    }
+    if (key.kind == Kind::Suspend) {
+        Suspend(true);
         return;
     }
     if (!now_.alerts.empty()) {
@@ -281,18 +336,12 @@ bool TerminalDisplay::Start()
     if (!wake_->IsValid())
         return false;
     signalWake = wake_.get();
-    // Ours before curses starts, so curses keeps its hands off them.
-    struct sigaction quit { };
-    quit.sa_handler = OnQuitSignal;
-    quit.sa_flags = SA_RESTART; // the kit's own reads and waits go on undisturbed
-    sigemptyset(&quit.sa_mask);
+    // Ours before curses starts, so curses keeps its hands off them: its own would draw
+    // from whichever thread the signal lands on.
     for (int signal : kQuitSignals)
-        sigaction(signal, &quit, nullptr);
-    struct sigaction resize { };
-    resize.sa_handler = OnResizeSignal;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, nullptr);
+        Handle(signal, OnQuitSignal);
+    Handle(SIGWINCH, OnResizeSignal);
+    Handle(SIGTSTP, OnSuspendSignal);
 
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -325,6 +374,7 @@ void TerminalDisplay::Stop()
     for (int signal : kQuitSignals)
         std::signal(signal, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
 }
 
 void TerminalDisplay::RunApplication(const std::function<void()>& loop)

@@ -147,6 +147,19 @@ bool TerminalScreen::ReadKey(TerminalKey& key)
     return true;
 }
 
+void TerminalScreen::Suspend()
+{
+    def_prog_mode();
+    endwin();
+}
+
+void TerminalScreen::Resume()
+{
+    // The next refresh puts curses's own modes back; the screen may have been resized or
+    // written over meanwhile.
+    Resize();
+}
+
 int TerminalScreen::ReadCode(bool wait)
 {
     if (!unreadCodes_.empty()) {

@@ -46,6 +46,10 @@ public:
     void ReadSize();
     // Follows the terminal's new size after SIGWINCH, and redraws all of it next frame.
     void Resize();
+    // Gives the terminal back as it was, for a while (a stop, a command that runs in it);
+    // Resume takes it again, at the size it has then, and redraws all of it next frame.
+    void Suspend();
+    void Resume();
 
     // The next key, decoded; false when none is waiting.
     bool ReadKey(TerminalKey& key);

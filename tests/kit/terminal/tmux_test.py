@@ -30,7 +30,10 @@ class Failure(Exception):
 class Terminal:
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
-    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None):
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None,
+                 interactive=False):
+        """With interactive=True the terminal runs an interactive shell (with job control) and
+        the test types vurl_line into it, then after_line once vurl has ended."""
         self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
         self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -48,13 +51,18 @@ class Terminal:
                 f.write("%s=%s; export %s\n" % (name, shquote(value), name))
             # The inner shell's pid is vurl's, since it execs it.
             self.pid_file = os.path.join(self.work, "pid")
-            f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
-                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors)))
+            self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
+                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
             # The exit status, then the terminal's modes as the shell gets them back.
-            f.write("echo \"$?\" >%s.tmp\n" % shquote(self.status))
-            f.write("stty -a >>%s.tmp 2>&1\n" % shquote(self.status))
-            f.write("mv %s.tmp %s\n" % (shquote(self.status), shquote(self.status)))
-            f.write("sleep 600\n")
+            self.after_line = "echo \"$?\" >%s.tmp; stty -a >>%s.tmp 2>&1; mv %s.tmp %s" % (
+                shquote(self.status), shquote(self.status), shquote(self.status), shquote(self.status))
+            if interactive:
+                f.write("PS1='$ '; export PS1\n")
+                f.write("exec bash --norc --noprofile -i\n")
+            else:
+                f.write(self.vurl_line + "\n")
+                f.write(self.after_line + "\n")
+                f.write("sleep 600\n")
         os.chmod(script, 0o755)
         env = dict(os.environ, TERM="screen")
         self.tmux("-f", "/dev/null", *(["-u"] if utf8 else []), "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
@@ -531,6 +539,47 @@ def case_editing_keys(vurl):
         term.close()
 
 
+def case_suspend(vurl):
+    # Ctrl+Z stops vurl and gives the shell a sane terminal; fg brings the window back whole,
+    # at the terminal's size then, with what was typed. A SIGTSTP from outside does the same.
+    term = Terminal(vurl, [JUNIPER], interactive=True)
+    try:
+        term.wait_for(r"^\$")
+        term.type(term.vurl_line)
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Juniper")
+        term.type("kept")
+        term.wait_for(r"User: +kept")
+        term.keys("C-z")
+        term.wait_for(r"Stopped")
+        term.wait_for(r"Vurl - Juniper", gone=True)
+        term.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo")
+        term.keys("Enter")
+        term.wait_for(r"(?m)^icanon\n^echo$")
+        term.resize(100, 30)
+        term.type("fg")
+        term.keys("Enter")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "fg did not bring the window back at 100x30")
+        expect("Stopped" not in screen and "icanon" not in screen, "the window was not repainted whole", term)
+        expect(re.search(r"User: +kept", screen), "the typed text was lost", term)
+        # Still alive to keys: Enter answers.
+        term.keys("Enter")
+        term.wait_for(r"Computer: +\S")
+
+        os.kill(term.pid(), signal.SIGTSTP)
+        term.wait_for(r"Stopped")
+        term.type("fg")
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Juniper")
+        term.keys("C-q")
+        term.wait_for(r"Vurl - Juniper", gone=True)
+        term.type(term.after_line)
+        term.keys("Enter")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -544,6 +593,7 @@ CASES = {
     "no-color": case_no_color,
     "undecodable-byte": case_undecodable_byte,
     "editing-keys": case_editing_keys,
+    "suspend": case_suspend,
 }
 
 
