@@ -14,6 +14,7 @@
 
 #include "AlertBoard.h"
 #include "CellGeometry.h"
+#include "Command.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "TerminalAlertBox.h"
@@ -31,8 +32,9 @@ volatile std::sig_atomic_t quitSignals = 0;
 volatile std::sig_atomic_t resizeSignals = 0;
 volatile std::sig_atomic_t suspendSignals = 0;
 
-void OnQuitSignal(int)
+void OnQuitSignal(int signal)
 {
+    SignalCommands(signal); // a command the window waits for would hold the quit up
     quitSignals = quitSignals + 1;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
@@ -63,16 +65,10 @@ void Handle(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
-// The menu and item a person would call File > Quit, as -1, -1 when the window has none.
+// The menu and item the application marked as quitting, as -1, -1 when the window has none.
 std::pair<int, int> QuitItem(const WindowState& window)
 {
-    for (size_t m = 0; m < window.menus.size(); ++m)
-        for (size_t i = 0; i < window.menus[m].items.size(); ++i) {
-            const MenuItemState& item = window.menus[m].items[i];
-            if (!item.separator && item.label == "Quit")
-                return { int(m), int(i) };
-        }
-    return { -1, -1 };
+    return window.ItemWithRole(ItemRole::Quit);
 }
 
 } // namespace
