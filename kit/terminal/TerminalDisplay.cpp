@@ -102,6 +102,8 @@ private:
     // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
     // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
     void Suspend(bool group);
+    // Hands the terminal back while outside commands run, and takes it again after them.
+    void FollowCommands();
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
     void HandleKey(TerminalKey key);
     void Draw();
@@ -115,6 +117,7 @@ private:
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
     int suspendsSeen_ = 0;
+    bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
 };
@@ -185,7 +188,10 @@ void TerminalDisplay::Session::RequestQuit()
 
 void TerminalDisplay::Session::Suspend(bool group)
 {
-    screen_.Suspend();
+    if (handedBack_)
+        SignalCommands(SIGTSTP); // a command that prints would go on over the shell's prompt
+    else
+        screen_.Suspend();
     if (group) {
         // The group's signal reaches this process too, through our handler, which takes it
         // as a no-op here; it must have been taken before the default stop below, or it
@@ -204,7 +210,27 @@ void TerminalDisplay::Session::Suspend(bool group)
     sigaction(SIGTSTP, &byDefault, &ours);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
-    screen_.Resume();
+    if (handedBack_)
+        SignalCommands(SIGCONT);
+    else
+        screen_.Resume();
+}
+
+void TerminalDisplay::Session::FollowCommands()
+{
+    std::unique_lock guard(display_.mutex_);
+    const bool running = display_.shared_.commands > 0;
+    if (running == handedBack_)
+        return;
+    handedBack_ = running;
+    display_.shared_.handedBack = running;
+    guard.unlock();
+    if (running) {
+        screen_.Suspend();
+        display_.handedBack_.notify_all();
+    } else {
+        screen_.Resume();
+    }
 }
 
 void TerminalDisplay::Session::Run()
@@ -231,10 +257,12 @@ void TerminalDisplay::Session::Run()
             }
             RequestQuit();
         }
+        FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
 
-        if (!terminalGone) {
+        const bool reading = !terminalGone && !handedBack_;
+        if (reading) {
             for (TerminalKey key; screen_.ReadKey(key);) {
                 HandleKey(std::move(key));
                 // A key may have changed what the next one acts on (an answered alert, say).
@@ -244,13 +272,14 @@ void TerminalDisplay::Session::Run()
             Draw();
         }
 
-        // Once the terminal has hung up only the kit's changes and the stop are waited for.
+        // Once the terminal has hung up, or while a command has it, only the kit's changes and
+        // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        if (poll(fds, terminalGone ? 1 : 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, reading ? 2 : 1, -1) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             display_.wake_->Drain();
-        if (!terminalGone && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (reading && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             terminalGone = true;
             RequestQuit();
         }
@@ -349,6 +378,12 @@ bool TerminalDisplay::Start()
             return;
         session.Run();
         session.Close();
+        {
+            // Nobody hands the terminal back any more: a command waiting for that goes on.
+            std::scoped_lock guard(mutex_);
+            shared_.stop = true;
+        }
+        handedBack_.notify_all();
     });
     if (result.get())
         return true;
@@ -364,6 +399,7 @@ void TerminalDisplay::Stop()
         std::scoped_lock guard(mutex_);
         shared_.stop = true;
     }
+    handedBack_.notify_all();
     wake_->Wake();
     thread_.join();
     signalWake = nullptr;
@@ -433,6 +469,23 @@ void TerminalDisplay::PanelHidden(int32 panel)
         std::scoped_lock guard(mutex_);
         if (shared_.panel && shared_.panel->Id() == panel)
             shared_.panel.reset();
+    }
+    wake_->Wake();
+}
+
+void TerminalDisplay::CommandStarting()
+{
+    std::unique_lock guard(mutex_);
+    ++shared_.commands;
+    wake_->Wake();
+    handedBack_.wait(guard, [this] { return shared_.handedBack || shared_.stop; });
+}
+
+void TerminalDisplay::CommandFinished()
+{
+    {
+        std::scoped_lock guard(mutex_);
+        --shared_.commands;
     }
     wake_->Wake();
 }

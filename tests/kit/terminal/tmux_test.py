@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 JUNIPER = os.path.join(SOURCE, "brains", "juniper.brn")
 STEADY = os.path.join(HERE, "brains", "steady.brn")
+COMMANDS = os.path.join(HERE, "brains", "commands.brn")
 DEADLINE = 20.0  # seconds for any one thing to appear; the sanitizer build is slow
 
 # Juniper's answers to "hello", any of which the draw may pick.
@@ -580,6 +581,34 @@ def case_suspend(vurl):
         term.close()
 
 
+def case_commands(vurl):
+    # While a "<sys>" command runs the terminal is the shell's: its output shows, then the
+    # window is drawn whole over it. A line typed while a command runs (one that reads, even)
+    # is kept for the window and answered after it.
+    term = Terminal(vurl, [COMMANDS])
+    try:
+        term.wait_for(r"Vurl - Commands")
+        term.type("print")
+        term.keys("Enter")
+        term.wait_until(lambda text: "PRINTED BY THE COMMAND" in text and "Vurl - Commands" not in text,
+                        "the command's output never showed on the shell's screen")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window did not come back whole")
+        expect("PRINTED" not in screen, "the command's output was not painted over", term)
+        term.type("read")
+        term.keys("Enter")
+        term.wait_for(r"READ DONE")
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Hello from the commands\.")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
+        expect("READ DONE" not in screen and "hello" not in screen.replace("Hello", ""),
+               "what the command and the echo wrote was not painted over", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -594,6 +623,7 @@ CASES = {
     "undecodable-byte": case_undecodable_byte,
     "editing-keys": case_editing_keys,
     "suspend": case_suspend,
+    "commands": case_commands,
 }
 
 
