@@ -2,7 +2,8 @@
 # Installs Vurl as people do and checks what lands, with the validators a distribution runs.
 #   install-test.sh prefix <build> <bindir> <source>
 #     `cmake --install <build> --prefix <a prefix with a space>`, a prefix the build never
-#     heard of; then GIO, which file managers use, must take Vurl for brains and open one.
+#     heard of; then GIO, which file managers use, must take Vurl for brains and open one;
+#     then the uninstall must take it all away again.
 #   install-test.sh destdir <source> <generator> <c++ compiler>
 #     a build of its own with a bin folder other than bin/ and a prefix other than
 #     /usr/local, staged with DESTDIR as a package build does.
@@ -38,6 +39,15 @@ prefix)
         fail "gio open failed: $(cat "$work/open.log")"
     for _ in $(seq 100); do grep -q 'Vurl - Pebble' "$work/open.log" && break; sleep 0.1; done
     grep -q 'Vurl - Pebble' "$work/open.log" || fail "gio open did not load the brain: $(cat "$work/open.log")"
+
+    # The uninstall takes away everything, the caches the install made included, and
+    # nothing outside the prefix.
+    touch "$work/outside"
+    cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+        fail "the uninstall failed: $(cat "$work/uninstall.log")"
+    left=$(find "$prefix" -mindepth 1 2>/dev/null | head)
+    [ -z "$left" ] || fail "the uninstall left: $left"
+    [ -e "$work/outside" ] || fail "the uninstall removed a file outside the prefix"
     ;;
 destdir)
     source=$1 generator=$2 compiler=$3
