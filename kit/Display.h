@@ -43,6 +43,14 @@ public:
     // The application's loop has ended and its windows are gone.
     virtual void ApplicationQuit() { }
 
+    // Called on the thread that runs an outside command (kit::RunCommand), just before the
+    // command starts and once it has ended; the thread waits for the command in between. A
+    // display that owns the terminal hands it over and takes it back; the line mode keeps
+    // the command's output apart from its own lines. They may wait for the display's own
+    // thread, never for a looper.
+    virtual void CommandStarting() { }
+    virtual void CommandFinished() { }
+
     // Any thread: a file's MIME type from its name, where the display knows one; else empty.
     virtual std::string TypeFromName(const std::string& path) const;
 };

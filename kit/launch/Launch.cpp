@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Application.h"
+#include "LineDisplay.h"
 
 #ifdef VURL_HAVE_QT
 #include "QtDisplay.h"
 #endif
 #ifdef VURL_HAVE_TERMINAL
-#include "LineDisplay.h"
 #include "TerminalDisplay.h"
 #endif
 
@@ -48,11 +48,7 @@ std::unique_ptr<Display> MakeTerminal()
 
 std::unique_ptr<Display> MakeLines()
 {
-#ifdef VURL_HAVE_TERMINAL
     return MakeLineDisplay();
-#else
-    return nullptr;
-#endif
 }
 
 bool LinesArePiped()

@@ -45,16 +45,10 @@ void OnResizeSignal(int)
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-// The menu and item a person would call File > Quit, as -1, -1 when the window has none.
+// The menu and item the application marked as quitting, as -1, -1 when the window has none.
 std::pair<int, int> QuitItem(const WindowState& window)
 {
-    for (size_t m = 0; m < window.menus.size(); ++m)
-        for (size_t i = 0; i < window.menus[m].items.size(); ++i) {
-            const MenuItemState& item = window.menus[m].items[i];
-            if (!item.separator && item.label == "Quit")
-                return { int(m), int(i) };
-        }
-    return { -1, -1 };
+    return window.ItemWithRole(ItemRole::Quit);
 }
 
 } // namespace
@@ -85,7 +79,7 @@ private:
     void SendSize(bool always);
     void RequestQuit();
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
-    void HandleKey(int result, wint_t key);
+    void HandleKey(TerminalKey key);
     void Draw();
 
     TerminalDisplay& display_;
@@ -176,9 +170,8 @@ void TerminalDisplay::Session::Run()
         panel_.Follow(now_.panel);
 
         if (!terminalGone) {
-            wint_t key = 0;
-            for (int result; (result = screen_.ReadKey(key)) != ERR;) {
-                HandleKey(result, key);
+            for (TerminalKey key; screen_.ReadKey(key);) {
+                HandleKey(std::move(key));
                 // A key may have changed what the next one acts on (an answered alert, say).
                 if (!TakeSnapshot())
                     return;
@@ -199,64 +192,41 @@ void TerminalDisplay::Session::Run()
     }
 }
 
-void TerminalDisplay::Session::HandleKey(int result, wint_t key)
+void TerminalDisplay::Session::HandleKey(TerminalKey key)
 {
-    const bool isCode = result == KEY_CODE_YES;
-    int code = int(key);
-    // Printable keys type their character; the rest (controls, Escape, Delete) act.
-    const auto types = [](int read, wint_t pressed) { return read == OK && pressed >= 32 && pressed != 127; };
-    std::string typed;
-    if (types(result, key))
-        typed = TerminalScreen::Utf8FromWide(wchar_t(key));
-
-    if (isCode && code == KEY_RESIZE) {
+    using Kind = TerminalKey::Kind;
+    if (key.kind == Kind::Resize) {
         // Curses has already taken the new size (resizeterm queues this key itself).
         screen_.ReadSize();
         return;
     }
-    if (!isCode && code == TerminalScreen::kEscape) {
-        // Alt and a letter arrives as Escape and the letter together.
-        wint_t next = 0;
-        const int more = screen_.ReadKey(next);
-        if (more == OK && (next == 'f' || next == 'F') && now_.alerts.empty() && !now_.panel) {
-            if (const WindowState* window = MainWindow()) {
-                if (window_.MenuOpen())
-                    window_.CloseMenu();
-                else
-                    window_.OpenMenu(*window, 0);
-            }
-            return;
-        }
-        screen_.UnreadKey(more, next);
-    }
-    if (!isCode && code == TerminalScreen::Ctrl('C')) {
+    if (key.kind == Kind::Interrupt) {
         RequestQuit();
         return;
     }
-
     if (!now_.alerts.empty()) {
-        alertBox_.Key(now_.alerts.back(), code, isCode);
+        alertBox_.Key(now_.alerts.back(), key);
         return;
     }
     if (now_.panel) {
-        panel_.Key(*now_.panel, code, isCode, typed);
+        panel_.Key(*now_.panel, key);
         return;
     }
-    if (const WindowState* window = MainWindow()) {
-        // A paste arrives as a burst of typed keys: inserted and sent to the kit as one edit, it
-        // costs one pass over the field's text instead of one per key.
-        if (!typed.empty() && window_.TakesText(*window)) {
-            wint_t next = 0;
-            for (int more; (more = screen_.ReadKey(next)) != ERR;) {
-                if (!types(more, next)) {
-                    screen_.UnreadKey(more, next);
-                    break;
-                }
-                typed += TerminalScreen::Utf8FromWide(wchar_t(next));
+    const WindowState* window = MainWindow();
+    if (window == nullptr)
+        return;
+    // A paste arrives as a burst of typed keys: inserted and sent to the kit as one edit, it
+    // costs one pass over the field's text instead of one per key.
+    if (key.kind == Kind::Text && window_.TakesText(*window)) {
+        for (TerminalKey next; screen_.ReadKey(next);) {
+            if (next.kind != Kind::Text) {
+                screen_.UnreadKey(next);
+                break;
             }
+            key.text += next.text;
         }
-        window_.Key(*window, code, isCode, typed);
     }
+    window_.Key(*window, key);
 }
 
 void TerminalDisplay::Session::Draw()
@@ -398,15 +368,6 @@ void TerminalDisplay::PanelHidden(int32 panel)
         std::scoped_lock guard(mutex_);
         if (shared_.panel && shared_.panel->Id() == panel)
             shared_.panel.reset();
-    }
-    wake_->Wake();
-}
-
-void TerminalDisplay::ApplicationQuit()
-{
-    {
-        std::scoped_lock guard(mutex_);
-        shared_.quit = true;
     }
     wake_->Wake();
 }

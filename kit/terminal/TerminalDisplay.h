@@ -37,7 +37,6 @@ public:
     void AlertClosed(int32 alert) override;
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
-    void ApplicationQuit() override;
 
 private:
     class Session; // what the display's thread keeps, curses included
@@ -52,7 +51,6 @@ private:
         std::map<int32, WindowState> windows;
         std::vector<AlertState> alerts; // oldest first
         std::shared_ptr<PanelSession> panel;
-        bool quit = false;
         bool stop = false;
     };
     std::mutex mutex_;

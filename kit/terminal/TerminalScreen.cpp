@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdint>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -83,17 +82,81 @@ void TerminalScreen::Resize()
     clearok(curscr, TRUE);
 }
 
-int TerminalScreen::ReadKey(wint_t& key)
+namespace {
+
+TerminalKey FunctionKey(int code)
 {
-    return get_wch(&key);
+    using Kind = TerminalKey::Kind;
+    switch (code) {
+    case KEY_ENTER:
+        return { Kind::Enter, {} };
+    case KEY_BTAB:
+        return { Kind::BackTab, {} };
+    case KEY_UP:
+        return { Kind::Up, {} };
+    case KEY_DOWN:
+        return { Kind::Down, {} };
+    case KEY_LEFT:
+        return { Kind::Left, {} };
+    case KEY_RIGHT:
+        return { Kind::Right, {} };
+    case KEY_HOME:
+        return { Kind::Home, {} };
+    case KEY_END:
+        return { Kind::End, {} };
+    case KEY_PPAGE:
+        return { Kind::PageUp, {} };
+    case KEY_NPAGE:
+        return { Kind::PageDown, {} };
+    case KEY_BACKSPACE:
+        return { Kind::Backspace, {} };
+    case KEY_DC:
+        return { Kind::Delete, {} };
+    case KEY_RESIZE:
+        return { Kind::Resize, {} };
+    default:
+        return { code == KEY_F(10) ? Kind::Menu : Kind::None, {} };
+    }
 }
 
-void TerminalScreen::UnreadKey(int result, wint_t key)
+// One key as get_wch gives it, or false when none is waiting.
+bool ReadOne(TerminalKey& key)
 {
-    if (result == KEY_CODE_YES)
-        ungetch(int(key));
-    else if (result == OK)
-        unget_wch(wchar_t(key));
+    wint_t code = 0;
+    const int result = get_wch(&code);
+    if (result == ERR)
+        return false;
+    key = result == KEY_CODE_YES ? FunctionKey(int(code)) : KeyOfCharacter(char32_t(code));
+    return true;
+}
+
+} // namespace
+
+bool TerminalScreen::ReadKey(TerminalKey& key)
+{
+    if (!unread_.empty()) {
+        key = std::move(unread_.front());
+        unread_.pop_front();
+        return true;
+    }
+    if (!ReadOne(key))
+        return false;
+    if (key.kind == TerminalKey::Kind::Escape) {
+        // Alt and a letter arrives as Escape and the letter together.
+        TerminalKey next;
+        if (ReadOne(next)) {
+            if (next.kind == TerminalKey::Kind::Text && (next.text == "f" || next.text == "F"))
+                key = { TerminalKey::Kind::Menu, {} };
+            else
+                unread_.push_back(std::move(next));
+        }
+    }
+    return true;
+}
+
+void TerminalScreen::UnreadKey(const TerminalKey& key)
+{
+    unread_.push_front(key);
 }
 
 attr_t TerminalScreen::LookOf(Look look) const
@@ -230,59 +293,32 @@ void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t lo
     PutSymbol(bottom, right, ACS_LRCORNER, look);
 }
 
-bool TerminalScreen::EditKey(LineEditor& editor, int key, bool isCode, const std::string& typed)
+bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
 {
-    if (!typed.empty()) {
-        editor.Insert(typed);
+    using Kind = TerminalKey::Kind;
+    switch (key.kind) {
+    case Kind::Text:
+        editor.Insert(key.text);
         return true;
-    }
-    if (isCode) {
-        switch (key) {
-        case KEY_LEFT:
-            editor.Left();
-            return false;
-        case KEY_RIGHT:
-            editor.Right();
-            return false;
-        case KEY_HOME:
-            editor.Home();
-            return false;
-        case KEY_END:
-            editor.End();
-            return false;
-        case KEY_BACKSPACE:
-            return editor.Backspace();
-        case KEY_DC:
-            return editor.Delete();
-        default:
-            return false;
-        }
-    }
-    if (key == 127 || key == Ctrl('H'))
+    case Kind::Left:
+        editor.Left();
+        return false;
+    case Kind::Right:
+        editor.Right();
+        return false;
+    case Kind::Home:
+        editor.Home();
+        return false;
+    case Kind::End:
+        editor.End();
+        return false;
+    case Kind::Backspace:
         return editor.Backspace();
-    return false;
-}
-
-std::string TerminalScreen::Utf8FromWide(wchar_t c)
-{
-    const auto code = std::uint32_t(c);
-    std::string out;
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
+    case Kind::Delete:
+        return editor.Delete();
+    default:
+        return false;
     }
-    return out;
 }
 
 std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)

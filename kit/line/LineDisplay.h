@@ -1,9 +1,10 @@
 #pragma once
 // The plain line mode, for standard input that is a pipe or a file. Each input line is typed
-// into the window's focused field and Enter is pressed; each answer (a change of the
-// "TextVurl" field) goes to standard output as "Computer: " and the answer; alerts and the
+// into the window's focused field and Enter is pressed; each answer (a change of the field
+// with ViewRole::Answers) goes to standard output as "Computer: " and the answer; alerts and the
 // window's title go to standard error (formats in docs/terminal.md), and every alert is
-// answered at once with its Escape button, or its first. End of input chooses File > Quit.
+// answered at once with its Escape button, or its first. End of input chooses the window's
+// quit item (ItemRole::Quit).
 
 #include <condition_variable>
 #include <deque>

@@ -14,7 +14,6 @@
 namespace kit {
 namespace {
 
-constexpr const char* kAnswerField = "TextVurl";
 constexpr const char* kAnswerPrefix = "Computer: ";
 
 const char* AlertKindName(alert_type type)
@@ -211,8 +210,8 @@ void LineDisplay::ReportWindow(const WindowState& window)
         return; // the line mode follows the first window it was shown
     if (!window.visible && !shown_)
         return;
-    const ViewState* answer = window.View(kAnswerField);
-    const ViewState* before = lastWindow_.View(kAnswerField);
+    const ViewState* answer = window.ViewWithRole(ViewRole::Answers);
+    const ViewState* before = lastWindow_.ViewWithRole(ViewRole::Answers);
     const bool first = !shown_;
     window_ = window.id;
     shown_ = true;
@@ -252,17 +251,11 @@ void LineDisplay::ReportAlert(const AlertState& alert)
 
 void LineDisplay::ChooseQuit()
 {
-    for (size_t m = 0; m < lastWindow_.menus.size(); ++m) {
-        if (lastWindow_.menus[m].label != "File")
-            continue;
-        const auto& items = lastWindow_.menus[m].items;
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!items[i].separator && items[i].label == "Quit") {
-                input::ChooseMenuItem(window_, int(m), int(i));
-                return;
-            }
+    if (const auto [menu, item] = lastWindow_.ItemWithRole(ItemRole::Quit); menu >= 0) {
+        input::ChooseMenuItem(window_, menu, item);
+        return;
     }
-    // A window without File > Quit is closed the way a person would close it.
+    // A window without a quit item is closed the way a person would close it.
     input::PressCloseBox(window_);
 }
 
