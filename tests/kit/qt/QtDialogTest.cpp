@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
@@ -185,6 +186,36 @@ TEST_F(QtPanelTest, CancelLeavesTheBrainAloneAndThePanelOpensAgain)
             });
         }
     });
+}
+
+TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
+{
+    // Where an install puts the sample brains, seen from this program's folder.
+    const std::string samples = std::filesystem::weakly_canonical(
+        QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
+    const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
+    for (const bool installed : { true, false }) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        if (installed)
+            std::filesystem::create_directories(samples);
+        Run({}, [&] {
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
+                Key(Qt::Key_Escape);
+            });
+            Settle();
+        });
+        // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
+        QSettings saved(QSettings::UserScope, "QtProject");
+        EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
+        // Takes away the folders made for it, as far up as they are left empty.
+        std::error_code ignored;
+        for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
+            made = made.parent_path();
+    }
 }
 
 } // namespace
