@@ -142,17 +142,19 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 // the next one sought from the line feed that ends a stimulus; the first else of each kind.
 void BrainAnalysis::ReadHeads()
 {
-    for (const char* marker : { "s>>", "p>>", "p?>" }) {
+    for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
+        // The walk Respond's phases take over the heads of one kind.
+        BrainScan::Walk walk(text, marker);
         for (int from = 0;;) {
-            int at = Find(text, marker, from);
+            int at = walk.Next(from);
             if (at < 0)
                 break;
             int lineEnd = FindLineFeed(text, at + kValueOffset);
             if (lineEnd < 0) {
-                heads.push_back({ at, marker, false, at + kValueOffset, at + kValueOffset });
+                heads.push_back({ at, std::string(marker), false, at + kValueOffset, at + kValueOffset });
                 break;
             }
-            heads.push_back({ at, marker, true, at + kValueOffset, lineEnd });
+            heads.push_back({ at, std::string(marker), true, at + kValueOffset, lineEnd });
             from = lineEnd;
         }
     }
