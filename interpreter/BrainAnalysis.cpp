@@ -179,10 +179,10 @@ void BrainAnalysis::ReadBlocks()
         bool isElse = head.marker[0] == 'e';
         if (!isElse && !head.hasStimulus)
             continue;
-        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, {}, {} };
+        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
         auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
         range.end = end == ends.end() ? -1 : *end;
-        Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "", {} };
+        Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "" };
         if (!isElse) {
             int first = head.valueStart;
             int end = head.valueEnd;
@@ -193,18 +193,10 @@ void BrainAnalysis::ReadBlocks()
         int index = static_cast<int>(blocks.size());
         if (range.end >= 0)
             endOwner.emplace(range.end, index);
-        for (auto at = std::lower_bound(responses.begin(), responses.end(), range.start);
-             at != responses.end() && *at < range.end; ++at) {
-            range.responseMarkers.push_back(*at);
-            responseOwner.emplace(*at, index);
-            int first = *at + kValueOffset;
-            int end = FindLineFeed(text, first);
-            if (end < 0)
-                end = static_cast<int>(text.size());
-            first = std::min(first, end);
-            Trimmed(text, first, end);
-            block.responses.push_back({ LineOf(*at), ColumnOf(*at), text.substr(first, end - first) });
-        }
+        range.first = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.start) - responses.begin());
+        range.last = range.first;
+        if (range.end >= 0)
+            range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
         if (head.marker == "s>>")
             exactChain.push_back(index);
         else if (head.marker == "p>>")
@@ -218,6 +210,42 @@ void BrainAnalysis::ReadBlocks()
         blocks.push_back(std::move(block));
         ranges.push_back(std::move(range));
     }
+
+    // A block's end is the first "<<<" after its start, so a later start never ends sooner:
+    // the blocks that count an "r>>" are those nearest above it, and the nearest one says.
+    std::vector<int> byStart(ranges.size());
+    for (std::size_t b = 0; b < ranges.size(); ++b)
+        byStart[b] = static_cast<int>(b);
+    std::stable_sort(byStart.begin(), byStart.end(), [&](int a, int b) { return ranges[a].start < ranges[b].start; });
+    responseOwner.assign(responses.size(), -1);
+    std::size_t nearest = 0;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        while (nearest + 1 < byStart.size() && ranges[byStart[nearest + 1]].start <= responses[k])
+            ++nearest;
+        if (byStart.empty() || ranges[byStart[nearest]].start > responses[k])
+            continue;
+        const BlockRange& range = ranges[byStart[nearest]];
+        if (static_cast<int>(k) >= range.first && static_cast<int>(k) < range.last)
+            responseOwner[k] = byStart[nearest];
+    }
+}
+
+// Reads a block's responses: each from after its marker's separator to the next line feed,
+// trimmed.
+std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) const
+{
+    std::vector<Response> candidates;
+    for (int k = ranges[block].first; k < ranges[block].last; ++k) {
+        int at = responses[k];
+        int first = at + kValueOffset;
+        int end = FindLineFeed(text, first);
+        if (end < 0)
+            end = static_cast<int>(text.size());
+        first = std::min(first, end);
+        Trimmed(text, first, end);
+        candidates.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+    }
+    return candidates;
 }
 
 BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
@@ -235,6 +263,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
         if (ranges[b].folded == folded) {
             result.phase = Phase::Exact;
             result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
             return result;
         }
         result.tried.push_back(&blocks[b]);
@@ -243,6 +272,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
         if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
             result.phase = Phase::Partial;
             result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
             return result;
         }
         result.tried.push_back(&blocks[b]);
@@ -254,6 +284,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     result.phase = Phase::Else;
     result.block = &blocks[b];
+    result.responses = CandidatesOf(b);
     return result;
 }
 
@@ -473,24 +504,26 @@ void BrainAnalysis::CheckBlocks()
         if (after != authorHeads.end() && *after == own)
             ++after;
         int next = after != authorHeads.end() && *after < range.end ? *after : -1;
-        int before = 0;
-        for (int at : range.responseMarkers)
-            before += next < 0 || at < next;
+        const int count = range.last - range.first;
+        int before = count;
+        if (next >= 0)
+            before = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), next) - responses.begin()) - range.first;
+        before = std::max(0, std::min(before, count));
         // Only a block that draws what follows the next head runs on in effect.
-        if (range.responseMarkers.size() > static_cast<std::size_t>(before)) {
+        if (count > before) {
             add(Severity::Warning,
                 "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
                     + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
                     + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
                                    : " and also draws the responses after line " + std::to_string(LineOf(next))));
-        } else if (block.responses.empty()) {
+        } else if (count == 0) {
             add(Severity::Warning,
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
                     + ": the block answers with nothing");
         }
-        if (block.responses.size() > kOldResponsesPerBlock)
+        if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
             add(Severity::Note,
-                "the block has " + std::to_string(block.responses.size())
+                "the block has " + std::to_string(count)
                     + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
     }
 }
@@ -498,7 +531,10 @@ void BrainAnalysis::CheckBlocks()
 void BrainAnalysis::CheckResponses()
 {
     int previousLine = -1;
-    for (const auto& [at, owner] : responseOwner) {
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        if (responseOwner[k] < 0)
+            continue;
+        const int at = responses[k];
         int line = LineOf(at);
         if (line == previousLine)
             Add(at, Severity::Warning,
@@ -622,10 +658,10 @@ void BrainAnalysis::CheckMarkersInsideLines()
                 if (name[0] != 'e')
                     readAs += " for " + Quoted(blocks[it->second].stimulus);
             } else if (name == "r>>") {
-                auto counted = responseOwner.find(at);
-                if (counted == responseOwner.end())
+                auto counted = std::lower_bound(responses.begin(), responses.end(), at);
+                int owner = counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
+                if (owner < 0)
                     continue;
-                int owner = counted->second;
                 // An earlier "r>>" on the line already says so.
                 int lineStart = lineStarts[LineOf(at) - 1];
                 int before = Find(text, "r>>", lineStart);

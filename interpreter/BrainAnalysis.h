@@ -33,8 +33,6 @@ public:
         int column; // of its head's marker
         std::string marker; // "s>>", "p>>", "p?>", "e>>" or "e?>"
         std::string stimulus; // trimmed, unfolded; empty for an else block
-        // In file order. A draw i out of n takes responses[n - 1 - i].
-        std::vector<Response> responses;
     };
 
     enum class Phase { Exact, Partial, Else, None };
@@ -43,6 +41,9 @@ public:
         bool question = false;
         Phase phase = Phase::None;
         const Block* block = nullptr; // null when no block answers
+        // The answering block's candidates in file order: a draw i out of n takes
+        // responses[n - 1 - i]. Empty for a block with no response.
+        std::vector<Response> responses;
         std::string report; // with Phase::None: the message and detail the interpreter reports
         std::vector<const Block*> tried; // stimuli compared before the answer was found, in order
     };
@@ -72,7 +73,9 @@ private:
         int head; // index into heads
         int start;
         int end;
-        std::vector<int> responseMarkers; // offsets of the "r>>" it counts
+        // The "r>>" it counts: responses[first] up to, not including, responses[last].
+        int first = 0;
+        int last = 0;
         std::string folded; // the stimulus as Respond compares it
     };
 
@@ -85,6 +88,7 @@ private:
     void CheckMarkersInsideLines();
     void CheckText();
 
+    std::vector<Response> CandidatesOf(int block) const;
     void Add(int offset, Severity severity, std::string text);
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;
@@ -103,6 +107,6 @@ private:
     std::vector<Diagnostic> diagnostics;
     std::vector<int> ends; // every "<<<", in order
     std::vector<int> responses; // every "r>>", in order
-    std::map<int, int> responseOwner; // "r>>" -> the first block that counts it
+    std::vector<int> responseOwner; // for each "r>>", the nearest block that counts it, or -1
     std::map<int, int> endOwner; // "<<<" -> the first block it ends
 };

@@ -195,7 +195,7 @@ private:
     std::vector<Outcome> Outcomes(const std::string& input)
     {
         BrainAnalysis::Explanation why = analysis.Explain(input);
-        int draws = why.block && !why.block->responses.empty() ? static_cast<int>(why.block->responses.size()) : 1;
+        int draws = why.responses.empty() ? 1 : static_cast<int>(why.responses.size());
         std::vector<Outcome> outcomes;
         for (int d = draws - 1; d >= 0; --d) {
             Outcome outcome;
