@@ -641,41 +641,54 @@ void BrainAnalysis::CheckMarkersInsideLines()
         std::string name(marker);
         int first = Find(text, marker, 0);
         for (int at = first; at >= 0; at = Find(text, marker, at + 1)) {
+            // Only the first name, version and else marker of a kind is read; the others get
+            // a warning of their own.
+            bool onlyFirst = name == "n>>" || name == "v>>" || name == "e>>" || name == "e?>";
+            if (onlyFirst && at != first) {
+                if (name[0] == 'e')
+                    Add(at, Severity::Warning,
+                        "a second " + Q(name.c_str()) + " is never read: only the first, at line "
+                            + std::to_string(LineOf(first)) + ", answers");
+                continue;
+            }
             if (StartsLine(at))
                 continue;
             std::string readAs;
             if (name == "n>>" || name == "v>>") {
-                if (at != first)
-                    continue;
                 int lineEnd = FindLineFeed(text, at);
                 std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
-                readAs = std::string("the ") + (name == "n>>" ? "name" : "version") + " line: the value is " + Quoted(value);
+                readAs = std::string("read as the ") + (name == "n>>" ? "name" : "version") + " line: the value is "
+                    + Quoted(value);
             } else if (IsHeadMarker(name)) {
                 auto it = headBlock.find(at);
-                if (it == headBlock.end())
-                    continue;
-                readAs = std::string("the head of ") + HeadDescription(name);
-                if (name[0] != 'e')
-                    readAs += " for " + Quoted(blocks[it->second].stimulus);
+                if (it != headBlock.end()) {
+                    readAs = std::string("read as the head of ") + HeadDescription(name);
+                    if (name[0] != 'e')
+                        readAs += " for " + Quoted(blocks[it->second].stimulus);
+                } else {
+                    // The search for this kind of head went on after the stimulus holding it.
+                    auto holder = std::find_if(heads.rbegin(), heads.rend(),
+                        [&](const Head& head) { return head.marker == name && head.at < at; });
+                    readAs = "not read as a head here, being inside the stimulus of the " + Q(name.c_str())
+                        + " at line " + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
+                }
             } else if (name == "r>>") {
+                // An earlier "r>>" of a block on the line already says so.
                 auto counted = std::lower_bound(responses.begin(), responses.end(), at);
                 int owner = counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
-                if (owner < 0)
-                    continue;
-                // An earlier "r>>" on the line already says so.
                 int lineStart = lineStarts[LineOf(at) - 1];
                 int before = Find(text, "r>>", lineStart);
-                if (before >= 0 && before < at)
+                if (owner >= 0 && before >= 0 && before < at)
                     continue;
-                readAs = "a response of the block at line " + std::to_string(blocks[owner].line);
+                readAs = owner >= 0 ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
+                                    : "read as a response marker, but it stands in no block, so nothing draws it";
             } else {
                 auto ended = endOwner.find(at);
-                if (ended == endOwner.end())
-                    continue;
-                int owner = ended->second;
-                readAs = "the end of the block at line " + std::to_string(blocks[owner].line);
+                readAs = ended != endOwner.end()
+                    ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
+                    : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is read as " + readAs);
+            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is " + readAs);
         }
     }
 }
