@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <future>
@@ -12,6 +13,7 @@
 
 #include <curses.h>
 
+#include "Activity.h"
 #include "AlertBoard.h"
 #include "CellGeometry.h"
 #include "Command.h"
@@ -56,6 +58,9 @@ void OnSuspendSignal(int)
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
+// The longest the first frame waits for the window to take the terminal's size.
+constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
+
 void Handle(int signal, void (*handler)(int))
 {
     struct sigaction action { };
@@ -97,6 +102,10 @@ private:
     bool TakeSnapshot(); // false once the display is told to stop
     const WindowState* MainWindow() const;
     void SendSize(bool always);
+    // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
+    // settle (its documents opened, say) with the window at the size asked for, so it is
+    // drawn once, as it will stay, at the terminal's size.
+    bool ReadyToDraw() const;
     void RequestQuit();
     // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
     // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
@@ -120,6 +129,10 @@ private:
     bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
+    float sentWidth_ = 0, sentHeight_ = 0; // the client size asked for, in pixels
+    bool drawn_ = false; // the first frame is out
+    bool settled_ = false; // the kit had nothing outstanding when the snapshot was taken
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 bool TerminalDisplay::Session::TakeSnapshot()
@@ -127,6 +140,8 @@ bool TerminalDisplay::Session::TakeSnapshot()
     std::scoped_lock guard(display_.mutex_);
     if (display_.shared_.stop)
         return false;
+    // Work done by now has handed its changes over already: they are in this copy.
+    settled_ = Activity::Outstanding() == 0;
     now_.windows = display_.shared_.windows;
     now_.alerts = display_.shared_.alerts;
     now_.panel = display_.shared_.panel;
@@ -164,8 +179,24 @@ void TerminalDisplay::Session::SendSize(bool always)
     sentRows_ = rows;
     sentColumns_ = columns;
     // The box's frame takes one cell on each side; the kit clamps to the window's limits.
-    input::ResizeWindow(window->id, CellGeometry::WidthForColumns(std::max(0, columns - 2)),
-        CellGeometry::HeightForRows(std::max(0, rows - 2)));
+    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2));
+    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2));
+    input::ResizeWindow(window->id, sentWidth_, sentHeight_);
+}
+
+bool TerminalDisplay::Session::ReadyToDraw() const
+{
+    if (drawn_ || !now_.alerts.empty() || now_.panel || std::chrono::steady_clock::now() - started_ > kFirstFrameWait)
+        return true;
+    const WindowState* window = MainWindow();
+    if (!settled_ || window == nullptr || window->id != sizedWindow_)
+        return false;
+    // The size the kit gives for our request, limits applied as it applies them.
+    const auto clamp = [](float size, float least, float most) {
+        return least <= most ? std::clamp(size, least, most) : size;
+    };
+    return window->frame.Width() == clamp(sentWidth_, window->minWidth, window->maxWidth)
+        && window->frame.Height() == clamp(sentHeight_, window->minHeight, window->maxHeight);
 }
 
 void TerminalDisplay::Session::RequestQuit()
@@ -261,21 +292,31 @@ void TerminalDisplay::Session::Run()
         SendSize(false);
         panel_.Follow(now_.panel);
 
-        const bool reading = !terminalGone && !handedBack_;
-        if (reading) {
-            for (TerminalKey key; screen_.ReadKey(key);) {
+        if (!terminalGone && !handedBack_) {
+            // Keys wait for the first frame: reading them would have curses draw a blank one.
+            for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
                 HandleKey(std::move(key));
                 // A key may have changed what the next one acts on (an answered alert, say).
                 if (!TakeSnapshot())
                     return;
             }
-            Draw();
+            if (ReadyToDraw()) {
+                Draw();
+                drawn_ = true;
+            }
+        }
+        const bool reading = !terminalGone && !handedBack_ && drawn_;
+        int timeout = -1;
+        if (!drawn_) {
+            const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
+            timeout = int(std::max<long long>(1,
+                std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
         }
 
         // Once the terminal has hung up, or while a command has it, only the kit's changes and
         // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        if (poll(fds, reading ? 2 : 1, -1) < 0 && errno != EINTR)
+        if (poll(fds, reading ? 2 : 1, timeout) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             display_.wake_->Drain();

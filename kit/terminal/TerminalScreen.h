@@ -94,6 +94,7 @@ private:
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };
 
 } // namespace kit
