@@ -113,6 +113,13 @@ private:
     void Suspend(bool group);
     // Hands the terminal back while outside commands run, and takes it again after them.
     void FollowCommands();
+    // Quits, suspends or follows the terminal's size for the signals that came.
+    void ServeSignals();
+    // Serves the keys that are waiting, then draws; false once the display is told to stop.
+    bool ServeKeysAndDraw();
+    // How long to wait for the next change, in milliseconds for poll: until the first frame
+    // is due at the latest.
+    int WaitLimit() const;
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
     void HandleKey(TerminalKey key);
     void Draw();
@@ -125,7 +132,7 @@ private:
     TerminalFilePanel panel_;
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
-    int suspendsSeen_ = 0;
+    int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
@@ -264,59 +271,68 @@ void TerminalDisplay::Session::FollowCommands()
     }
 }
 
+void TerminalDisplay::Session::ServeSignals()
+{
+    if (suspendsSeen_ != suspendSignals) {
+        // Stopped from outside (kill -TSTP): only this process stops.
+        suspendsSeen_ = suspendSignals;
+        Suspend(false);
+    }
+    if (resizesSeen_ != resizeSignals) {
+        resizesSeen_ = resizeSignals;
+        screen_.Resize();
+    }
+    if (quitsSeen_ != quitSignals) {
+        quitsSeen_ = quitSignals;
+        if (quitsSeen_ > 1) {
+            // The program did not quit when asked: give the terminal back and go.
+            Close();
+            std::_Exit(130);
+        }
+        RequestQuit();
+    }
+}
+
+bool TerminalDisplay::Session::ServeKeysAndDraw()
+{
+    // Keys wait for the first frame: reading them would have curses draw a blank one.
+    for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
+        HandleKey(std::move(key));
+        // A key may have changed what the next one acts on (an answered alert, say).
+        if (!TakeSnapshot())
+            return false;
+    }
+    if (ReadyToDraw()) {
+        Draw();
+        drawn_ = true;
+    }
+    return true;
+}
+
+int TerminalDisplay::Session::WaitLimit() const
+{
+    if (drawn_)
+        return -1;
+    const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
+    return int(std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+}
+
 void TerminalDisplay::Session::Run()
 {
-    int quitsSeen = 0;
-    int resizesSeen = 0;
     bool terminalGone = false;
     while (TakeSnapshot()) {
-        if (suspendsSeen_ != suspendSignals) {
-            // Stopped from outside (kill -TSTP): only this process stops.
-            suspendsSeen_ = suspendSignals;
-            Suspend(false);
-        }
-        if (resizesSeen != resizeSignals) {
-            resizesSeen = resizeSignals;
-            screen_.Resize();
-        }
-        if (quitsSeen != quitSignals) {
-            quitsSeen = quitSignals;
-            if (quitsSeen > 1) {
-                // The program did not quit when asked: give the terminal back and go.
-                Close();
-                std::_Exit(130);
-            }
-            RequestQuit();
-        }
+        ServeSignals();
         FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
-
-        if (!terminalGone && !handedBack_) {
-            // Keys wait for the first frame: reading them would have curses draw a blank one.
-            for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
-                HandleKey(std::move(key));
-                // A key may have changed what the next one acts on (an answered alert, say).
-                if (!TakeSnapshot())
-                    return;
-            }
-            if (ReadyToDraw()) {
-                Draw();
-                drawn_ = true;
-            }
-        }
-        const bool reading = !terminalGone && !handedBack_ && drawn_;
-        int timeout = -1;
-        if (!drawn_) {
-            const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
-            timeout = int(std::max<long long>(1,
-                std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
-        }
+        if (!terminalGone && !handedBack_ && !ServeKeysAndDraw())
+            return;
 
         // Once the terminal has hung up, or while a command has it, only the kit's changes and
         // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
+        const bool reading = !terminalGone && !handedBack_ && drawn_;
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        if (poll(fds, reading ? 2 : 1, timeout) < 0 && errno != EINTR)
+        if (poll(fds, reading ? 2 : 1, WaitLimit()) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             display_.wake_->Drain();
