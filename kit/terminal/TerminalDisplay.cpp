@@ -28,30 +28,32 @@
 namespace kit {
 namespace {
 
-// Signals only raise flags and wake the display's thread, which acts on them.
+// Signals only count and wake the display's thread, which acts on them. A handler may run
+// on any thread, so the counts are atomics (lock-free, so safe in a handler too).
 std::atomic<const WakePipe*> signalWake { nullptr };
-volatile std::sig_atomic_t quitSignals = 0;
-volatile std::sig_atomic_t resizeSignals = 0;
-volatile std::sig_atomic_t suspendSignals = 0;
+std::atomic<int> quitSignals { 0 };
+std::atomic<int> resizeSignals { 0 };
+std::atomic<int> suspendSignals { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnQuitSignal(int signal)
 {
     SignalCommands(signal); // a command the window waits for would hold the quit up
-    quitSignals = quitSignals + 1;
+    ++quitSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
 
 void OnResizeSignal(int)
 {
-    resizeSignals = resizeSignals + 1;
+    ++resizeSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
 
 void OnSuspendSignal(int)
 {
-    suspendSignals = suspendSignals + 1;
+    ++suspendSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
