@@ -6,7 +6,8 @@ namespace kit {
 
 // Runs `command` with /bin/sh -c and waits for it; returns its wait status as std::system
 // does (-1 when it could not start). The command reads /dev/null, writes where the program
-// writes, and runs in a process group of its own; the display is told before and after
+// writes, and runs in a process group of its own, which has the terminal's foreground while
+// it runs when the program had it; the display is told before and after
 // (Display::CommandStarting, CommandFinished) when one is installed.
 int RunCommand(const char* command);
 

@@ -3,6 +3,7 @@
 piped, closed, full or a terminal, and compares standard output, standard error and the
 exit status exactly. Usage: line_mode_test.py <vurl binary>"""
 
+import fcntl
 import os
 import pty
 import select
@@ -11,6 +12,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 
@@ -294,12 +296,12 @@ def command_line_cases(folder):
 run_usage = []
 
 
-def compare(name, got, want):
+def compare(name, got, want, labels=("status", "stdout", "stderr")):
     if got == want:
         print("ok   %s" % name)
         return 0
     print("FAIL %s" % name)
-    for label, g, w in zip(("status", "stdout", "stderr"), got, want):
+    for label, g, w in zip(labels, got, want):
         if g != w:
             print("  %s: %r\n    want: %r" % (label, g, w))
     return 1
@@ -337,52 +339,74 @@ def signal_cases(vurl, env, folder):
                 gone = True
             if not gone:
                 time.sleep(0.02)
-        failures += compare(name, (status, bool(sleeper), gone), (-number, True, True))
+        failures += compare(name, (status, bool(sleeper), gone), (-number, True, True),
+                            ("status", "command started", "command gone"))
         if sleeper and not gone:
             os.kill(sleeper[0], signal.SIGKILL)
     return failures
 
 
-def terminal_cases(vurl, env):
-    """Standard input and output a terminal: curses only where TERM can address the cursor."""
+def on_terminal(vurl, arguments, env, keys, wait_for=None):
+    """Runs vurl with a pseudo-terminal as its controlling terminal, standard input and
+    output; types `keys` (once `wait_for` has shown, if given) and returns the status and
+    everything the terminal showed."""
+    master, slave = pty.openpty()
+
+    def own_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen([vurl] + arguments, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                               env=env, preexec_fn=own_terminal)
+    os.close(slave)
+    screen = b""
+    typed = False
+    deadline = time.time() + 20
+    while time.time() < deadline and process.poll() is None:
+        if select.select([master], [], [], 0.1)[0]:
+            try:
+                screen += os.read(master, 65536)
+            except OSError:
+                break
+        if not typed and (wait_for is None or wait_for in screen):
+            os.write(master, keys)
+            typed = True
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = "no exit"
+        process.wait()
+    os.close(master)
+    return status, screen
+
+
+def terminal_cases(vurl, env, folder):
+    """Standard input and output a terminal: curses only where TERM can address the cursor,
+    and a command that needs the terminal gets it."""
     failures = 0
+    marker = os.path.join(folder, "stty.done")
+    brain = os.path.join(folder, "stty.brn")
+    with open(brain, "w") as out:
+        out.write("n>> Tty\nv>> 5.1\n\ns>> stty\nr>> <sys> stty sane < /dev/tty && echo done > %s\n<<<\n\n"
+                  "e>>\nr>> Hello from the fixture.\n<<<\n" % marker)
+    hello = b"Computer: Hello from the fixture."
+    # The line mode reads a line, then the end of input; the full-screen display quits on Ctrl+Q.
     for term, full_screen in (("dumb", False), (None, False), ("no-such-terminal", False), ("xterm", True)):
         name = "TERM=%s gets the %s" % (term, "full-screen display" if full_screen else "line mode")
-        master, slave = pty.openpty()
         run_env = dict(env, LC_ALL="C.UTF-8")
         run_env.pop("TERM", None)
         if term:
             run_env["TERM"] = term
-        process = subprocess.Popen([vurl, STEADY], stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
-                                   env=run_env, start_new_session=True)
-        os.close(slave)
-        screen = b""
-        deadline = time.time() + 20
-        typed = False
-        while time.time() < deadline:
-            ready = select.select([master], [], [], 0.1)[0]
-            if ready:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                screen += chunk
-            # Titles go to standard error in the line mode, so it is typed to at once.
-            if not typed and (not full_screen or b"Vurl" in screen):
-                # The line mode reads a line, then the end of input; the full-screen display quits on Ctrl+Q.
-                os.write(master, b"\x11" if full_screen else b"hello\n\x04")
-                typed = True
-        try:
-            status = process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            status = process.wait()
-        os.close(master)
-        answered = b"Computer: Hello from the fixture." in screen
-        failures += compare(name, (status, b"\x1b[" in screen, answered or full_screen),
-                            (0, full_screen, True))
+        # Titles go to standard error in the line mode, so it is typed to at once.
+        status, screen = on_terminal(vurl, [STEADY], run_env, b"\x11" if full_screen else b"hello\n\x04",
+                                     b"Vurl" if full_screen else None)
+        failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
+                            (0, full_screen, True), ("status", "curses codes", "answered"))
+    # In the background a command that sets the terminal would be stopped, and Vurl with it.
+    status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), b"stty\nhello\n\x04")
+    failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
+                        (0, True, True), ("status", "command done", "answered after it"))
     return failures
 
 
@@ -419,7 +443,7 @@ def main():
             failures += compare(name, got, tuple(want))
 
         failures += signal_cases(vurl, env, folder)
-        failures += terminal_cases(vurl, env)
+        failures += terminal_cases(vurl, env, folder)
     finally:
         shutil.rmtree(folder)
     return 1 if failures else 0
