@@ -38,6 +38,8 @@ public:
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
     void ApplicationQuit() override;
+    // Keys are read all the time, so a command must not hold the terminal's foreground.
+    bool LendsTerminalToCommands() const override { return false; }
 
 private:
     class Session; // what the display's thread keeps, curses included
