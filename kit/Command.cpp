@@ -67,8 +67,9 @@ pid_t Spawn(const char* command, Placement placement, int terminal)
         // Ctrl+C then interrupts the command, not Vurl.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
-        // A display that keeps the terminal reads it all along: a command that wants the
-        // terminal too gets an error instead of being stopped for ever.
+        // A display that keeps the terminal reads it all along: a command that reads it too
+        // gets an error instead of being stopped for ever, and one that sets it goes through,
+        // as for a command of the program's own group.
         if (placement == Placement::BesideDisplay) {
             struct sigaction ignore { };
             ignore.sa_handler = SIG_IGN;

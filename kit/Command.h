@@ -8,8 +8,8 @@ namespace kit {
 // does (-1 when it could not start). The command reads /dev/null, writes where the program
 // writes, and runs in a process group of its own, which has the terminal's foreground while
 // it runs when the program had it. A display that keeps the terminal meanwhile
-// (Display::LendsTerminalToCommands) makes reading or setting the terminal fail for the
-// command instead of stopping it. The display is told before and after
+// (Display::LendsTerminalToCommands) makes reading the terminal fail for the command
+// instead of stopping it. The display is told before and after
 // (Display::CommandStarting, CommandFinished) when one is installed.
 int RunCommand(const char* command);
 

@@ -54,7 +54,7 @@ public:
     // CommandFinished (a pager or stty needs it, and Ctrl+C then reaches the command alone).
     // A display that answers true leaves the terminal alone meanwhile: reading or setting it
     // from the background would stop the program (SIGTTIN, SIGTTOU). Otherwise the command
-    // runs in the background, where reading or setting the terminal fails for it.
+    // runs in the background, where reading the terminal fails for it.
     virtual bool LendsTerminalToCommands() const { return true; }
 
     // After RunApplication has returned: the status the program exits with, other than 0
