@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "Application.h"
+#include "DesktopLoader.h"
 #include "LineDisplay.h"
 
-#ifdef VURL_HAVE_QT
-#include "QtDisplay.h"
-#endif
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
 #include "TerminalProbe.h"
@@ -27,15 +25,6 @@ bool HasDesktopSession()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
-}
-
-std::unique_ptr<Display> MakeDesktop([[maybe_unused]] int& argc, [[maybe_unused]] char** argv)
-{
-#ifdef VURL_HAVE_QT
-    return MakeQtDisplay(argc, argv);
-#else
-    return nullptr;
-#endif
 }
 
 std::unique_ptr<Display> MakeTerminal()
@@ -79,8 +68,10 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
     // is neither, so a menu entry still opens the window.
     if (choice.empty() && LinesArePiped())
         display_ = MakeLines();
+    // Why the desktop display could not even be loaded: said only when it was asked for.
+    std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
-        display_ = MakeDesktop(argc, argv);
+        display_ = LoadDesktopDisplay(argc, argv, desktopProblem);
     if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
@@ -93,6 +84,8 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
             std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\".\n",
                 choice.c_str());
+        else if (choice == "desktop" && !desktopProblem.empty())
+            std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else
             std::fprintf(stderr,
                 "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
