@@ -42,16 +42,11 @@ int ForegroundTerminal()
     return -1;
 }
 
-enum class Placement {
-    Background, // no terminal's foreground to share: a group of its own
-    Foreground, // a group of its own, given the terminal's foreground while it runs
-    BesideDisplay, // a group of its own beside a display that keeps the terminal
-};
-
-// Starts `command` placed as asked; the child's pid, or -1. Between fork and exec the child
-// makes only async-signal-safe calls, with every signal blocked so that none of the
-// program's handlers runs there.
-pid_t Spawn(const char* command, Placement placement, int terminal)
+// Starts `command` in a group of its own, given the foreground of `terminal` unless that
+// is -1; the child's pid, or -1. Between fork and exec the child makes only
+// async-signal-safe calls, with every signal blocked so that none of the program's
+// handlers runs there.
+pid_t Spawn(const char* command, int terminal)
 {
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* const argv[] = { shell, dashC, const_cast<char*>(command), nullptr };
@@ -65,17 +60,8 @@ pid_t Spawn(const char* command, Placement placement, int terminal)
         // In the terminal's foreground, as a shell runs a command: one that opens the
         // terminal (a pager, stty) would be stopped in the background and never end, and
         // Ctrl+C then interrupts the command, not Vurl.
-        if (placement == Placement::Foreground)
+        if (terminal >= 0)
             tcsetpgrp(terminal, getpid());
-        // A display that keeps the terminal reads it all along: a command that reads it too
-        // gets an error instead of being stopped for ever, and one that sets it goes through,
-        // as for a command of the program's own group.
-        if (placement == Placement::BesideDisplay) {
-            struct sigaction ignore { };
-            ignore.sa_handler = SIG_IGN;
-            sigaction(SIGTTIN, &ignore, nullptr);
-            sigaction(SIGTTOU, &ignore, nullptr);
-        }
         // Its own input, so it never eats the conversation's lines or keys.
         const int input = open("/dev/null", O_RDONLY);
         if (input != STDIN_FILENO) {
@@ -110,6 +96,32 @@ void TakeTerminalBack(int terminal)
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
+// Waits until `child` has ended, without reaping it, so that its group's number cannot be
+// reused while a signal handler may still send to it. A command that holds the terminal
+// and is suspended there (Ctrl+Z) suspends the program with it, as the shell expects of
+// the job it started, and goes on with it after fg.
+void WaitForEnd(pid_t child, int terminal)
+{
+    for (;;) {
+        siginfo_t info { };
+        if (waitid(P_PID, id_t(child), &info, WEXITED | WSTOPPED | WNOWAIT) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (info.si_code != CLD_STOPPED)
+            return;
+        waitid(P_PID, id_t(child), &info, WSTOPPED); // takes the stop, so it is seen once
+        if (terminal < 0)
+            continue; // stopped from outside; whoever stopped it will go on with it
+        TakeTerminalBack(terminal);
+        kill(getpid(), SIGSTOP);
+        // fg gave the terminal back to the program; the command has it again, and goes on.
+        tcsetpgrp(terminal, child);
+        kill(-child, SIGCONT);
+    }
+}
+
 } // namespace
 
 int RunCommand(const char* command)
@@ -122,20 +134,14 @@ int RunCommand(const char* command)
 
     int status = -1;
     const int terminal = ForegroundTerminal();
-    Placement placement = Placement::Background;
-    if (terminal >= 0)
-        placement = !display || display->LendsTerminalToCommands() ? Placement::Foreground : Placement::BesideDisplay;
-    const pid_t child = Spawn(command, placement, terminal);
+    const pid_t child = Spawn(command, terminal);
     if (child > 0) {
         const int slot = Record(child);
-        // Waits without reaping first, so the group's number cannot be reused while a signal
-        // handler may still send to it.
-        siginfo_t info;
-        while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) { }
+        WaitForEnd(child, terminal);
         if (slot >= 0)
             running[slot] = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        if (placement == Placement::Foreground)
+        if (terminal >= 0)
             TakeTerminalBack(terminal);
     }
 

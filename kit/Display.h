@@ -47,15 +47,11 @@ public:
     // command starts and once it has ended; the thread waits for the command in between. A
     // display that owns the terminal hands it over and takes it back; the line mode keeps
     // the command's output apart from its own lines. They may wait for the display's own
-    // thread, never for a looper.
+    // thread, never for a looper. In between, the command's group may hold the terminal's
+    // foreground: a display that read or set the terminal then would be stopped (SIGTTIN,
+    // SIGTTOU), so it leaves the terminal alone until CommandFinished.
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }
-    // Whether the command may have the terminal's foreground between CommandStarting and
-    // CommandFinished (a pager or stty needs it, and Ctrl+C then reaches the command alone).
-    // A display that answers true leaves the terminal alone meanwhile: reading or setting it
-    // from the background would stop the program (SIGTTIN, SIGTTOU). Otherwise the command
-    // runs in the background, where reading the terminal fails for it.
-    virtual bool LendsTerminalToCommands() const { return true; }
 
     // After RunApplication has returned: the status the program exits with, other than 0
     // when the display lost what it had to show (an answer it could not write out).

@@ -410,16 +410,21 @@ def terminal_cases(vurl, env, folder):
     status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
     failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
                         (0, True, True), ("status", "command done", "answered after it"))
-    # The full-screen display keeps reading the terminal, so there a command that reads it is
-    # refused (an error, not a stop), and Vurl goes on; Ctrl+Q then quits.
+    # The full-screen display hands the terminal over too: the command reads what is typed
+    # while it runs, and Vurl answers after it (a line typed before its screen is back
+    # included); Ctrl+Q then quits.
     os.unlink(marker)
+    started = os.path.join(folder, "read.started")
     with open(brain, "w") as out:
-        out.write("n>> Tty\nv>> 5.1\n\ns>> read\nr>> <sys> head -c1 < /dev/tty; echo $? > %s\n<<<\n\n"
-                  "e>>\nr>> Hello.\n<<<\n" % marker)
+        out.write("n>> Tty\nv>> 5.1\n\ns>> read\nr>> <sys> touch %s; head -n1 < /dev/tty > %s\n<<<\n\n"
+                  "e>>\nr>> Hello.\n<<<\n" % (started, marker))
     status, screen = on_terminal(vurl, [brain], dict(env, TERM="xterm", LC_ALL="C.UTF-8"),
-                                 [(b"Vurl - Tty", b"read\r"), (lambda: os.path.exists(marker), b"\x11")])
-    failures += compare("a command beside the full-screen display", (status, os.path.exists(marker)), (0, True),
-                        ("status", "command done"))
+                                 [(b"Vurl - Tty", b"read\r"), (lambda: os.path.exists(started), b"typed\n"),
+                                  (lambda: os.path.exists(marker) and open(marker).read(), b"hello\r"),
+                                  (b"Hello.", b"\x11")])
+    read = open(marker).read() if os.path.exists(marker) else None
+    failures += compare("a command in the full-screen display reads the terminal", (status, read),
+                        (0, "typed\n"), ("status", "the command read"))
     return failures
 
 
