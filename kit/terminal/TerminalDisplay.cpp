@@ -35,6 +35,7 @@ std::atomic<int> quitSignals { 0 };
 std::atomic<int> resizeSignals { 0 };
 std::atomic<int> suspendSignals { 0 };
 static_assert(std::atomic<int>::is_always_lock_free);
+bool stopsIgnored = false; // SIGTSTP was ignored when we started, so nothing stops us
 
 void OnQuitSignal(int signal)
 {
@@ -228,6 +229,8 @@ void TerminalDisplay::Session::RequestQuit()
 
 void TerminalDisplay::Session::Suspend(bool group)
 {
+    if (stopsIgnored)
+        return;
     if (handedBack_)
         SignalCommands(SIGTSTP); // a command that prints would go on over the shell's prompt
     else
@@ -425,7 +428,12 @@ bool TerminalDisplay::Start()
     for (int signal : kQuitSignals)
         Handle(signal, OnQuitSignal);
     Handle(SIGWINCH, OnResizeSignal);
-    Handle(SIGTSTP, OnSuspendSignal);
+    // A parent that ignores stops (a shell without job control may) keeps Ctrl+Z from stopping us.
+    struct sigaction stop { };
+    sigaction(SIGTSTP, nullptr, &stop);
+    stopsIgnored = stop.sa_handler == SIG_IGN;
+    if (!stopsIgnored)
+        Handle(SIGTSTP, OnSuspendSignal);
 
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -465,7 +473,8 @@ void TerminalDisplay::Stop()
     for (int signal : kQuitSignals)
         std::signal(signal, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
-    std::signal(SIGTSTP, SIG_DFL);
+    if (!stopsIgnored)
+        std::signal(SIGTSTP, SIG_DFL);
 }
 
 void TerminalDisplay::RunApplication(const std::function<void()>& loop)
