@@ -231,10 +231,13 @@ void TerminalDisplay::Session::Suspend(bool group)
 {
     if (stopsIgnored)
         return;
-    if (handedBack_)
-        SignalCommands(SIGTSTP); // a command that prints would go on over the shell's prompt
-    else
-        screen_.Suspend();
+    if (handedBack_) {
+        // A command has the terminal: it stops as for the terminal's own Ctrl+Z, and its
+        // runner stops Vurl with it.
+        SignalCommands(SIGTSTP);
+        return;
+    }
+    screen_.Suspend();
     if (group) {
         // The group's signal reaches this process too, through our handler, which takes it
         // as a no-op here; it must have been taken before the default stop below, or it
@@ -253,10 +256,7 @@ void TerminalDisplay::Session::Suspend(bool group)
     sigaction(SIGTSTP, &byDefault, &ours);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
-    if (handedBack_)
-        SignalCommands(SIGCONT);
-    else
-        screen_.Resume();
+    screen_.Resume();
 }
 
 void TerminalDisplay::Session::FollowCommands()
