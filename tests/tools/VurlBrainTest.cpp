@@ -7,9 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,30 @@ protected:
     std::string dir;
 };
 
+// "FILE:LINE:COLUMN: severity" of a diagnostic line of the form editors read, with a text
+// after it; empty when the line is not of that form.
+std::string DiagnosticStart(const std::string& line)
+{
+    for (const char* severity : { ": error: ", ": warning: ", ": note: " }) {
+        const size_t at = line.find(severity);
+        if (at == std::string::npos || at + std::strlen(severity) >= line.size())
+            continue;
+        // Two numbers, each after a colon, end the place: FILE:LINE:COLUMN.
+        size_t end = at;
+        bool numbers = true;
+        for (int field = 0; field < 2 && numbers; ++field) {
+            size_t digits = end;
+            while (digits > 0 && std::isdigit(static_cast<unsigned char>(line[digits - 1])))
+                --digits;
+            numbers = digits < end && digits > 1 && line[digits - 1] == ':';
+            end = digits - 1;
+        }
+        if (numbers)
+            return line.substr(0, at + std::strlen(severity) - 2);
+    }
+    return "";
+}
+
 TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
 {
     struct Row {
@@ -175,7 +200,6 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
               kWarnings + ":24:10: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
     };
-    const std::regex form(R"(^(.+:[0-9]+:[0-9]+: (error|warning|note)): .+$)");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Result run = Start(row.args);
@@ -184,9 +208,9 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
         std::istringstream lines(run.out);
         std::vector<std::string> starts;
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            EXPECT_TRUE(std::regex_match(line, match, form)) << line;
-            starts.push_back(match[1]);
+            std::string start = DiagnosticStart(line);
+            EXPECT_NE(start, "") << line;
+            starts.push_back(start);
         }
         EXPECT_EQ(starts, row.starts) << run.out;
     }
