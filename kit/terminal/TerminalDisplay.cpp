@@ -196,7 +196,8 @@ void TerminalDisplay::Session::SendSize(bool always)
 
 bool TerminalDisplay::Session::ReadyToDraw() const
 {
-    if (drawn_ || !now_.alerts.empty() || now_.panel || std::chrono::steady_clock::now() - started_ > kFirstFrameWait)
+    if (drawn_ || !now_.alerts.empty() || now_.panel
+        || std::chrono::steady_clock::now() - started_ > kFirstFrameWait)
         return true;
     const WindowState* window = MainWindow();
     if (!settled_ || window == nullptr || window->id != sizedWindow_)
@@ -250,7 +251,8 @@ void TerminalDisplay::Session::Suspend(bool group)
     }
     // raise stops this thread's process before it returns, so our handler is back only after
     // fg. In a process group that no shell controls, the stop is dropped and we go on at once.
-    struct sigaction byDefault { }, ours { };
+    struct sigaction byDefault {
+    }, ours {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(SIGTSTP, &byDefault, &ours);
@@ -319,7 +321,8 @@ int TerminalDisplay::Session::WaitLimit() const
     if (drawn_)
         return -1;
     const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
-    return int(std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+    return int(
+        std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
 }
 
 void TerminalDisplay::Session::Run()

@@ -266,7 +266,8 @@ void TerminalWindow::DrawMenuBar(TerminalScreen& screen, const WindowState& wind
 void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view,
     const Box& box, const Place& place)
 {
-    screen.Put(place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
+    screen.Put(
+        place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
     BRect fieldFrame = view.frame;
     fieldFrame.left += view.divider;
     const int labelEnd = place.first + CellsOf(view.label);

@@ -80,7 +80,10 @@ TEST(TerminalKeyTest, BytesDecodeByTheLocale)
         { "a four-byte character", "C.UTF-8", "\xf0\x9f\x98\x80", U'\U0001F600', 4, false },
         { "a lead byte waits for the rest", "C.UTF-8", "\xe6\x97", 0, 0, true },
         // The byte is one replacement and takes only itself: the letter after it is read afresh.
-        { "a lead byte before a letter", "C.UTF-8", "\xe9" "a", 0xFFFD, 1, false },
+        { "a lead byte before a letter", "C.UTF-8",
+            "\xe9"
+            "a",
+            0xFFFD, 1, false },
         { "a stray continuation byte", "C.UTF-8", "\x97", 0xFFFD, 1, false },
         { "a byte UTF-8 never uses", "C.UTF-8", "\xff", 0xFFFD, 1, false },
         { "an overlong slash", "C.UTF-8", "\xc0\xaf", 0xFFFD, 1, false },
