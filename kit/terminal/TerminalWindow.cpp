@@ -322,8 +322,8 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
     const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
     if (columns >= needColumns && rows >= needRows)
         return;
-    const std::string notice = " Terminal too small: the window needs " + std::to_string(needColumns) + "x"
-        + std::to_string(needRows) + " ";
+    const std::string notice
+        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
     screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
     screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
 }

@@ -356,7 +356,7 @@ def case_resize(vurl):
         term.wait_until(lambda text: box_edges(text) == (5, 44, 12, 146), "the window is not 135x40, centred, in 160x50")
         # Smaller than the minimum: what fits, and a tidy notice.
         term.resize(40, 10)
-        screen = term.wait_for(r"Terminal too small: the window needs 52x12")
+        screen = term.wait_for(r"Terminal too small: needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
