@@ -234,7 +234,7 @@ void TerminalDisplay::Session::Suspend(bool group)
         return;
     if (handedBack_) {
         // A command has the terminal: it stops as for the terminal's own Ctrl+Z, and its
-        // runner stops Vurl with it.
+        // runner stops this program with it.
         SignalCommands(SIGTSTP);
         return;
     }
