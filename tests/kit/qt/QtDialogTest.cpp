@@ -3,6 +3,11 @@
 
 #include <QFileSystemModel>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
@@ -176,6 +181,54 @@ TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
             EXPECT_EQ(answer.get_future().get(), row.answer < 0 ? int32(row.buttons.size()) - 1 : row.answer);
             Settle();
             EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
+        }
+    });
+}
+
+TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
+{
+    std::string words;
+    for (int i = 0; i < 3000; ++i)
+        words += (i ? " word" : "word") + std::to_string(i);
+    const std::string longWord(2000, 'x');
+    const std::string brain = "n>> Huge\nv>> 5.1\n\ns>> words\nr>> <b> " + words + "\n<<<\n\ns>> word\nr>> <b> "
+        + longWord + "\n<<<\n\ne>>\nr>> Tell me more.\n<<<\n\ne?>\nr>> I cannot say.\n<<<\n";
+    struct Row {
+        const char* line;
+        std::string text; // what the box ends with
+        bool scrolls; // else it may or may not, by the screen's size
+    };
+    const Row rows[] = { { "words", words, true }, { "word", longWord, false } };
+    Run({ WriteFile("huge.brn", brain) }, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.line);
+            OnGui([&] {
+                Type(row.line);
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([&] {
+                kit::QtAlertBox* box = Alert();
+                ASSERT_NE(box, nullptr);
+                const QRect screen = box->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(box->geometry())) << "box at " << box->geometry().width() << "x"
+                                                               << box->geometry().height();
+                QPushButton* okay = box->Buttons().back();
+                EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
+                QPlainTextEdit* text = box->TextView();
+                if (row.scrolls) {
+                    EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
+                }
+                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing runs off to the side";
+                EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the last line wraps";
+                text->selectAll();
+                const QString selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+                EXPECT_TRUE(selected == box->Text()) << "the text is selectable";
+                EXPECT_TRUE(box->Text().endsWith(QString::fromStdString(row.text)));
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([] { EXPECT_EQ(Alert(), nullptr); });
         }
     });
 }
