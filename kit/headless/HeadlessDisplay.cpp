@@ -18,10 +18,8 @@ void HeadlessDisplay::WindowChanged(const WindowState& window)
         if (view.kind != ViewKind::TextControl)
             continue;
         Edit& edit = edits_[{ window.id, view.name }];
-        if (edit.serial != view.textSerial) {
-            edit.serial = view.textSerial;
+        if (edit.shown.Take(view))
             edit.text = view.text;
-        }
     }
 }
 
@@ -141,15 +139,15 @@ void HeadlessDisplay::Type(const std::string& text)
     if (field == nullptr || field->kind != ViewKind::TextControl || !field->enabled)
         return;
     std::string edited;
-    std::uint64_t base;
+    ShownText shown;
     {
         std::scoped_lock guard(mutex_);
         Edit& edit = edits_[{ window.id, field->name }];
         edit.text += text;
         edited = edit.text;
-        base = edit.serial;
+        shown = edit.shown;
     }
-    input::EditText(window.id, field->name, edited, base);
+    shown.SendEdit(window.id, field->name, edited);
 }
 
 void HeadlessDisplay::Click(const std::string& view)

@@ -16,6 +16,7 @@
 
 #include "Display.h"
 #include "PanelSession.h"
+#include "ShownText.h"
 
 namespace kit {
 
@@ -78,7 +79,7 @@ public:
 private:
     // A text field as a person sees it: the program's text it last took over, and typing.
     struct Edit {
-        std::uint64_t serial = 0;
+        ShownText shown;
         std::string text;
     };
     int32 MainWindowId() const;

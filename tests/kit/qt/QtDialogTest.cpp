@@ -1,6 +1,7 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QComboBox>
 #include <QFileSystemModel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
@@ -294,6 +296,9 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
             EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
                 std::filesystem::canonical(folder));
             ASSERT_TRUE(WaitForListing(panel, 6));
@@ -340,6 +345,36 @@ TEST_F(QtPanelTest, CancelLeavesTheBrainAloneAndThePanelOpensAgain)
             });
         }
     });
+}
+
+TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
+{
+    // Where an install puts the sample brains, seen from this program's folder.
+    const std::string samples = std::filesystem::weakly_canonical(
+        QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
+    const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
+    for (const bool installed : { true, false }) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        if (installed)
+            std::filesystem::create_directories(samples);
+        Run({}, [&] {
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
+                Key(Qt::Key_Escape);
+            });
+            Settle();
+        });
+        // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
+        QSettings saved(QSettings::UserScope, "QtProject");
+        EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
+        // Takes away the folders made for it, as far up as they are left empty.
+        std::error_code ignored;
+        for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
+            made = made.parent_path();
+    }
 }
 
 } // namespace

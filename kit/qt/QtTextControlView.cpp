@@ -1,0 +1,93 @@
+#include "QtTextControlView.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "DisplayInput.h"
+#include "QtContrast.h"
+#include "QtMnemonics.h"
+#include "QtWindow.h"
+
+namespace kit {
+namespace {
+
+// The colour of the nearest view behind `view` that fills itself, if any.
+std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
+{
+    for (int parent = view.parent; parent >= 0 && size_t(parent) < window.views.size();) {
+        const ViewState& behind = window.views[size_t(parent)];
+        if (behind.hasViewColor)
+            return QColor(behind.viewColor.red, behind.viewColor.green, behind.viewColor.blue);
+        if (behind.parent >= parent)
+            break; // parents come first: anything else is not a chain
+        parent = behind.parent;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
+    : QtView(ViewKind::TextControl)
+    , textSerial_(kNoSerial)
+    , label_(std::make_unique<QLabel>(&window))
+    , field_(std::make_unique<QLineEdit>(&window))
+{
+    const QString objectName = QString::fromStdString(name);
+    label_->setObjectName(objectName + "Label");
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    field_->setObjectName(objectName);
+    // Qt cuts a field's text at 32767 characters unless told otherwise; the kit and the
+    // interpreter take any length, so neither a long line nor a long answer is cut.
+    field_->setMaxLength(std::numeric_limits<int>::max());
+    // A drop on the field loads the file like a drop on the window; it is not text.
+    field_->setAcceptDrops(false);
+    label_->setBuddy(field_.get());
+    const int32 id = window.Id();
+    QObject::connect(
+        field_.get(), &QLineEdit::textEdited, field_.get(), [this, id, name](const QString& text) {
+            // With the serial of the kit's text this field last took over, so the kit can place
+            // what was typed ahead of an answer.
+            input::EditText(
+                id, name, text.toStdString(), textSerial_ == kNoSerial ? input::kAnyBase : textSerial_);
+        });
+    window.Watch(field_.get(), name);
+    label_->show();
+    field_->show();
+}
+
+void QtTextControlView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
+{
+    const QRect frame = units.Frame(view.frame);
+    const int split = std::clamp(
+        units.Coordinate(view.frame.left + view.divider), frame.left(), frame.left() + frame.width());
+    label_->setText(Literal(view.label));
+    ShowLabelOn(Backdrop(view, window));
+    label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
+    field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());
+    // A disabled field shows the program's text: it cannot be typed into, but it stays fully
+    // legible and its text can be selected and copied.
+    field_->setReadOnly(!view.enabled);
+    if (view.textSerial != textSerial_) {
+        textSerial_ = view.textSerial;
+        field_->setText(QString::fromStdString(view.text));
+        if (!view.enabled)
+            field_->setCursorPosition(0);
+    }
+}
+
+void QtTextControlView::ShowLabelOn(const std::optional<QColor>& backdrop)
+{
+    // The label stands on the program's colour, not on the theme's: it takes the theme's text
+    // colour only where that can be read there.
+    QPalette palette = QApplication::palette(label_.get());
+    if (backdrop)
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setColor(group, QPalette::WindowText,
+                ReadableOn(*backdrop, palette.color(group, QPalette::WindowText)));
+    label_->setPalette(palette);
+}
+
+} // namespace kit
