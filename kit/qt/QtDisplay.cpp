@@ -51,7 +51,8 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     // The kit decides when the program ends, not the closing of its last window.
     application_->setQuitOnLastWindowClosed(false);
     application_->setApplicationName("Vurl");
-    application_->setDesktopFileName("vurl");
+    // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
+    application_->setDesktopFileName(VURL_APP_ID);
     LoadIconResource();
     // The icon theme's where Vurl is installed, else our own: title bars and task bars show it.
     application_->setWindowIcon(QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));

@@ -1,7 +1,11 @@
 #include "QtFilePanel.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QUrl>
 
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
@@ -22,6 +26,21 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
     setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
+    // The sample brains an install puts down, one click away in the side bar. Qt keeps the
+    // side bar in settings that every program's dialogs share, so the place is taken out
+    // again when the panel ends, and one saved by a panel that never ended is not doubled.
+    const QUrl samples = QUrl::fromLocalFile(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR));
+    QList<QUrl> places = sidebarUrls();
+    places.removeAll(samples);
+    if (QFileInfo(samples.toLocalFile()).isDir())
+        places << samples;
+    setSidebarUrls(places);
+    connect(this, &QDialog::finished, this, [this, samples] {
+        QList<QUrl> places = sidebarUrls();
+        places.removeAll(samples);
+        setSidebarUrls(places);
+    });
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // The names take the room; size, type and date keep what they need to be read whole.
     resize(640, 420);

@@ -13,8 +13,6 @@
 namespace kit {
 namespace {
 
-constexpr std::uint64_t kNoSerial = ~std::uint64_t(0);
-
 // The colour of the nearest view behind `view` that fills itself, if any.
 std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
 {

@@ -189,7 +189,7 @@ TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromAnyFocusedView)
             });
             Settle();
             OnGui([&] {
-                QMessageBox* alert = Alert();
+                auto* alert = Alert();
                 EXPECT_EQ(alert ? alert->windowTitle().toStdString() : "", row.alertTitle);
                 EXPECT_EQ(Panel() != nullptr, row.panel);
                 EXPECT_FALSE(Child<QLineEdit>("TextUser")->hasSelectedText());
@@ -312,7 +312,7 @@ TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
         OnGui([] {
             ASSERT_NE(Alert(), nullptr);
             EXPECT_EQ(Alert()->windowTitle(), "AboutInfo");
-            EXPECT_EQ(Alert()->icon(), QMessageBox::Information);
+            EXPECT_EQ(Alert()->Icon(), QMessageBox::Information);
             Key(Qt::Key_Return);
         });
         Settle();

@@ -1,0 +1,133 @@
+#include "BrainScan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The same cases run again against the scans this processor would not pick, each in an
+// executable of its own under its own suite name.
+#ifndef VURL_SCAN_SUITE
+#define VURL_SCAN_SUITE BrainScan
+#endif
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(VURL_SCAN_SUITE, FindsTheFirstMarkerAtOrAfterFrom)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string_view marker;
+        int from;
+        int expected;
+    };
+    const Row rows[] = {
+        { "at the start", "s>> hi\n", BrainScan::kExact, 0, 0 },
+        { "inside another line", "r>> say s>> this\n", BrainScan::kExact, 0, 8 },
+        { "the last three characters", "abc e?>", BrainScan::kElseQuestion, 0, 4 },
+        { "overlapping the end is none", "abc e?", BrainScan::kElseQuestion, 0, -1 },
+        { "from on the marker", "xx p>> a\n", BrainScan::kPartial, 3, 3 },
+        { "from past it takes the next", "p>> a\np>> b\n", BrainScan::kPartial, 1, 6 },
+        { "same first and last character", "p>> a\np?> b\n", BrainScan::kPartialQuestion, 0, 6 },
+        { "case-sensitive", "S>> hi\n", BrainScan::kExact, 0, -1 },
+        { "end marker overlapping itself", "<<<<", BrainScan::kEnd, 1, 1 },
+        { "after a run of '>'", "r>>>> x", ">>>", 2, 2 },
+        { "bytes from 128 up", "a\xff\xfe>b", "\xff\xfe>", 0, 1 },
+        { "past a NUL in the text", "ab\0s>>\n"s, BrainScan::kExact, 0, 3 },
+        { "negative from", "s>> hi\n", BrainScan::kExact, -1, -1 },
+        { "from at the end", "s>> hi\n", BrainScan::kExact, 7, -1 },
+        { "from far past the end", "s>> hi\n", BrainScan::kExact, 100, -1 },
+        { "empty text", "", BrainScan::kExact, 0, -1 },
+        { "empty marker", "s>> hi\n", "", 0, -1 },
+        { "a longer marker", "a <sys> b", "<sys>", 0, 2 },
+        { "a shorter marker", "a @@1 b", "@@", 0, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BrainScan::Find(row.text, row.marker, row.from), row.expected);
+    }
+}
+
+// The vector scans take the text in rounds and leave its last positions to a plain loop, so
+// every length and every start near a round's edge must give what a plain search gives.
+TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
+{
+    const std::string_view markers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
+        BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
+    // Few letters, so that markers and near-misses ("s>?", "p?>" for "p>>") are common.
+    const char alphabet[] = "spre<>>?? \n";
+    std::mt19937 random(20261222);
+    std::vector<int> lengths;
+    for (int length = 0; length < 400; length += length < 140 ? 1 : 7)
+        lengths.push_back(length);
+    // Walks collect a stretch at a time, of up to 4096 positions.
+    lengths.insert(lengths.end(), { 4095, 4096, 4097, 4160, 12345 });
+    for (int length : lengths) {
+        for (int sample = 0; sample < 4; ++sample) {
+            std::string text(length, ' ');
+            for (char& c : text)
+                c = alphabet[random() % (sizeof alphabet - 1)];
+            // Sparse texts as well, where the rounds find nothing for a long way.
+            if (sample % 2 == 1) {
+                for (char& c : text)
+                    c = random() % 40 == 0 ? c : 'x';
+            }
+            for (std::string_view marker : markers) {
+                for (int from = -1; from <= length; from += 1 + from / 16) {
+                    std::string::size_type want = text.find(marker, from < 0 ? 0 : from);
+                    int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                    ASSERT_EQ(BrainScan::Find(text, marker, from), expected)
+                        << "text '" << text << "' marker " << marker << " from " << from;
+                }
+            }
+            // A walk visits every marker, the way a phase does (on past a hit, now and then
+            // back a little), and gives what a search from each point gives.
+            for (std::string_view marker : markers) {
+                BrainScan::Walk walk(text, marker);
+                for (int from = static_cast<int>(random() % 8) - 1, step = 0; from <= length && step < 200; ++step) {
+                    std::string::size_type want = text.find(marker, from < 0 ? 0 : from);
+                    int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                    ASSERT_EQ(walk.Next(from), expected)
+                        << "text '" << text << "' marker " << marker << " walked to " << from;
+                    int next = expected < 0 ? from + 64 : expected + static_cast<int>(random() % 5);
+                    from = random() % 8 == 0 ? from - static_cast<int>(random() % 300) : next;
+                }
+            }
+            for (int from = -1; from <= length; from += 1 + from / 16) {
+                std::string::size_type want = text.find('\n', from < 0 ? 0 : from);
+                int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                ASSERT_EQ(BrainScan::FindLineFeed(text, from), expected) << "text '" << text << "' from " << from;
+            }
+        }
+    }
+}
+
+TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int from;
+        int expected;
+    };
+    const Row rows[] = {
+        { "from the start", "ab\ncd\n", 0, 2 },
+        { "from on a line feed", "ab\ncd\n", 2, 2 },
+        { "the next line's", "ab\ncd\n", 3, 5 },
+        { "none left", "ab\ncd", 3, -1 },
+        { "negative from", "ab\n", -1, -1 },
+        { "from at the end", "ab\n", 3, -1 },
+        { "carriage return is no line end", "a\rb", 0, -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BrainScan::FindLineFeed(row.text, row.from), row.expected);
+    }
+}
+
+} // namespace
