@@ -189,6 +189,9 @@ void QtAlertBox::keyPressEvent(QKeyEvent* event)
 void QtAlertBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A text that scrolls is read from its start.
+    text_->moveCursor(QTextCursor::Start);
+    text_->verticalScrollBar()->setValue(0);
     if (!buttons_.empty())
         buttons_.back()->setFocus(Qt::OtherFocusReason);
 }
