@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -217,7 +217,7 @@ TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
                                                                << box->geometry().height();
                 QPushButton* okay = box->Buttons().back();
                 EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
-                QPlainTextEdit* text = box->TextView();
+                QTextEdit* text = box->TextView();
                 if (row.scrolls) {
                     EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
                 }
