@@ -5,6 +5,7 @@
 # the next line, and Ctrl+Q ends Vurl with status 0. Vurl runs with a fresh HOME, in which
 # nothing may appear. With "small" it runs on a 640-by-480 screen instead and shows a box of
 # 3,000 words and one of a 2,000-character word: each fits the screen and its button closes it.
+# With a screenshot folder, the small screen is shot with each box (docs/screenshots/box-of-*.png).
 # Usage: alerts-test.sh <vurl> <XWindowTool> [small [screenshot folder]]
 set -euo pipefail
 vurl=$1 tool=$2 mode=${3:-table} shots=${4:-}
@@ -77,7 +78,7 @@ if [ "$mode" = small ]; then
         read -r x y w h < <(geometry "$box")
         [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 640 ] && [ $((y + h)) -le 480 ] ||
             fail "the \"$line\" box is off the 640-by-480 screen: $w by $h at ($x, $y)"
-        [ -n "$shots" ] && import -window root "$shots/box-$line.png"
+        [ -z "$shots" ] || import -window root "$shots/box-of-$line.png"
         click_last_button "$box"
         eventually no_alert Vurl || fail "the \"$line\" box's button is not where a person can click it"
     done
