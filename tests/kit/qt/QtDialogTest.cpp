@@ -481,6 +481,8 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             });
             Settle();
         });
+        if (installed)
+            delete be_app; // a second run needs its own application; TearDown deletes the last
         // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
         QSettings saved(QSettings::UserScope, "QtProject");
         EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
