@@ -27,8 +27,9 @@ std::string Conversation(int lines)
     return text;
 }
 
-// Runs vurl with `input` written into its standard input through a pipe; true when it exits 0.
-bool RunVurl(const std::string& input)
+// Runs `program` with the sample brain and `input` written into its standard input through a
+// pipe; true when it exits 0.
+bool RunVurl(const std::string& program, const std::string& input)
 {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
@@ -39,7 +40,7 @@ bool RunVurl(const std::string& input)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execl(VURL_PROGRAM, "vurl", VURL_SOURCE_DIR "/brains/juniper.brn", static_cast<char*>(nullptr));
+        execl(program.c_str(), "vurl", VURL_SOURCE_DIR "/brains/juniper.brn", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipe[0]);
@@ -58,12 +59,12 @@ bool RunVurl(const std::string& input)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void PipedLines(benchmark::State& state)
+void PipedLines(benchmark::State& state, const std::string& program)
 {
     const int lines = int(state.range(0));
     const std::string input = Conversation(lines);
     for (auto _ : state) {
-        if (!RunVurl(input)) {
+        if (!RunVurl(program, input)) {
             state.SkipWithError("vurl did not exit cleanly");
             return;
         }
@@ -72,15 +73,35 @@ void PipedLines(benchmark::State& state)
         double(lines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void Register(const std::string& name, const std::string& program)
+{
+    benchmark::RegisterBenchmark(("PipedLines/" + name).c_str(), PipedLines, program)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
-BENCHMARK(PipedLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
+// Arguments after the benchmark's own options add other vurl programs to compare, each as
+// name=program.
 int main(int argc, char** argv)
 {
     // A vurl that stops reading leaves the writer with a broken pipe: a failed run, not a crash.
     std::signal(SIGPIPE, SIG_IGN);
     benchmark::Initialize(&argc, argv);
+    Register("vurl", VURL_PROGRAM);
+    for (int i = 1; i < argc; ++i) {
+        const std::string other = argv[i];
+        const size_t equals = other.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            std::fprintf(stderr, "%s: %s is not name=program\n", argv[0], argv[i]);
+            return 2;
+        }
+        Register(other.substr(0, equals), other.substr(equals + 1));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

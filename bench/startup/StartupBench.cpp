@@ -142,24 +142,44 @@ double Most(const std::vector<double>& values)
     return *std::max_element(values.begin(), values.end());
 }
 
+// One start per repetition, so the aggregates are over starts: median, least and most.
+void Register(const std::string& name, const std::vector<std::string>& command)
+{
+    benchmark::RegisterBenchmark(("Startup/" + name).c_str(), Startup, command)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(30)
+        ->ComputeStatistics("min", Least)
+        ->ComputeStatistics("max", Most)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
-// One start per repetition, so the aggregates are over starts: median, least and most.
-BENCHMARK_CAPTURE(Startup, vurl, { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(30)
-    ->ComputeStatistics("min", Least)
-    ->ComputeStatistics("max", Most)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(Startup, qt_form, { QT_FORM_PROGRAM })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(30)
-    ->ComputeStatistics("min", Least)
-    ->ComputeStatistics("max", Most)
-    ->ReportAggregatesOnly(true);
-
-BENCHMARK_MAIN();
+// Arguments after the benchmark's own options add programs to compare, each as
+// name=program[,argument...]: another build of vurl, say.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
+    Register("qt_form", { QT_FORM_PROGRAM });
+    for (int i = 1; i < argc; ++i) {
+        const std::string other = argv[i];
+        const size_t equals = other.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            std::fprintf(stderr, "%s: %s is not name=program[,argument...]\n", argv[0], argv[i]);
+            return 2;
+        }
+        std::vector<std::string> command;
+        for (size_t start = equals + 1; start <= other.size();) {
+            const size_t end = std::min(other.find(',', start), other.size());
+            command.push_back(other.substr(start, end - start));
+            start = end + 1;
+        }
+        Register(other.substr(0, equals), command);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
