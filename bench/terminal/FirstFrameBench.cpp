@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -93,15 +96,32 @@ void FirstFrame(benchmark::State& state, std::vector<const char*> command)
     state.counters["bytes"] = double(bytes);
 }
 
+void Register(const std::string& name, std::vector<const char*> command)
+{
+    benchmark::RegisterBenchmark(("FirstFrame/" + name).c_str(), FirstFrame, command)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(FirstFrame, vurl, { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(40);
-BENCHMARK_CAPTURE(FirstFrame, curses_box, { CURSES_BOX_PROGRAM })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(40);
-
-BENCHMARK_MAIN();
+// Arguments after the benchmark's own options add other vurl programs to compare, each as
+// name=program; they get the sample brain too.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
+    Register("curses_box", { CURSES_BOX_PROGRAM });
+    for (int i = 1; i < argc; ++i) {
+        const char* equals = std::strchr(argv[i], '=');
+        if (equals == nullptr || equals == argv[i]) {
+            std::fprintf(stderr, "%s: %s is not name=program\n", argv[0], argv[i]);
+            return 2;
+        }
+        Register(std::string(argv[i], size_t(equals - argv[i])), { equals + 1, VURL_SOURCE_DIR "/brains/juniper.brn" });
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
