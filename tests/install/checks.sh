@@ -28,6 +28,8 @@ check_tree() {
     local metainfo=$share/metainfo/org.vurl.Vurl.metainfo.xml
     [ -f "$metainfo" ] || fail "no metainfo $metainfo"
     report=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) || fail "appstreamcli: $report"
+    # The tree as a software centre reads it: the metainfo's launchable entry is there too.
+    report=$(appstreamcli validate-tree --no-net --strict "$top" 2>&1) || fail "appstreamcli: $report"
 
     # Every size a menu or dock asks for, each a PNG of that size.
     local size png
