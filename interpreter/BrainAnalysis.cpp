@@ -1,5 +1,6 @@
 #include "BrainAnalysis.h"
 
+#include "BrainScan.h"
 #include "ZString.h"
 
 #include <algorithm>
@@ -9,8 +10,7 @@
 
 namespace {
 
-// Markers and their values: three marker characters, one separator, then the value.
-constexpr int kValueOffset = 4;
+using BrainScan::kValueOffset;
 
 // The fixed buffers of the original format's readers; we serve more, but brains shared
 // with those readers must stay within them.
@@ -19,17 +19,19 @@ constexpr std::size_t kOldStimulusLimit = 255;
 constexpr std::size_t kOldResponseLimit = 511;
 constexpr std::size_t kOldResponsesPerBlock = 32;
 
-const char* const kMarkers[] = { "n>>", "v>>", "s>>", "p>>", "p?>", "e>>", "e?>", "r>>", "<<<" };
+const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
+    BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
 const char* const kDirectives[] = { "<q>", "<b>", "<sys>" };
 
-int Find(const std::string& text, const char* what, int from)
+// The interpreter's own marker search, so both agree on where every marker stands.
+int Find(const std::string& text, std::string_view marker, int from)
 {
-    return z_pos(text.c_str(), what, from);
+    return BrainScan::Find(text, marker, from);
 }
 
 int FindLineFeed(const std::string& text, int from)
 {
-    return z_pos(text.c_str(), '\n', from);
+    return BrainScan::FindLineFeed(text, from);
 }
 
 // Respond's case folding: the library's swap of the 26 ASCII capitals.
@@ -437,16 +439,16 @@ void BrainAnalysis::CheckBlocks()
                 }
             }
         }
-        if (next >= 0) {
-            int before = 0;
-            for (int at : range.responseMarkers)
-                before += at < next;
-            std::string message = "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
-                + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end));
-            if (range.responseMarkers.size() > static_cast<std::size_t>(before))
-                message += before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                    : " and also draws the responses after line " + std::to_string(LineOf(next));
-            add(Severity::Warning, message);
+        int before = 0;
+        for (int at : range.responseMarkers)
+            before += next < 0 || at < next;
+        // Only a block that draws what follows the next head runs on in effect.
+        if (range.responseMarkers.size() > static_cast<std::size_t>(before)) {
+            add(Severity::Warning,
+                "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
+                    + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
+                    + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
         } else if (block.responses.empty()) {
             add(Severity::Warning,
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
@@ -550,7 +552,7 @@ void BrainAnalysis::CheckResponses()
                         Quoted(item.substr(0, 3)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? 3 : 2;
-                if (item.size() > kept)
+                if (usable && item.size() > kept)
                     Add(where + static_cast<int>(kept), Severity::Warning,
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
@@ -569,8 +571,8 @@ void BrainAnalysis::CheckMarkersInsideLines()
     for (std::size_t b = 0; b < ranges.size(); ++b)
         headBlock[heads[ranges[b].head].at] = static_cast<int>(b);
 
-    for (const char* marker : kMarkers) {
-        std::string name = marker;
+    for (std::string_view marker : kMarkers) {
+        std::string name(marker);
         int first = Find(text, marker, 0);
         for (int at = first; at >= 0; at = Find(text, marker, at + 1)) {
             if (StartsLine(at))
@@ -614,7 +616,7 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     continue;
                 readAs = "the end of the block at line " + std::to_string(blocks[owner].line);
             }
-            Add(at, Severity::Warning, Q(marker) + " inside a line is still a marker: it is read as " + readAs);
+            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is read as " + readAs);
         }
     }
 }

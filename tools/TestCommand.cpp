@@ -188,13 +188,14 @@ private:
         ++failed;
     }
 
-    // Answers the line once for every draw its block allows.
+    // Answers the line once for every draw its block allows, its responses in file order
+    // (the draw counts from the block's last response).
     std::vector<Outcome> Outcomes(const std::string& input)
     {
         BrainAnalysis::Explanation why = analysis.Explain(input);
         int draws = why.block && !why.block->responses.empty() ? static_cast<int>(why.block->responses.size()) : 1;
         std::vector<Outcome> outcomes;
-        for (int d = 0; d < draws; ++d) {
+        for (int d = draws - 1; d >= 0; --d) {
             Outcome outcome;
             blooper->effects = &outcome.effects;
             RecordedPlatform::effects = &outcome.effects;

@@ -1,6 +1,7 @@
 #include "QtDisplay.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QObject>
@@ -13,6 +14,9 @@
 #include "QtAlertBox.h"
 #include "QtFilePanel.h"
 #include "QtWindow.h"
+
+// Outside any namespace, as Qt asks: the icon is compiled into this library.
+static void LoadIconResource() { Q_INIT_RESOURCE(vurl_icon); }
 
 namespace kit {
 
@@ -49,6 +53,9 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     application_->setApplicationName("Vurl");
     // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
     application_->setDesktopFileName(VURL_APP_ID);
+    LoadIconResource();
+    // The icon theme's where Vurl is installed, else our own: title bars and task bars show it.
+    application_->setWindowIcon(QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
     context_ = std::make_unique<QObject>();
 }
 

@@ -21,6 +21,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(session_->AllowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     setProxyModel(new QtPanelFilter(session_, this));
+    // The filter, not a pattern, decides what is listed; the type box only says what that is.
+    // Set once the proxy is in: set before it, entries the filter refuses were listed.
+    setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
+    setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
     // The sample brains an install puts down, one click away in the side bar. Qt keeps the
     // side bar in settings that every program's dialogs share, so the place is taken out

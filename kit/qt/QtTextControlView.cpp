@@ -1,12 +1,33 @@
 #include "QtTextControlView.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
+#include "QtContrast.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
+namespace {
+
+// The colour of the nearest view behind `view` that fills itself, if any.
+std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
+{
+    for (int parent = view.parent; parent >= 0 && size_t(parent) < window.views.size();) {
+        const ViewState& behind = window.views[size_t(parent)];
+        if (behind.hasViewColor)
+            return QColor(behind.viewColor.red, behind.viewColor.green, behind.viewColor.blue);
+        if (behind.parent >= parent)
+            break; // parents come first: anything else is not a chain
+        parent = behind.parent;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
@@ -37,13 +58,15 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     field_->show();
 }
 
-void QtTextControlView::Place(const ViewState& view, const WindowState&)
+void QtTextControlView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    const QRect frame = ToQt(view.frame);
-    const int divider = std::clamp(int(std::lround(view.divider)), 0, frame.width());
-    label_->setText(QString::fromStdString(view.label));
-    label_->setGeometry(frame.x(), frame.y(), divider, frame.height());
-    field_->setGeometry(frame.x() + divider, frame.y(), frame.width() - divider, frame.height());
+    const QRect frame = units.Frame(view.frame);
+    const int split = std::clamp(
+        units.Coordinate(view.frame.left + view.divider), frame.left(), frame.left() + frame.width());
+    label_->setText(Literal(view.label));
+    ShowLabelOn(Backdrop(view, window));
+    label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
+    field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());
     // A disabled field shows the program's text: it cannot be typed into, but it stays fully
     // legible and its text can be selected and copied.
     field_->setReadOnly(!view.enabled);
@@ -53,6 +76,18 @@ void QtTextControlView::Place(const ViewState& view, const WindowState&)
         if (!view.enabled)
             field_->setCursorPosition(0);
     }
+}
+
+void QtTextControlView::ShowLabelOn(const std::optional<QColor>& backdrop)
+{
+    // The label stands on the program's colour, not on the theme's: it takes the theme's text
+    // colour only where that can be read there.
+    QPalette palette = QApplication::palette(label_.get());
+    if (backdrop)
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setColor(group, QPalette::WindowText,
+                ReadableOn(*backdrop, palette.color(group, QPalette::WindowText)));
+    label_->setPalette(palette);
 }
 
 } // namespace kit

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "QtView.h"
@@ -16,10 +17,12 @@ namespace kit {
 class QtTextControlView final : public QtView {
 public:
     QtTextControlView(const std::string& name, QtWindow& window);
-    void Place(const ViewState& view, const WindowState& window) override;
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
     QWidget* FocusTarget() const override { return field_.get(); }
 
 private:
+    void ShowLabelOn(const std::optional<QColor>& backdrop);
+
     // The serial of the kit's text the field last took over.
     std::uint64_t textSerial_;
     std::unique_ptr<QLabel> label_;

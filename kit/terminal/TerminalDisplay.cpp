@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <future>
 #include <poll.h>
+#include <set>
 #include <unistd.h>
 
 #include <curses.h>
 
 #include "AlertBoard.h"
 #include "CellGeometry.h"
+#include "Command.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "TerminalAlertBox.h"
@@ -28,9 +30,11 @@ namespace {
 std::atomic<const WakePipe*> signalWake { nullptr };
 volatile std::sig_atomic_t quitSignals = 0;
 volatile std::sig_atomic_t resizeSignals = 0;
+volatile std::sig_atomic_t suspendSignals = 0;
 
-void OnQuitSignal(int)
+void OnQuitSignal(int signal)
 {
+    SignalCommands(signal); // a command the window waits for would hold the quit up
     quitSignals = quitSignals + 1;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
@@ -43,7 +47,23 @@ void OnResizeSignal(int)
         wake->Wake();
 }
 
+void OnSuspendSignal(int)
+{
+    suspendSignals = suspendSignals + 1;
+    if (const WakePipe* wake = signalWake.load())
+        wake->Wake();
+}
+
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+void Handle(int signal, void (*handler)(int))
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART; // the kit's own reads and waits go on undisturbed
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
 
 // The menu and item the application marked as quitting, as -1, -1 when the window has none.
 std::pair<int, int> QuitItem(const WindowState& window)
@@ -78,6 +98,12 @@ private:
     const WindowState* MainWindow() const;
     void SendSize(bool always);
     void RequestQuit();
+    // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
+    // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
+    // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
+    void Suspend(bool group);
+    // Hands the terminal back while outside commands run, and takes it again after them.
+    void FollowCommands();
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
     void HandleKey(TerminalKey key);
     void Draw();
@@ -89,6 +115,9 @@ private:
     TerminalAlertBox alertBox_;
     TerminalFilePanel panel_;
 
+    std::set<int32> answered_; // alerts answered here that the kit has not closed yet
+    int suspendsSeen_ = 0;
+    bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
 };
@@ -101,6 +130,16 @@ bool TerminalDisplay::Session::TakeSnapshot()
     now_.windows = display_.shared_.windows;
     now_.alerts = display_.shared_.alerts;
     now_.panel = display_.shared_.panel;
+    // An answered alert is gone for the keys typed after the answer, though the kit may not
+    // have closed it yet.
+    std::set<int32> stillUp;
+    for (const AlertState& alert : now_.alerts)
+        if (answered_.count(alert.id))
+            stillUp.insert(alert.id);
+    answered_ = std::move(stillUp);
+    now_.alerts.erase(std::remove_if(now_.alerts.begin(), now_.alerts.end(),
+                          [&](const AlertState& alert) { return answered_.count(alert.id) != 0; }),
+        now_.alerts.end());
     return true;
 }
 
@@ -147,12 +186,64 @@ void TerminalDisplay::Session::RequestQuit()
         input::PressCloseBox(window->id);
 }
 
+void TerminalDisplay::Session::Suspend(bool group)
+{
+    if (handedBack_)
+        SignalCommands(SIGTSTP); // a command that prints would go on over the shell's prompt
+    else
+        screen_.Suspend();
+    if (group) {
+        // The group's signal reaches this process too, through our handler, which takes it
+        // as a no-op here; it must have been taken before the default stop below, or it
+        // would stop us a second time after fg.
+        const int before = suspendSignals;
+        kill(0, SIGTSTP);
+        for (int waited = 0; suspendSignals == before && waited < 1000; ++waited)
+            usleep(1000);
+        suspendsSeen_ = suspendSignals;
+    }
+    // raise stops this thread's process before it returns, so our handler is back only after
+    // fg. In a process group that no shell controls, the stop is dropped and we go on at once.
+    struct sigaction byDefault { }, ours { };
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    if (handedBack_)
+        SignalCommands(SIGCONT);
+    else
+        screen_.Resume();
+}
+
+void TerminalDisplay::Session::FollowCommands()
+{
+    std::unique_lock guard(display_.mutex_);
+    const bool running = display_.shared_.commands > 0;
+    if (running == handedBack_)
+        return;
+    handedBack_ = running;
+    display_.shared_.handedBack = running;
+    guard.unlock();
+    if (running) {
+        screen_.Suspend();
+        display_.handedBack_.notify_all();
+    } else {
+        screen_.Resume();
+    }
+}
+
 void TerminalDisplay::Session::Run()
 {
     int quitsSeen = 0;
     int resizesSeen = 0;
     bool terminalGone = false;
     while (TakeSnapshot()) {
+        if (suspendsSeen_ != suspendSignals) {
+            // Stopped from outside (kill -TSTP): only this process stops.
+            suspendsSeen_ = suspendSignals;
+            Suspend(false);
+        }
         if (resizesSeen != resizeSignals) {
             resizesSeen = resizeSignals;
             screen_.Resize();
@@ -166,10 +257,12 @@ void TerminalDisplay::Session::Run()
             }
             RequestQuit();
         }
+        FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
 
-        if (!terminalGone) {
+        const bool reading = !terminalGone && !handedBack_;
+        if (reading) {
             for (TerminalKey key; screen_.ReadKey(key);) {
                 HandleKey(std::move(key));
                 // A key may have changed what the next one acts on (an answered alert, say).
@@ -179,13 +272,14 @@ void TerminalDisplay::Session::Run()
             Draw();
         }
 
-        // Once the terminal has hung up only the kit's changes and the stop are waited for.
+        // Once the terminal has hung up, or while a command has it, only the kit's changes and
+        // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        if (poll(fds, terminalGone ? 1 : 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, reading ? 2 : 1, -1) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             display_.wake_->Drain();
-        if (!terminalGone && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (reading && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             terminalGone = true;
             RequestQuit();
         }
@@ -204,8 +298,13 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         RequestQuit();
         return;
     }
+    if (key.kind == Kind::Suspend) {
+        Suspend(true);
+        return;
+    }
     if (!now_.alerts.empty()) {
-        alertBox_.Key(now_.alerts.back(), key);
+        if (alertBox_.Key(now_.alerts.back(), key))
+            answered_.insert(now_.alerts.back().id);
         return;
     }
     if (now_.panel) {
@@ -262,18 +361,12 @@ bool TerminalDisplay::Start()
     if (!wake_->IsValid())
         return false;
     signalWake = wake_.get();
-    // Ours before curses starts, so curses keeps its hands off them.
-    struct sigaction quit { };
-    quit.sa_handler = OnQuitSignal;
-    quit.sa_flags = SA_RESTART; // the kit's own reads and waits go on undisturbed
-    sigemptyset(&quit.sa_mask);
+    // Ours before curses starts, so curses keeps its hands off them: its own would draw
+    // from whichever thread the signal lands on.
     for (int signal : kQuitSignals)
-        sigaction(signal, &quit, nullptr);
-    struct sigaction resize { };
-    resize.sa_handler = OnResizeSignal;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    sigaction(SIGWINCH, &resize, nullptr);
+        Handle(signal, OnQuitSignal);
+    Handle(SIGWINCH, OnResizeSignal);
+    Handle(SIGTSTP, OnSuspendSignal);
 
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -285,6 +378,12 @@ bool TerminalDisplay::Start()
             return;
         session.Run();
         session.Close();
+        {
+            // Nobody hands the terminal back any more: a command waiting for that goes on.
+            std::scoped_lock guard(mutex_);
+            shared_.stop = true;
+        }
+        handedBack_.notify_all();
     });
     if (result.get())
         return true;
@@ -300,12 +399,14 @@ void TerminalDisplay::Stop()
         std::scoped_lock guard(mutex_);
         shared_.stop = true;
     }
+    handedBack_.notify_all();
     wake_->Wake();
     thread_.join();
     signalWake = nullptr;
     for (int signal : kQuitSignals)
         std::signal(signal, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
 }
 
 void TerminalDisplay::RunApplication(const std::function<void()>& loop)
@@ -368,6 +469,23 @@ void TerminalDisplay::PanelHidden(int32 panel)
         std::scoped_lock guard(mutex_);
         if (shared_.panel && shared_.panel->Id() == panel)
             shared_.panel.reset();
+    }
+    wake_->Wake();
+}
+
+void TerminalDisplay::CommandStarting()
+{
+    std::unique_lock guard(mutex_);
+    ++shared_.commands;
+    wake_->Wake();
+    handedBack_.wait(guard, [this] { return shared_.handedBack || shared_.stop; });
+}
+
+void TerminalDisplay::CommandFinished()
+{
+    {
+        std::scoped_lock guard(mutex_);
+        --shared_.commands;
     }
     wake_->Wake();
 }

@@ -21,6 +21,15 @@ std::string MenuShortcutText(char shortcut)
     return std::string("Ctrl+") + char(std::toupper(static_cast<unsigned char>(shortcut)));
 }
 
+bool HasShortcut(const WindowState& window, char letter)
+{
+    for (const MenuState& menu : window.menus)
+        for (const MenuItemState& item : menu.items)
+            if (!item.separator && std::tolower(static_cast<unsigned char>(item.shortcut)) == letter)
+                return true;
+    return false;
+}
+
 } // namespace
 
 void TerminalWindow::OpenMenu(const WindowState& window, int menu)
@@ -146,8 +155,12 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
         input::PressEnter(window.id);
         return;
     case Kind::Control:
-        input::PressShortcut(window.id, key.text[0]);
-        return;
+        // A menu item's shortcut comes first (Ctrl+A stays About); the rest may edit a field.
+        if (!TakesText(window) || HasShortcut(window, key.text[0])) {
+            input::PressShortcut(window.id, key.text[0]);
+            return;
+        }
+        break;
     case Kind::PageUp:
     case Kind::PageDown:
         ScrollAnswers(window, key.kind == Kind::PageDown ? 1 : -1);

@@ -1,11 +1,15 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QComboBox>
 #include <QFileSystemModel>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
+#include "Alert.h"
 #include "QtHarness.h"
 
 namespace {
@@ -16,14 +20,14 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
 {
     struct Row {
         const char* name;
-        std::function<void(QMessageBox*)> answer;
+        std::function<void(kit::QtAlertBox*)> answer;
         bool panelShown;
     };
     const Row rows[] = {
-        { "Cancel", [](QMessageBox* box) { box->buttons()[0]->click(); }, false },
-        { "Escape presses Cancel", [](QMessageBox*) { Key(Qt::Key_Escape); }, false },
-        { "Load", [](QMessageBox* box) { box->buttons()[1]->click(); }, true },
-        { "Enter presses Load, the last button", [](QMessageBox*) { Key(Qt::Key_Return); }, true },
+        { "Cancel", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); }, false },
+        { "Escape presses Cancel", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); }, false },
+        { "Load", [](kit::QtAlertBox* box) { box->Buttons()[1]->click(); }, true },
+        { "Enter presses Load, the last button", [](kit::QtAlertBox*) { Key(Qt::Key_Return); }, true },
     };
     Run({}, [&] {
         for (const Row& row : rows) {
@@ -34,11 +38,11 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
             });
             Settle();
             OnGui([&] {
-                QMessageBox* box = Alert();
+                kit::QtAlertBox* box = Alert();
                 ASSERT_NE(box, nullptr);
                 EXPECT_EQ(box->windowTitle(), "LoadWarning");
-                EXPECT_EQ(box->text(), "There is currently no brain loaded.");
-                EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                EXPECT_EQ(box->Text(), "There is currently no brain loaded.");
+                EXPECT_EQ(box->Icon(), QMessageBox::Warning);
                 EXPECT_EQ(ButtonLabels(box), (std::vector<std::string> { "Cancel", "Load" }));
                 EXPECT_EQ(box->windowModality(), Qt::WindowModal);
                 row.answer(box);
@@ -57,32 +61,135 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
     });
 }
 
-TEST_F(QtDialogTest, AlertWithoutAnEscapeButtonIgnoresEscape)
+// Each kind of alert Vurl shows, closed each way a person can: afterwards nothing waits and
+// the window answers the next line.
+TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
 {
+    struct Way {
+        const char* name;
+        std::function<void(kit::QtAlertBox*)> close;
+    };
+    const Way ways[] = {
+        { "its button", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); } },
+        { "Escape", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); } },
+        // What the window manager's close request (the title bar's X, Alt+F4) arrives as.
+        { "closed from outside", [](kit::QtAlertBox* box) { box->close(); } },
+    };
+    const std::string empty = WriteFile("empty.brn", "");
+    auto drop = [](const std::string& path) {
+        QMimeData files;
+        files.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path)) });
+        QDragEnterEvent enter(QPoint(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Window(), &enter);
+        QDropEvent event(QPointF(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Window(), &event);
+    };
+    struct Kind {
+        const char* name;
+        std::function<void()> raise;
+        const char* title;
+        bool withoutABrain;
+    };
+    // The warning needs no brain, so it goes first and the brain is loaded after its last
+    // row; the report replaces the brain, which the check afterwards loads back.
+    const Kind kinds[] = {
+        { "the no-brain warning", [] { Key(Qt::Key_Return); }, "LoadWarning", true },
+        { "the About box", [] { Key(Qt::Key_A, Qt::ControlModifier); }, "AboutInfo", false },
+        { "a brain's box", [] { Type("box"), Key(Qt::Key_Return); }, "Vurl", false },
+        { "an interpreter report", [&] { drop(empty); }, "Vurl", false },
+    };
     Run({}, [&] {
-        OnGui([] { Key(Qt::Key_A, Qt::ControlModifier); });
-        Settle();
-        OnGui([] { Key(Qt::Key_Escape); });
-        Settle();
-        OnGui([] {
-            ASSERT_NE(Alert(), nullptr) << "the About box has no Escape button";
-            EXPECT_EQ(ButtonLabels(Alert()), (std::vector<std::string> { "Okay" }));
-            EXPECT_NE(Alert()->text().indexOf("Vurl Version: 2.1.0"), -1);
-            Alert()->buttons()[0]->click();
-        });
-        Settle();
-        OnGui([] { EXPECT_EQ(Alert(), nullptr); });
+        for (const Kind& kind : kinds) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+                OnGui([&] { kind.raise(); });
+                Settle();
+                // An empty brain makes several reports, one after the other.
+                int shown = 0;
+                for (; OnGui([] { return Alert() != nullptr; }); ++shown) {
+                    ASSERT_LT(shown, 5) << "the alert does not go";
+                    OnGui([&] {
+                        EXPECT_EQ(Alert()->windowTitle().toStdString(), kind.title);
+                        way.close(Alert());
+                    });
+                    Settle();
+                }
+                EXPECT_GT(shown, 0) << "no alert came up";
+                OnGui([&] {
+                    EXPECT_EQ(Panel(), nullptr) << "a close answers the warning as Cancel";
+                    EXPECT_EQ(Alert(), nullptr);
+                });
+                if (kind.withoutABrain && &way != &ways[std::size(ways) - 1])
+                    continue;
+                OnGui([&] { drop(Greeter()); });
+                Settle();
+
+                OnGui([] {
+                    Type("hello");
+                    Key(Qt::Key_Return);
+                });
+                Settle();
+                OnGui([] { EXPECT_EQ(Text("TextVurl"), "Hello to you.") << Title(); });
+            }
+        }
+    });
+}
+
+// What Go returns when the person closes an alert without choosing a button.
+TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> buttons;
+        int32 escapeShortcut;
+        bool byEscape;
+        int32 answer; // -1: it stays up
+    };
+    const Row rows[] = {
+        { "one button, Escape", { "Okay" }, -1, true, 0 },
+        { "two, Escape on the second, closed", { "Load", "Cancel" }, 1, false, 1 },
+        { "three, none Escape's, Escape", { "Left", "Middle", "Right" }, -1, true, -1 },
+        { "three, none Escape's, closed", { "Left", "Middle", "Right" }, -1, false, 0 },
+    };
+    Run({}, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            std::promise<int32> answer;
+            std::thread asking([&] {
+                const auto label = [&](size_t i) { return i < row.buttons.size() ? row.buttons[i] : nullptr; };
+                BAlert* alert = new BAlert("Question", "Which?", label(0), label(1), label(2));
+                if (row.escapeShortcut >= 0)
+                    alert->SetShortcut(row.escapeShortcut, B_ESCAPE);
+                answer.set_value(alert->Go());
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
+            OnGui([&] {
+                if (row.byEscape)
+                    Key(Qt::Key_Escape);
+                else
+                    Alert()->close();
+            });
+            Settle();
+            if (row.answer < 0) {
+                EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
+                OnGui([] { Alert()->Buttons().back()->click(); });
+            }
+            asking.join();
+            EXPECT_EQ(answer.get_future().get(), row.answer < 0 ? int32(row.buttons.size()) - 1 : row.answer);
+            Settle();
+            EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
+        }
     });
 }
 
 TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
 {
-    QPointer<QMessageBox> box;
+    QPointer<kit::QtAlertBox> box;
     Run({}, [&] {
         // The warning blocks only the window's thread, so the application can still quit.
         OnGui([] { Key(Qt::Key_Return); });
         Settle();
-        box = OnGui([] { return QPointer<QMessageBox>(Alert()); });
+        box = OnGui([] { return QPointer<kit::QtAlertBox>(Alert()); });
         ASSERT_FALSE(box.isNull());
         // Quitting closes every alert that is up, unanswered.
         quitting = true;
@@ -136,6 +243,9 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
             EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
                 std::filesystem::canonical(folder));
             ASSERT_TRUE(WaitForListing(panel, 6));

@@ -26,6 +26,7 @@
 
 #include "Activity.h"
 #include "Application.h"
+#include "QtAlertBox.h"
 #include "QtDisplay.h"
 #include "QtWindow.h"
 #include "VurlApplication.h"
@@ -128,10 +129,10 @@ public:
         kit::QtWindow* window = Window();
         return window ? window->findChild<Widget*>(name) : nullptr;
     }
-    static QMessageBox* Alert()
+    static kit::QtAlertBox* Alert()
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            if (auto* box = dynamic_cast<kit::QtAlertBox*>(widget); box && box->isVisible())
                 return box;
         return nullptr;
     }
@@ -142,10 +143,10 @@ public:
                 return dialog;
         return nullptr;
     }
-    static std::vector<std::string> ButtonLabels(QMessageBox* box)
+    static std::vector<std::string> ButtonLabels(kit::QtAlertBox* box)
     {
         std::vector<std::string> labels;
-        for (QAbstractButton* button : box->buttons())
+        for (QPushButton* button : box->Buttons())
             labels.push_back(button->text().toStdString());
         return labels;
     }
