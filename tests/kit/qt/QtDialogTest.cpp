@@ -467,11 +467,12 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
     const std::string samples = std::filesystem::weakly_canonical(
         QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
     const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
-    for (const bool installed : { true, false }) {
-        SCOPED_TRACE(installed ? "installed" : "not installed");
-        if (installed)
-            std::filesystem::create_directories(samples);
-        Run({}, [&] {
+    Run({}, [&] {
+        // Not installed, then installed: each panel looks when it opens.
+        for (const bool installed : { false, true }) {
+            SCOPED_TRACE(installed ? "installed" : "not installed");
+            if (installed)
+                std::filesystem::create_directories(samples);
             OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
             Settle();
             OnGui([&] {
@@ -480,15 +481,15 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
                 Key(Qt::Key_Escape);
             });
             Settle();
-        });
-        // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
-        QSettings saved(QSettings::UserScope, "QtProject");
-        EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
-        // Takes away the folders made for it, as far up as they are left empty.
-        std::error_code ignored;
-        for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
-            made = made.parent_path();
-    }
+        }
+    });
+    // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
+    QSettings saved(QSettings::UserScope, "QtProject");
+    EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
+    // Takes away the folders made for it, as far up as they are left empty.
+    std::error_code ignored;
+    for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
+        made = made.parent_path();
 }
 
 } // namespace
