@@ -321,6 +321,12 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             if (typedListed)
                 expected.push_back("typed");
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
+            {
+                auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
+                auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+                const QModelIndex listed = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
+                EXPECT_EQ(proxy->index(2, 1, listed).data().toString(), "") << "a dangling link has no size";
+            }
 
             // Folders stay navigable.
             panel->setDirectory(QString::fromStdString(folder + "/sub"));
