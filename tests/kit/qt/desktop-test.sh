@@ -11,64 +11,10 @@
 set -euo pipefail
 vurl=$1 tool=$2 source=$3 mode=${4:-plain}
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
 work=$(mktemp -d)
-trap cleanup EXIT
-
-# Xvfb picks a free display number and writes it to the descriptor we give it. -noreset:
-# an X server resets when its last client leaves, and a program connecting during the reset
-# is refused; every xdotool poll here is such a last client.
-Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-# Qt's standard font and style, whatever desktop settings the test is run under.
-unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
-
-# What the programs printed goes with a failure: the folder holding it is removed on exit.
-fail() {
-    echo "desktop test: $*" >&2
-    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; } >&2; done
-    exit 1
-}
-
-# Waits up to ten seconds for `command` to succeed.
-eventually() {
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
-has_window() { [ -n "$(window_titled "$1")" ]; }
-no_window() { [ -z "$(window_titled "$1")" ]; }
-
-# Waits up to five seconds for the process to end by itself; its exit status, else 124.
-exit_status() {
-    local pid=$1
-    for _ in $(seq 50); do
-        if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; return $?; fi
-        sleep 0.1
-    done
-    return 124
-}
-
-# The Computer field: the client area is at (200, 200), the field right of its label.
-answer_is() {
-    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
-    [ "$("$tool" selection)" = "$1" ]
-}
-
-if [ "$mode" = window-manager ]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-    eventually wm_ready || fail "openbox did not start"
-fi
+. "$(dirname "$0")/x-session.sh"
+start_x 1024x768
+[ "$mode" != window-manager ] || start_openbox
 
 "$vurl" "$source/tests/app/brains/greeter.brn" >"$work/first.log" 2>&1 &
 first=$!; pids+=($first)
