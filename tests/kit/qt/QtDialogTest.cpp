@@ -77,6 +77,11 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
     const Way ways[] = {
         { "its button", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); } },
         { "Escape", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); } },
+        { "Escape after selecting the text", [](kit::QtAlertBox* box) {
+             box->TextView()->setFocus();
+             box->TextView()->selectAll();
+             QTest::keyClick(box->TextView(), Qt::Key_Escape);
+         } },
         // What the window manager's close request (the title bar's X, Alt+F4) arrives as.
         { "closed from outside", [](kit::QtAlertBox* box) { box->close(); } },
     };
