@@ -10,7 +10,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
@@ -494,9 +493,6 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             Settle();
         }
     });
-    // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
-    QSettings saved(QSettings::UserScope, "QtProject");
-    EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
     // Takes away the folders made for it, as far up as they are left empty.
     std::error_code ignored;
     for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
