@@ -21,6 +21,8 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(session_->AllowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     setProxyModel(new QtPanelFilter(session_, this));
+    // Every entry goes to the filter, a dangling link (which Qt counts as a system file) too.
+    setFilter(filter() | QDir::System);
     // The filter, not a pattern, decides what is listed; the type box only says what that is.
     // Set once the proxy is in: set before it, entries the filter refuses were listed.
     setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
@@ -64,6 +66,9 @@ void QtFilePanel::Finished(int result)
 {
     if (closedByKit_)
         return;
+    // However the person got there (a folder opened, a path typed, the side bar), the next
+    // Load Brain starts where this one ended.
+    session_->SetDirectory(directory().absolutePath().toStdString());
     std::vector<std::string> paths;
     if (result == QDialog::Accepted)
         for (const QString& path : selectedFiles())

@@ -44,6 +44,9 @@ protected:
     void SetUp() override
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Qt's standard font and style, whatever desktop settings the tests are run under.
+        for (const char* setting : { "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI" })
+            unsetenv(setting);
         char pattern[] = "/tmp/vurl-qt-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;

@@ -27,7 +27,9 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work
+# Qt's standard font and style, whatever desktop settings the test is run under.
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
 
 # What the programs printed goes with a failure: the folder holding it is removed on exit.
 fail() {
