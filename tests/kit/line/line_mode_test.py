@@ -79,6 +79,7 @@ CASES = [
 
 
 REPLACEMENT = "\ufffd".encode()
+CUT = b"vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n"
 
 
 def run(vurl, arguments, stdin=b"", stdout="pipe", stderr="pipe", env=None, cwd=None, ignore_sigpipe=False,
@@ -239,6 +240,13 @@ def hostile_cases(folder):
          -signal.SIGPIPE, b"", titles),
         ("reader gone with SIGPIPE ignored", [brain], b"hello\n", "broken", "pipe", {}, True,
          1, b"", titles + b"vurl: write error: Broken pipe\n"),
+        # No line takes memory without end: past 1 MiB it is cut, answered, and its rest dropped.
+        ("a line of 1 MiB is whole", [brain], b"x" * (1 << 20) + b"\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\nComputer: Hello.\n", titles),
+        ("a longer line is cut", [brain], b"x" * (2 << 20) + b"\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\nComputer: Hello.\n", titles + CUT),
+        ("a line that never ends is cut", [brain], b"x" * (5 << 20), "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\n", titles + CUT),
         # The command reads /dev/null, so the line after it is still typed and answered.
         ("a command that reads", [brain], b"read\nhello\n", "pipe", "pipe", {}, False,
          0, b"Computer: \nComputer: Hello.\n", titles),
