@@ -72,18 +72,28 @@ enum class Placement {
            // control (stopped for the terminal, fg) must cover the command too
 };
 
-// Starts `command` placed as asked; the child's pid, or -1. Between fork and exec the child
-// makes only async-signal-safe calls, with every signal blocked so that none of the
-// program's handlers runs there.
-pid_t Spawn(const char* command, Placement placement, int terminal)
+// Starts `command` placed as asked and records it in `slot` (-1 when no slot was free);
+// the child's pid, or -1. Between fork and exec the child makes only async-signal-safe
+// calls, with every signal blocked so that none of the program's handlers runs there.
+pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
 {
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* const argv[] = { shell, dashC, const_cast<char*>(command), nullptr };
+    // The child waits at this gate until it is recorded, so that a signal meant for the
+    // commands reaches it however soon after its start the signal comes.
+    int gate[2];
+    const bool gated = pipe2(gate, O_CLOEXEC) == 0;
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
     const pid_t child = fork();
     if (child == 0) {
+        if (gated) {
+            close(gate[1]);
+            char none;
+            while (read(gate[0], &none, 1) < 0 && errno == EINTR) { }
+            close(gate[0]);
+        }
         // Its own group, so a signal can reach it and whatever it starts in one call.
         if (placement != Placement::InJob)
             setpgid(0, 0);
@@ -110,6 +120,11 @@ pid_t Spawn(const char* command, Placement placement, int terminal)
     }
     if (child > 0 && placement != Placement::InJob)
         setpgid(child, child); // also here, so a signal sent before the child ran still finds its group
+    slot = child > 0 ? Record(placement == Placement::InJob ? -child : child) : -1;
+    if (gated) {
+        close(gate[0]);
+        close(gate[1]); // opens the gate
+    }
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     return child;
 }
@@ -174,9 +189,9 @@ int RunCommand(const char* command)
     const Placement placement = terminal >= 0 ? Placement::Foreground
         : controlling.Background()             ? Placement::InJob
                                                : Placement::OwnGroup;
-    const pid_t child = Spawn(command, placement, terminal);
+    int slot = -1;
+    const pid_t child = Spawn(command, placement, terminal, slot);
     if (child > 0) {
-        const int slot = Record(placement == Placement::InJob ? -child : child);
         WaitForEnd(child, placement, terminal);
         if (slot >= 0)
             running[slot] = 0;
