@@ -130,12 +130,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Hits32(const char*
     return _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
 }
 
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t Mask64(__m256i low, __m256i high)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
+        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
 __attribute__((target("avx2"), always_inline)) inline std::uint64_t Candidates64Avx2(
     const char* data, int p, __m256i first, __m256i last)
 {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(Hits32(data, p, first, last)))
-        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(Hits32(data, p + 32, first, last))))
-        << 32;
+    return Mask64(Hits32(data, p, first, last), Hits32(data, p + 32, first, last));
 }
 
 __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker m, int from)
@@ -249,7 +253,7 @@ Walk::Walk(std::string_view text, std::string_view marker)
 {
 }
 
-int Walk::Next(int from)
+int Walk::NextByScanning(int from)
 {
     int size = static_cast<int>(text.size());
     if (from < 0 || from >= size || marker.empty())

@@ -48,9 +48,23 @@ public:
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
-    int Next(int from);
+    int Next(int from)
+    {
+        // The usual case, inline: onward, within the stretch already collected.
+        if (from >= lastFrom) {
+            for (; index < count; ++index) {
+                if (found[index] >= from) {
+                    lastFrom = from;
+                    return found[index];
+                }
+            }
+        }
+        return NextByScanning(from);
+    }
 
 private:
+    int NextByScanning(int from);
+
     static constexpr int kShortestStretch = 256;
     static constexpr int kLongestStretch = 4096;
 

@@ -93,7 +93,11 @@ public:
     {
         if (stimulus.size() != text.size())
             return false;
-        // Eight characters at a time: stimuli often share a long start with the line.
+        // Eight characters at a time, the last eight first: stimuli often share a long start
+        // with the line ("what is ...") and differ at their ends.
+        if (stimulus.size() >= 8
+            && FoldEight(stimulus.data() + stimulus.size() - 8) != FoldEight(text.data() + text.size() - 8))
+            return false;
         std::size_t k = 0;
         for (; k + 8 <= stimulus.size(); k += 8) {
             if (FoldEight(stimulus.data() + k) != FoldEight(text.data() + k))

@@ -7,8 +7,9 @@ namespace kit {
 // Runs `command` with /bin/sh -c and waits for it; returns its wait status as std::system
 // does (-1 when it could not start). The command reads /dev/null, writes where the program
 // writes, and runs in a process group of its own, which has the terminal's foreground while
-// it runs when the program had it; the display is told before and after
-// (Display::CommandStarting, CommandFinished) when one is installed.
+// it runs when the program had it (suspending it there suspends the program too). The
+// display is told before and after (Display::CommandStarting, CommandFinished) when one is
+// installed.
 int RunCommand(const char* command);
 
 // Async-signal-safe: sends `signal` to the process group of every command running now.

@@ -48,7 +48,7 @@ public:
     // display that owns the terminal hands it over and takes it back; the line mode keeps
     // the command's output apart from its own lines. They may wait for the display's own
     // thread, never for a looper. In between, the command's group may hold the terminal's
-    // foreground: a display that reads or sets the terminal then would be stopped (SIGTTIN,
+    // foreground: a display that read or set the terminal then would be stopped (SIGTTIN,
     // SIGTTOU), so it leaves the terminal alone until CommandFinished.
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }

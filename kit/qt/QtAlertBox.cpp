@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -75,7 +75,7 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     // A read-only text view rather than a label: it wraps inside a word when it has to and
     // scrolls when the text is taller than the screen. On the window's colour, without a
     // frame, it reads as the message it is.
-    text_ = new QPlainTextEdit(this);
+    text_ = new QTextEdit(this);
     text_->setObjectName("AlertText");
     text_->setReadOnly(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -189,6 +189,9 @@ void QtAlertBox::keyPressEvent(QKeyEvent* event)
 void QtAlertBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A text that scrolls is read from its start.
+    text_->moveCursor(QTextCursor::Start);
+    text_->verticalScrollBar()->setValue(0);
     if (!buttons_.empty())
         buttons_.back()->setFocus(Qt::OtherFocusReason);
 }

@@ -12,7 +12,7 @@
 
 #include "DisplayState.h"
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace kit {
@@ -29,7 +29,7 @@ public:
     QString Text() const;
     QMessageBox::Icon Icon() const { return icon_; }
     const std::vector<QPushButton*>& Buttons() const { return buttons_; }
-    QPlainTextEdit* TextView() const { return text_; }
+    QTextEdit* TextView() const { return text_; }
 
     // Anything that closes the box without a button (the window manager's close request
     // arrives here through closeEvent) answers it as closed from outside.
@@ -46,7 +46,7 @@ private:
 
     const AlertState alert_;
     const QMessageBox::Icon icon_;
-    QPlainTextEdit* text_ = nullptr;
+    QTextEdit* text_ = nullptr;
     std::vector<QPushButton*> buttons_;
     bool answered_ = false; // by a person, or the kit closed it
 };

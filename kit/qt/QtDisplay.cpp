@@ -6,6 +6,7 @@
 #include <QMimeDatabase>
 #include <QObject>
 #include <QPointer>
+#include <QSettings>
 #include <map>
 #include <thread>
 
@@ -56,6 +57,11 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     LoadIconResource();
     // The icon theme's where Vurl is installed, else our own: title bars and task bars show it.
     application_->setWindowIcon(QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
+    // Qt's file dialog saves its history and layout for every program in the person's
+    // QtProject.conf whenever one is destroyed, and no option stops it. Vurl keeps no settings:
+    // the user settings path points where nothing can be created, so nothing is read or written.
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     context_ = std::make_unique<QObject>();
 }
 

@@ -1,7 +1,9 @@
 #include "QtTextControlView.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -26,6 +28,29 @@ std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
     }
     return std::nullopt;
 }
+
+// Hands the field's key presses to `keys` first, and tells `themeChanged` when the theme's
+// colours change.
+class FieldWatcher final : public QObject {
+public:
+    FieldWatcher(std::function<bool(QKeyEvent*)> keys, std::function<void()> themeChanged)
+        : keys_(std::move(keys))
+        , themeChanged_(std::move(themeChanged))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            themeChanged_();
+        return event->type() == QEvent::KeyPress && keys_(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> keys_;
+    std::function<void()> themeChanged_;
+};
 
 } // namespace
 
@@ -54,6 +79,17 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
                 id, name, text.toStdString(), textSerial_ == kNoSerial ? input::kAnyBase : textSerial_);
         });
     window.Watch(field_.get(), name);
+    // Installed after the window's own filter, so it sees a key first and can move the focus
+    // before the window acts on Enter.
+    keys_ = std::make_unique<FieldWatcher>([this](QKeyEvent* event) { return PassOn(event); },
+        [this] {
+            if (readOnlyShown_) {
+                const bool readOnly = *readOnlyShown_;
+                readOnlyShown_.reset();
+                ShowReadOnly(readOnly);
+            }
+        });
+    field_->installEventFilter(keys_.get());
     label_->show();
     field_->show();
 }
@@ -70,12 +106,59 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     // A disabled field shows the program's text: it cannot be typed into, but it stays fully
     // legible and its text can be selected and copied.
     field_->setReadOnly(!view.enabled);
+    ShowReadOnly(!view.enabled);
     if (view.textSerial != textSerial_) {
         textSerial_ = view.textSerial;
         field_->setText(QString::fromStdString(view.text));
         if (!view.enabled)
             field_->setCursorPosition(0);
     }
+}
+
+void QtTextControlView::ShowReadOnly(bool readOnly)
+{
+    if (readOnlyShown_ == readOnly)
+        return;
+    readOnlyShown_ = readOnly;
+    // The theme's look for text that is shown, not edited: its window colours, inside the
+    // field's frame, so the answer does not read as a second place to type.
+    QPalette palette = QApplication::palette(field_.get());
+    if (readOnly)
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+            palette.setColor(group, QPalette::Text, palette.color(group, QPalette::WindowText));
+        }
+    field_->setPalette(palette);
+}
+
+bool QtTextControlView::PassOn(QKeyEvent* event)
+{
+    if (!field_->isReadOnly())
+        return false;
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == 0;
+    const bool paste = event->matches(QKeySequence::Paste);
+    const bool types = modifiers == 0 && !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (!enter && !paste && !types)
+        return false;
+    // The field that takes typing: the first one in the window that can be typed into.
+    QLineEdit* typing = nullptr;
+    for (QLineEdit* field : field_->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (!field->isReadOnly() && field->isEnabled() && field->isVisible()) {
+            typing = field;
+            break;
+        }
+    if (typing == nullptr)
+        return false;
+    typing->setFocus(Qt::OtherFocusReason);
+    if (enter)
+        return false; // the window presses its default button, now with the focus moved
+    typing->end(false);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+        ushort(event->count()));
+    QCoreApplication::sendEvent(typing, &copy);
+    return true;
 }
 
 void QtTextControlView::ShowLabelOn(const std::optional<QColor>& backdrop)

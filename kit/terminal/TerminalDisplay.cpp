@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <future>
@@ -12,6 +13,7 @@
 
 #include <curses.h>
 
+#include "Activity.h"
 #include "AlertBoard.h"
 #include "CellGeometry.h"
 #include "Command.h"
@@ -26,35 +28,41 @@
 namespace kit {
 namespace {
 
-// Signals only raise flags and wake the display's thread, which acts on them.
+// Signals only count and wake the display's thread, which acts on them. A handler may run
+// on any thread, so the counts are atomics (lock-free, so safe in a handler too).
 std::atomic<const WakePipe*> signalWake { nullptr };
-volatile std::sig_atomic_t quitSignals = 0;
-volatile std::sig_atomic_t resizeSignals = 0;
-volatile std::sig_atomic_t suspendSignals = 0;
+std::atomic<int> quitSignals { 0 };
+std::atomic<int> resizeSignals { 0 };
+std::atomic<int> suspendSignals { 0 };
+static_assert(std::atomic<int>::is_always_lock_free);
+bool stopsIgnored = false; // SIGTSTP was ignored when we started, so nothing stops us
 
 void OnQuitSignal(int signal)
 {
     SignalCommands(signal); // a command the window waits for would hold the quit up
-    quitSignals = quitSignals + 1;
+    ++quitSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
 
 void OnResizeSignal(int)
 {
-    resizeSignals = resizeSignals + 1;
+    ++resizeSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
 
 void OnSuspendSignal(int)
 {
-    suspendSignals = suspendSignals + 1;
+    ++suspendSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
 }
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+// The longest the first frame waits for the window to take the terminal's size.
+constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
 
 void Handle(int signal, void (*handler)(int))
 {
@@ -97,6 +105,10 @@ private:
     bool TakeSnapshot(); // false once the display is told to stop
     const WindowState* MainWindow() const;
     void SendSize(bool always);
+    // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
+    // settle (its documents opened, say) with the window at the size asked for, so it is
+    // drawn once, as it will stay, at the terminal's size.
+    bool ReadyToDraw() const;
     void RequestQuit();
     // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
     // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
@@ -104,6 +116,13 @@ private:
     void Suspend(bool group);
     // Hands the terminal back while outside commands run, and takes it again after them.
     void FollowCommands();
+    // Quits, suspends or follows the terminal's size for the signals that came.
+    void ServeSignals();
+    // Serves the keys that are waiting, then draws; false once the display is told to stop.
+    bool ServeKeysAndDraw();
+    // How long to wait for the next change, in milliseconds for poll: until the first frame
+    // is due at the latest.
+    int WaitLimit() const;
     // Hands a key to what is on top: an alert, else the panel, else the window or its menu.
     void HandleKey(TerminalKey key);
     void Draw();
@@ -116,10 +135,14 @@ private:
     TerminalFilePanel panel_;
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
-    int suspendsSeen_ = 0;
+    int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
+    float sentWidth_ = 0, sentHeight_ = 0; // the client size asked for, in pixels
+    bool drawn_ = false; // the first frame is out
+    bool settled_ = false; // the kit had nothing outstanding when the snapshot was taken
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 bool TerminalDisplay::Session::TakeSnapshot()
@@ -127,6 +150,8 @@ bool TerminalDisplay::Session::TakeSnapshot()
     std::scoped_lock guard(display_.mutex_);
     if (display_.shared_.stop)
         return false;
+    // Work done by now has handed its changes over already: they are in this copy.
+    settled_ = Activity::Outstanding() == 0;
     now_.windows = display_.shared_.windows;
     now_.alerts = display_.shared_.alerts;
     now_.panel = display_.shared_.panel;
@@ -164,8 +189,25 @@ void TerminalDisplay::Session::SendSize(bool always)
     sentRows_ = rows;
     sentColumns_ = columns;
     // The box's frame takes one cell on each side; the kit clamps to the window's limits.
-    input::ResizeWindow(window->id, CellGeometry::WidthForColumns(std::max(0, columns - 2)),
-        CellGeometry::HeightForRows(std::max(0, rows - 2)));
+    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2));
+    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2));
+    input::ResizeWindow(window->id, sentWidth_, sentHeight_);
+}
+
+bool TerminalDisplay::Session::ReadyToDraw() const
+{
+    if (drawn_ || !now_.alerts.empty() || now_.panel
+        || std::chrono::steady_clock::now() - started_ > kFirstFrameWait)
+        return true;
+    const WindowState* window = MainWindow();
+    if (!settled_ || window == nullptr || window->id != sizedWindow_)
+        return false;
+    // The size the kit gives for our request, limits applied as it applies them.
+    const auto clamp = [](float size, float least, float most) {
+        return least <= most ? std::clamp(size, least, most) : size;
+    };
+    return window->frame.Width() == clamp(sentWidth_, window->minWidth, window->maxWidth)
+        && window->frame.Height() == clamp(sentHeight_, window->minHeight, window->maxHeight);
 }
 
 void TerminalDisplay::Session::RequestQuit()
@@ -188,10 +230,15 @@ void TerminalDisplay::Session::RequestQuit()
 
 void TerminalDisplay::Session::Suspend(bool group)
 {
-    if (handedBack_)
-        SignalCommands(SIGTSTP); // a command that prints would go on over the shell's prompt
-    else
-        screen_.Suspend();
+    if (stopsIgnored)
+        return;
+    if (handedBack_) {
+        // A command has the terminal: it stops as for the terminal's own Ctrl+Z, and its
+        // runner stops this program with it.
+        SignalCommands(SIGTSTP);
+        return;
+    }
+    screen_.Suspend();
     if (group) {
         // The group's signal reaches this process too, through our handler, which takes it
         // as a no-op here; it must have been taken before the default stop below, or it
@@ -204,16 +251,14 @@ void TerminalDisplay::Session::Suspend(bool group)
     }
     // raise stops this thread's process before it returns, so our handler is back only after
     // fg. In a process group that no shell controls, the stop is dropped and we go on at once.
-    struct sigaction byDefault { }, ours { };
+    struct sigaction byDefault {
+    }, ours {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     sigaction(SIGTSTP, &byDefault, &ours);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
-    if (handedBack_)
-        SignalCommands(SIGCONT);
-    else
-        screen_.Resume();
+    screen_.Resume();
 }
 
 void TerminalDisplay::Session::FollowCommands()
@@ -233,49 +278,69 @@ void TerminalDisplay::Session::FollowCommands()
     }
 }
 
+void TerminalDisplay::Session::ServeSignals()
+{
+    if (suspendsSeen_ != suspendSignals) {
+        // Stopped from outside (kill -TSTP): only this process stops.
+        suspendsSeen_ = suspendSignals;
+        Suspend(false);
+    }
+    if (resizesSeen_ != resizeSignals) {
+        resizesSeen_ = resizeSignals;
+        screen_.Resize();
+    }
+    if (quitsSeen_ != quitSignals) {
+        quitsSeen_ = quitSignals;
+        if (quitsSeen_ > 1) {
+            // The program did not quit when asked: give the terminal back and go.
+            Close();
+            std::_Exit(130);
+        }
+        RequestQuit();
+    }
+}
+
+bool TerminalDisplay::Session::ServeKeysAndDraw()
+{
+    // Keys wait for the first frame: reading them would have curses draw a blank one.
+    for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
+        HandleKey(std::move(key));
+        // A key may have changed what the next one acts on (an answered alert, say).
+        if (!TakeSnapshot())
+            return false;
+    }
+    if (ReadyToDraw()) {
+        Draw();
+        drawn_ = true;
+    }
+    return true;
+}
+
+int TerminalDisplay::Session::WaitLimit() const
+{
+    if (drawn_)
+        return -1;
+    const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
+    return int(
+        std::max<long long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+}
+
 void TerminalDisplay::Session::Run()
 {
-    int quitsSeen = 0;
-    int resizesSeen = 0;
     bool terminalGone = false;
     while (TakeSnapshot()) {
-        if (suspendsSeen_ != suspendSignals) {
-            // Stopped from outside (kill -TSTP): only this process stops.
-            suspendsSeen_ = suspendSignals;
-            Suspend(false);
-        }
-        if (resizesSeen != resizeSignals) {
-            resizesSeen = resizeSignals;
-            screen_.Resize();
-        }
-        if (quitsSeen != quitSignals) {
-            quitsSeen = quitSignals;
-            if (quitsSeen > 1) {
-                // The program did not quit when asked: give the terminal back and go.
-                Close();
-                std::_Exit(130);
-            }
-            RequestQuit();
-        }
+        ServeSignals();
         FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
-
-        const bool reading = !terminalGone && !handedBack_;
-        if (reading) {
-            for (TerminalKey key; screen_.ReadKey(key);) {
-                HandleKey(std::move(key));
-                // A key may have changed what the next one acts on (an answered alert, say).
-                if (!TakeSnapshot())
-                    return;
-            }
-            Draw();
-        }
+        if (!terminalGone && !handedBack_ && !ServeKeysAndDraw())
+            return;
 
         // Once the terminal has hung up, or while a command has it, only the kit's changes and
         // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
+        const bool reading = !terminalGone && !handedBack_ && drawn_;
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        if (poll(fds, reading ? 2 : 1, -1) < 0 && errno != EINTR)
+        if (poll(fds, reading ? 2 : 1, WaitLimit()) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             display_.wake_->Drain();
@@ -366,7 +431,12 @@ bool TerminalDisplay::Start()
     for (int signal : kQuitSignals)
         Handle(signal, OnQuitSignal);
     Handle(SIGWINCH, OnResizeSignal);
-    Handle(SIGTSTP, OnSuspendSignal);
+    // A parent that ignores stops (a shell without job control may) keeps Ctrl+Z from stopping us.
+    struct sigaction stop { };
+    sigaction(SIGTSTP, nullptr, &stop);
+    stopsIgnored = stop.sa_handler == SIG_IGN;
+    if (!stopsIgnored)
+        Handle(SIGTSTP, OnSuspendSignal);
 
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
@@ -406,7 +476,8 @@ void TerminalDisplay::Stop()
     for (int signal : kQuitSignals)
         std::signal(signal, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
-    std::signal(SIGTSTP, SIG_DFL);
+    if (!stopsIgnored)
+        std::signal(SIGTSTP, SIG_DFL);
 }
 
 void TerminalDisplay::RunApplication(const std::function<void()>& loop)

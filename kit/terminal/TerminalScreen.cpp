@@ -59,6 +59,10 @@ bool TerminalScreen::Open()
         init_pair(kNoticePair, COLOR_BLACK, COLOR_YELLOW);
     }
     getmaxyx(stdscr, rows_, columns_);
+    // Curses flushes its output after every cursor move until it has once been ended and
+    // taken up again, which splits a frame into dozens of writes that a terminal may show
+    // half done. Ending it before anything is drawn makes every frame one write.
+    Suspend();
     return true;
 }
 
@@ -292,14 +296,22 @@ void TerminalScreen::HideCursor()
 
 void TerminalScreen::EndFrame()
 {
-    if (cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_) {
-        curs_set(1);
+    const bool show = cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_;
+    if (show)
         move(cursorRow_, cursorColumn_);
-    } else {
-        curs_set(0);
+    else
         move(std::max(0, rows_ - 1), 0);
+    // curs_set writes at once: hidden before the frame, shown after it, so the cursor never
+    // shows where it does not belong, and only a change costs a write beside the frame's own.
+    if (!show && cursorShown_) {
+        curs_set(0);
+        cursorShown_ = false;
     }
     refresh();
+    if (show && !cursorShown_) {
+        curs_set(1);
+        cursorShown_ = true;
+    }
 }
 
 void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)

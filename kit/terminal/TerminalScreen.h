@@ -35,7 +35,8 @@ public:
         Notice
     };
 
-    // Starts curses on the process's terminal; false when it cannot.
+    // Starts curses on the process's terminal; false when it cannot. The screen is taken only
+    // by the first frame.
     bool Open();
     // Gives the terminal back as it was; nothing when it is not open.
     void Close();
@@ -51,7 +52,8 @@ public:
     void Suspend();
     void Resume();
 
-    // The next key, decoded; false when none is waiting.
+    // The next key, decoded from what the terminal sends by the locale's character set (a
+    // byte it cannot decode types one replacement character); false when none is waiting.
     bool ReadKey(TerminalKey& key);
     // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
     void UnreadKey(const TerminalKey& key);
@@ -94,6 +96,7 @@ private:
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };
 
 } // namespace kit

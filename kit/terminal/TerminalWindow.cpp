@@ -266,7 +266,8 @@ void TerminalWindow::DrawMenuBar(TerminalScreen& screen, const WindowState& wind
 void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view,
     const Box& box, const Place& place)
 {
-    screen.Put(place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
+    screen.Put(
+        place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
     BRect fieldFrame = view.frame;
     fieldFrame.left += view.divider;
     const int labelEnd = place.first + CellsOf(view.label);
@@ -321,8 +322,8 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
     const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
     if (columns >= needColumns && rows >= needRows)
         return;
-    const std::string notice = " Terminal too small: Vurl needs " + std::to_string(needColumns) + "x"
-        + std::to_string(needRows) + " ";
+    const std::string notice
+        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
     screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
     screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
 }

@@ -12,6 +12,15 @@ check_tree() {
     local binary=$prefix/$bindir/vurl
     [ -x "$top/$bindir/vurl" ] || fail "no program at $top/$bindir/vurl"
 
+    # The program finds its desktop module from where it was installed: asked for the
+    # desktop, it keeps its window open instead of saying at once that it cannot.
+    local status=0 log
+    log=$(mktemp)
+    QT_QPA_PLATFORM=offscreen VURL_DISPLAY=desktop timeout 2 "$top/$bindir/vurl" \
+        "$source/brains/pebble.brn" </dev/null >/dev/null 2>"$log" || status=$?
+    [ "$status" = 124 ] || fail "the installed vurl has no desktop (status $status): $(cat "$log")"
+    rm -f "$log"
+
     local entry=$share/applications/org.vurl.Vurl.desktop
     [ -f "$entry" ] || fail "no menu entry $entry"
     local report
@@ -28,6 +37,8 @@ check_tree() {
     local metainfo=$share/metainfo/org.vurl.Vurl.metainfo.xml
     [ -f "$metainfo" ] || fail "no metainfo $metainfo"
     report=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1) || fail "appstreamcli: $report"
+    # The tree as a software centre reads it: the metainfo's launchable entry is there too.
+    report=$(appstreamcli validate-tree --no-net --strict "$top" 2>&1) || fail "appstreamcli: $report"
 
     # Every size a menu or dock asks for, each a PNG of that size.
     local size png

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
-# Builds the Debian package from <build> as `cpack -G DEB` does and checks it as Debian
-# would: no lintian error or warning, dependencies worked out from the binaries and
-# installable here, every file that `cmake --install` puts down, and a tree that passes the
-# same checks as an install.
-# Usage: package-test.sh <build> <source>
+# Builds the Debian package with the README's one command (scripts/package, in a build
+# folder of its own) and checks it as Debian would: no lintian error or warning,
+# dependencies worked out from the binaries and installable here, every file that
+# `cmake --install` puts down, and a tree that passes the same checks as an install.
+# Usage: package-test.sh <source>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/checks.sh"
-build=$1 source=$2
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+build=$work/build
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$work/cpack.log")"
-debs=("$work"/package/vurl_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single vurl_*.deb: $(ls "$work/package")"
-deb=${debs[0]}
+VURL_JOBS=4 "$source/scripts/package" "$build" >"$work/deb" 2>"$work/package.log" ||
+    fail "scripts/package failed: $(tail -30 "$work/package.log")"
+deb=$(cat "$work/deb")
+[ -f "$deb" ] && [ "$(wc -l <"$work/deb")" -eq 1 ] || fail "scripts/package made no single .deb: $(cat "$work/deb")"
 
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"

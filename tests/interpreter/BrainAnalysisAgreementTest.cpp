@@ -144,7 +144,7 @@ void ExpectAgreement(const BrainAnalysis& analysis, const std::string& brain, co
         EXPECT_EQ(got.reports[0].message + got.reports[0].detail, why.report);
         return;
     }
-    const std::vector<BrainAnalysis::Response>& candidates = why.block->responses;
+    const std::vector<BrainAnalysis::Response>& candidates = why.responses;
     const int n = static_cast<int>(candidates.size());
     if (n == 0) {
         EXPECT_EQ(got.answer, "");

@@ -107,6 +107,19 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
     }
 }
 
+// A run of '<' holds an end marker at every position, so a walk's stretch fills up entirely.
+TEST(VURL_SCAN_SUITE, WalkThroughAMarkerAtEveryPosition)
+{
+    const std::string text(9000, '<');
+    BrainScan::Walk walk(text, BrainScan::kEnd);
+    int visited = 0;
+    for (int at = walk.Next(0); at >= 0; at = walk.Next(at + 1)) {
+        ASSERT_EQ(at, visited);
+        ++visited;
+    }
+    EXPECT_EQ(visited, 9000 - 2);
+}
+
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)
 {
     struct Row {

@@ -148,6 +148,22 @@ TEST(TypeAhead, PastItsBoundsKeepsTheBaseInUseAndTheNewest)
     }
 }
 
+TEST(TypeAhead, TheBaseInUseOutlivesAFloodOfEditsAfterIt)
+{
+    // Edits from a base the field never had are dropped, and each leaves a text the display
+    // may take over.
+    constexpr std::uint64_t kUnknown = 1'000'000'000;
+    TypeAhead field;
+    field.Set(""); // 1
+    field.Edit("stale", kUnknown); // 2
+    field.Edit("a", 2); // typed from 2
+    for (int i = 0; i < 5000; ++i)
+        field.Edit("stale", kUnknown);
+    field.Set("answer");
+    field.Edit("a b", 2);
+    EXPECT_EQ(field.Text(), "answer b");
+}
+
 TEST(TypeAhead, AFieldTakingNoEditsMapsOnlyTypingFromWhenItTakesThemAgain)
 {
     TypeAhead field;

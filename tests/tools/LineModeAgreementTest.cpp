@@ -40,14 +40,14 @@ int RecordNothing(const char*)
 std::set<std::string> PossibleAnswers(const BrainAnalysis::Explanation& why, const std::string& line)
 {
     std::set<std::string> answers;
-    if (!why.block || why.block->responses.empty()) {
+    if (why.responses.empty()) {
         answers.insert("");
         return answers;
     }
     VurlPlatform platform = VurlPlatform::Standard();
     platform.system = RecordNothing;
     VurlInterpreter interpreter(nullptr, platform);
-    for (const BrainAnalysis::Response& response : why.block->responses) {
+    for (const BrainAnalysis::Response& response : why.responses) {
         char* copy = new char[response.text.size() + 1];
         std::copy(response.text.begin(), response.text.end(), copy);
         copy[response.text.size()] = '\0';
@@ -65,7 +65,7 @@ bool SafeToAsk(const BrainAnalysis::Explanation& why)
 {
     if (!why.block)
         return true;
-    for (const BrainAnalysis::Response& response : why.block->responses) {
+    for (const BrainAnalysis::Response& response : why.responses) {
         if (response.text.compare(0, 3, "<q>") == 0 || response.text.compare(0, 5, "<sys>") == 0)
             return false;
     }

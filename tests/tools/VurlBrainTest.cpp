@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +35,27 @@ std::string ReadAll(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// "FILE:LINE:COLUMN: SEVERITY" of a diagnostic line, or "" when the line has another form.
+std::string DiagnosticStart(const std::string& line)
+{
+    for (const char* severity : { ": error: ", ": warning: ", ": note: " }) {
+        std::size_t at = line.find(severity);
+        if (at == std::string::npos || at + std::strlen(severity) == line.size())
+            continue;
+        // Back over ":COLUMN" and ":LINE", each a number.
+        std::size_t end = at;
+        for (int field = 0; field < 2; ++field) {
+            std::size_t colon = line.rfind(':', end - 1);
+            if (colon == std::string::npos || colon + 1 == end
+                || line.find_first_not_of("0123456789", colon + 1) < end)
+                return "";
+            end = colon;
+        }
+        return end > 0 ? line.substr(0, at + std::strlen(severity) - 2) : "";
+    }
+    return "";
 }
 
 std::string CurrentFolder()
@@ -175,7 +196,7 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
               kWarnings + ":24:10: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
     };
-    const std::regex form(R"(^(.+:[0-9]+:[0-9]+: (error|warning|note)): .+$)");
+
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Result run = Start(row.args);
@@ -184,9 +205,9 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
         std::istringstream lines(run.out);
         std::vector<std::string> starts;
         for (std::string line; std::getline(lines, line);) {
-            std::smatch match;
-            EXPECT_TRUE(std::regex_match(line, match, form)) << line;
-            starts.push_back(match[1]);
+            std::string start = DiagnosticStart(line);
+            EXPECT_FALSE(start.empty()) << "not FILE:LINE:COLUMN: SEVERITY: TEXT: " << line;
+            starts.push_back(start);
         }
         EXPECT_EQ(starts, row.starts) << run.out;
     }
@@ -273,6 +294,7 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
           "t:1: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\n0 passed, 1 failed\n" },
         { "the empty line and the empty answer", ">\n< Hm.\n> info\n<\n! box A box.\n", false, 0,
           "2 passed, 0 failed\n" },
+        { "CRLF transcript", "> hi\r\n< Hey.\r\n", false, 0, "1 passed, 0 failed\n" },
         { "malformed lines", "hi\n> hi\n<Hey.\n< Hey.\n! maybe\n", false, 1,
           "t:1: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
           "t:3: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"

@@ -346,10 +346,11 @@ def signal_cases(vurl, env, folder):
     return failures
 
 
-def on_terminal(vurl, arguments, env, keys, wait_for=None):
+def on_terminal(vurl, arguments, env, steps):
     """Runs vurl with a pseudo-terminal as its controlling terminal, standard input and
-    output; types `keys` (once `wait_for` has shown, if given) and returns the status and
-    everything the terminal showed."""
+    output, and goes through `steps`: (until, keys) pairs that type `keys` once `until`
+    holds (None, bytes the terminal has shown, or a function of no arguments). Returns the
+    status and everything the terminal showed."""
     master, slave = pty.openpty()
 
     def own_terminal():
@@ -360,17 +361,19 @@ def on_terminal(vurl, arguments, env, keys, wait_for=None):
                                env=env, preexec_fn=own_terminal)
     os.close(slave)
     screen = b""
-    typed = False
+    steps = list(steps)
     deadline = time.time() + 20
     while time.time() < deadline and process.poll() is None:
-        if select.select([master], [], [], 0.1)[0]:
+        if select.select([master], [], [], 0.05)[0]:
             try:
                 screen += os.read(master, 65536)
             except OSError:
                 break
-        if not typed and (wait_for is None or wait_for in screen):
-            os.write(master, keys)
-            typed = True
+        if steps:
+            until, keys = steps[0]
+            if until is None or (until in screen if isinstance(until, bytes) else until()):
+                os.write(master, keys)
+                steps.pop(0)
     try:
         status = process.wait(timeout=10)
     except subprocess.TimeoutExpired:
@@ -399,14 +402,29 @@ def terminal_cases(vurl, env, folder):
         if term:
             run_env["TERM"] = term
         # Titles go to standard error in the line mode, so it is typed to at once.
-        status, screen = on_terminal(vurl, [STEADY], run_env, b"\x11" if full_screen else b"hello\n\x04",
-                                     b"Vurl" if full_screen else None)
+        steps = [(b"Vurl", b"\x11")] if full_screen else [(None, b"hello\n\x04")]
+        status, screen = on_terminal(vurl, [STEADY], run_env, steps)
         failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
                             (0, full_screen, True), ("status", "curses codes", "answered"))
     # In the background a command that sets the terminal would be stopped, and Vurl with it.
-    status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), b"stty\nhello\n\x04")
+    status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
     failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
                         (0, True, True), ("status", "command done", "answered after it"))
+    # The full-screen display hands the terminal over too: the command reads what is typed
+    # while it runs, and Vurl answers after it (a line typed before its screen is back
+    # included); Ctrl+Q then quits.
+    os.unlink(marker)
+    started = os.path.join(folder, "read.started")
+    with open(brain, "w") as out:
+        out.write("n>> Tty\nv>> 5.1\n\ns>> read\nr>> <sys> touch %s; head -n1 < /dev/tty > %s\n<<<\n\n"
+                  "e>>\nr>> Hello.\n<<<\n" % (started, marker))
+    status, screen = on_terminal(vurl, [brain], dict(env, TERM="xterm", LC_ALL="C.UTF-8"),
+                                 [(b"Vurl - Tty", b"read\r"), (lambda: os.path.exists(started), b"typed\n"),
+                                  (lambda: os.path.exists(marker) and open(marker).read(), b"hello\r"),
+                                  (b"Hello.", b"\x11")])
+    read = open(marker).read() if os.path.exists(marker) else None
+    failures += compare("a command in the full-screen display reads the terminal", (status, read),
+                        (0, "typed\n"), ("status", "the command read"))
     return failures
 
 

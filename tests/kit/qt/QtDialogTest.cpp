@@ -4,8 +4,12 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QMimeData>
+#include <QTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
@@ -182,6 +186,54 @@ TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
     });
 }
 
+TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
+{
+    std::string words;
+    for (int i = 0; i < 3000; ++i)
+        words += (i ? " word" : "word") + std::to_string(i);
+    const std::string longWord(2000, 'x');
+    const std::string brain = "n>> Huge\nv>> 5.1\n\ns>> words\nr>> <b> " + words + "\n<<<\n\ns>> word\nr>> <b> "
+        + longWord + "\n<<<\n\ne>>\nr>> Tell me more.\n<<<\n\ne?>\nr>> I cannot say.\n<<<\n";
+    struct Row {
+        const char* line;
+        std::string text; // what the box ends with
+        bool scrolls; // else it may or may not, by the screen's size
+    };
+    const Row rows[] = { { "words", words, true }, { "word", longWord, false } };
+    Run({ WriteFile("huge.brn", brain) }, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.line);
+            OnGui([&] {
+                Type(row.line);
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([&] {
+                kit::QtAlertBox* box = Alert();
+                ASSERT_NE(box, nullptr);
+                const QRect screen = box->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(box->geometry())) << "box at " << box->geometry().width() << "x"
+                                                               << box->geometry().height();
+                QPushButton* okay = box->Buttons().back();
+                EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
+                QTextEdit* text = box->TextView();
+                if (row.scrolls) {
+                    EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
+                }
+                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing runs off to the side";
+                EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the last line wraps";
+                text->selectAll();
+                const QString selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+                EXPECT_TRUE(selected == box->Text()) << "the text is selectable";
+                EXPECT_TRUE(box->Text().endsWith(QString::fromStdString(row.text)));
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([] { EXPECT_EQ(Alert(), nullptr); });
+        }
+    });
+}
+
 TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
 {
     QPointer<kit::QtAlertBox> box;
@@ -208,6 +260,7 @@ protected:
         const QModelIndex folder = files->index(panel->directory().absolutePath());
         return QTest::qWaitFor([&] { return files->rowCount(folder) == count; }, 5000);
     }
+    // The entries in the order the panel shows them.
     static std::vector<std::string> Listed(QFileDialog* panel)
     {
         auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
@@ -216,8 +269,19 @@ protected:
         std::vector<std::string> names;
         for (int row = 0; row < proxy->rowCount(folder); ++row)
             names.push_back(proxy->index(row, 0, folder).data().toString().toStdString());
-        std::sort(names.begin(), names.end());
         return names;
+    }
+    static std::filesystem::path Folder(QFileDialog* panel)
+    {
+        return std::filesystem::path(panel->directory().absolutePath().toStdString());
+    }
+    // Types a name into the panel and presses Enter: a folder's name opens it, a file's chooses it.
+    static void Enter(QFileDialog* panel, const char* name)
+    {
+        auto* edit = panel->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 };
 
@@ -234,6 +298,8 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
     const bool typedListed = ::setxattr(typed.c_str(), "user.mime_type", type, sizeof type - 1, 0) == 0;
     std::filesystem::create_directory(folder + "/sub");
     WriteFile("sub/inner.brn", brain);
+    std::filesystem::create_directory(folder + "/zoo");
+    std::filesystem::create_symlink(folder + "/gone.brn", folder + "/dangling.brn");
 
     Run({}, [&] {
         OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
@@ -248,11 +314,11 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
             EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
                 std::filesystem::canonical(folder));
-            ASSERT_TRUE(WaitForListing(panel, 6));
-            std::vector<std::string> expected { "greeter.brn", "old.brnx", "sub" };
+            ASSERT_TRUE(WaitForListing(panel, 8));
+            // Folders first, then files, each by name; the dangling link's name holds ".brn".
+            std::vector<std::string> expected { "sub", "zoo", "dangling.brn", "greeter.brn", "old.brnx" };
             if (typedListed)
                 expected.push_back("typed");
-            std::sort(expected.begin(), expected.end());
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
 
             // Folders stay navigable.
@@ -260,7 +326,7 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_TRUE(WaitForListing(panel, 1));
             EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
             panel->setDirectory(QString::fromStdString(folder));
-            ASSERT_TRUE(WaitForListing(panel, 6));
+            ASSERT_TRUE(WaitForListing(panel, 8));
             auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
             name->setText("greeter.brn");
@@ -294,17 +360,118 @@ TEST_F(QtPanelTest, CancelLeavesTheBrainAloneAndThePanelOpensAgain)
     });
 }
 
+TEST_F(QtPanelTest, TheNextLoadBrainStartsWhereTheLastOneEnded)
+{
+    std::filesystem::create_directories(folder + "/outer/inner");
+    std::filesystem::copy_file(Greeter(), folder + "/outer/inner/greeter.brn");
+    const std::filesystem::path start = std::filesystem::canonical(folder);
+    const std::filesystem::path outer = start / "outer", inner = outer / "inner";
+    // How each panel ends, and the folder the next one opens in.
+    struct Row {
+        const char* name;
+        std::function<void(QFileDialog*)> browse;
+        std::filesystem::path next;
+    };
+    const Row rows[] = {
+        { "cancelled in the start folder", [](QFileDialog*) { Key(Qt::Key_Escape); }, start },
+        { "a folder opened, then cancelled", [](QFileDialog* panel) {
+             Enter(panel, "outer");
+             Key(Qt::Key_Escape);
+         }, outer },
+        { "moved by path, then cancelled", [&](QFileDialog* panel) {
+             panel->setDirectory(QString::fromStdString(inner.string()));
+             Key(Qt::Key_Escape);
+         }, inner },
+        { "up a folder, then a brain chosen there", [](QFileDialog* panel) {
+             Enter(panel, "..");
+             Enter(panel, "inner/greeter.brn");
+         }, outer },
+    };
+    Run({}, [&] {
+        std::filesystem::path expected = start;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                EXPECT_EQ(Folder(Panel()), expected);
+                row.browse(Panel());
+            });
+            Settle();
+            OnGui([] { EXPECT_EQ(Panel(), nullptr); });
+            expected = row.next;
+        }
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
+// Qt's dialog would save its history and layout in ~/.config/QtProject.conf; Vurl writes nothing.
+class QtFreshHomeTest : public QtPanelTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vurl-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            if (const char* value = std::getenv(name))
+                saved.emplace_back(name, value);
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            unsetenv(name);
+        setenv("HOME", home.c_str(), 1);
+        QtPanelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QtPanelTest::TearDown(); // the panels and Qt are gone: anything they would write is written
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            written.push_back(entry.path().string());
+        EXPECT_EQ(written, std::vector<std::string> {}) << "files appeared in a fresh HOME";
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    std::string home;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(QtFreshHomeTest, ASessionWithThePanelWritesNothing)
+{
+    std::filesystem::create_directory(folder + "/sub");
+    std::filesystem::copy_file(Greeter(), folder + "/sub/greeter.brn");
+    Run({}, [&] {
+        for (const char* choice : { "", "greeter.brn" }) {
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                Enter(Panel(), (folder + "/sub").c_str());
+                if (*choice)
+                    Enter(Panel(), "greeter.brn");
+                else
+                    Key(Qt::Key_Escape);
+            });
+            Settle();
+        }
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
 TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
 {
     // Where an install puts the sample brains, seen from this program's folder.
     const std::string samples = std::filesystem::weakly_canonical(
         QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
     const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
-    for (const bool installed : { true, false }) {
-        SCOPED_TRACE(installed ? "installed" : "not installed");
-        if (installed)
-            std::filesystem::create_directories(samples);
-        Run({}, [&] {
+    Run({}, [&] {
+        // Not installed, then installed: each panel looks when it opens.
+        for (const bool installed : { false, true }) {
+            SCOPED_TRACE(installed ? "installed" : "not installed");
+            if (installed)
+                std::filesystem::create_directories(samples);
             OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
             Settle();
             OnGui([&] {
@@ -313,17 +480,12 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
                 Key(Qt::Key_Escape);
             });
             Settle();
-        });
-        if (installed)
-            delete be_app; // a second run needs its own application; TearDown deletes the last
-        // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
-        QSettings saved(QSettings::UserScope, "QtProject");
-        EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
-        // Takes away the folders made for it, as far up as they are left empty.
-        std::error_code ignored;
-        for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
-            made = made.parent_path();
-    }
+        }
+    });
+    // Takes away the folders made for it, as far up as they are left empty.
+    std::error_code ignored;
+    for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
+        made = made.parent_path();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window on the Qt display: the kit's state in the widgets, and what a person does
 // to them coming back as the kit's events.
 
+#include <QClipboard>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -130,14 +131,65 @@ TEST_F(QtWindowTest, ComputerFieldIsReadOnlyButLegibleAndSelectable)
         Settle();
         OnGui([] {
             QLineEdit* computer = Child<QLineEdit>("TextVurl");
+            QLineEdit* user = Child<QLineEdit>("TextUser");
             EXPECT_TRUE(computer->isReadOnly());
             EXPECT_TRUE(computer->isEnabled()) << "a disabled field is greyed out";
+            // The theme's read-only look: its window colours, unlike the field one types in.
+            const QPalette theme = QApplication::palette(computer);
+            EXPECT_EQ(computer->palette().color(QPalette::Base), theme.color(QPalette::Window));
+            EXPECT_EQ(computer->palette().color(QPalette::Text), theme.color(QPalette::WindowText));
+            EXPECT_EQ(user->palette().color(QPalette::Base), theme.color(QPalette::Base));
             computer->setFocus();
-            QTest::keyClicks(computer, "typed");
-            EXPECT_EQ(computer->text(), "Hello to you.");
             computer->selectAll();
             EXPECT_EQ(computer->selectedText(), "Hello to you.");
+            QApplication::clipboard()->clear();
+            QTest::keyClick(computer, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), "Hello to you.") << "the answer can be copied";
         });
+    });
+}
+
+// What a person types while the Computer field has the focus (after a click into it, to copy
+// the answer) goes to the User field, which takes the focus first; nothing is lost.
+TEST_F(QtWindowTest, TypingIntoTheComputerFieldGoesToTheUserField)
+{
+    struct Row {
+        const char* name;
+        std::function<void(QLineEdit*)> act;
+        const char* userText; // afterwards
+        const char* answer;
+    };
+    const Row rows[] = {
+        { "printable keys", [](QLineEdit* computer) { QTest::keyClicks(computer, "hel"); }, "hel", "Tell me more." },
+        { "a paste", [](QLineEdit* computer) {
+             QApplication::clipboard()->setText("lo");
+             QTest::keyClick(computer, Qt::Key_V, Qt::ControlModifier);
+         }, "hello", "Tell me more." },
+        { "Enter answers the User field's line", [](QLineEdit* computer) { QTest::keyClick(computer, Qt::Key_Return); },
+            "", "Hello to you." },
+        { "then the next line", [](QLineEdit* computer) { QTest::keyClicks(computer, "box?"); }, "box?", "Hello to you." },
+    };
+    Run({ Greeter() }, [&] {
+        OnGui([] {
+            Type("first");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] {
+                QLineEdit* computer = Child<QLineEdit>("TextVurl");
+                computer->setFocus(Qt::MouseFocusReason);
+                ASSERT_EQ(Window()->focusWidget(), computer);
+                row.act(computer);
+                EXPECT_EQ(Window()->focusWidget(), Child<QLineEdit>("TextUser"));
+            });
+            Settle();
+            OnGui([&] {
+                EXPECT_EQ(Text("TextUser"), row.userText);
+                EXPECT_EQ(Text("TextVurl"), row.answer);
+            });
+        }
     });
 }
 

@@ -84,8 +84,8 @@ const std::vector<EditRow>& EditRows()
                 EXPECT_TRUE(e.DeleteToEnd());
             },
             "na", 2 },
-        { "delete to the end at the end does nothing", "ab", [](LineEditor& e) { EXPECT_FALSE(e.DeleteToEnd()); },
-            "ab", 2 },
+        { "delete to the end at the end does nothing", "ab",
+            [](LineEditor& e) { EXPECT_FALSE(e.DeleteToEnd()); }, "ab", 2 },
         { "delete a word takes the spaces after it too", "say hello  ",
             [](LineEditor& e) { EXPECT_TRUE(e.DeleteWordBefore()); }, "say ", 4 },
         { "delete a word from its middle", "say hello",
@@ -109,7 +109,8 @@ const std::vector<EditRow>& EditRows()
                 EXPECT_FALSE(e.DeleteWordBefore());
             },
             "ab", 0 },
-        { "delete a word of blanks only", "   ", [](LineEditor& e) { EXPECT_TRUE(e.DeleteWordBefore()); }, "", 0 },
+        { "delete a word of blanks only", "   ", [](LineEditor& e) { EXPECT_TRUE(e.DeleteWordBefore()); }, "",
+            0 },
     };
     return rows;
 }

@@ -356,7 +356,7 @@ def case_resize(vurl):
         term.wait_until(lambda text: box_edges(text) == (5, 44, 12, 146), "the window is not 135x40, centred, in 160x50")
         # Smaller than the minimum: what fits, and a tidy notice.
         term.resize(40, 10)
-        screen = term.wait_for(r"Terminal too small: Vurl needs 52x12")
+        screen = term.wait_for(r"Terminal too small: needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
@@ -609,6 +609,37 @@ def case_commands(vurl):
         term.close()
 
 
+def case_first_frame(vurl):
+    # The first frame is drawn once, whole and at the terminal's size, in one write, so a
+    # terminal never shows half of it. strace keeps vurl's writes to the terminal.
+    if shutil.which("strace") is None:
+        raise Failure("strace is not installed (scripts/install-deps test installs it)")
+    folder = tempfile.mkdtemp(prefix="vurl-trace-")
+    trace = os.path.join(folder, "writes")
+    # LeakSanitizer cannot stop the world under a tracer; the other checks stay on.
+    asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0") if o)
+    term = Terminal("strace", ["-f", "-qq", "-s", "10000000", "-e", "trace=write", "-o", trace, vurl, JUNIPER],
+                    environment={"ASAN_OPTIONS": asan})
+    try:
+        screen = term.wait_for(r"Vurl - Juniper")
+        expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+        with open(trace, errors="replace") as f:
+            writes = re.findall(r'^(?:\d+ +)?write\(1, "((?:[^"\\]|\\.)*)"', f.read(), re.M)
+        corner, far_corner = "\\342\\224\\214", "\\342\\224\\230"  # ┌ and ┘, as strace escapes them
+        frames = [i for i, text in enumerate(writes) if corner in text]
+        expect(len(frames) == 1, "%d writes hold the window's corner: %r" % (len(frames), [writes[i][:200] for i in frames]), term)
+        frame = writes[frames[0]]
+        for part in (far_corner, "Vurl - Juniper", "Computer:", "User:", "(Press Enter)"):
+            expect(part in frame, "the first frame's write lacks %r" % part, term)
+        expect(not any("\\342\\224" in text or "File" in text for text in writes[:frames[0]]),
+               "something was drawn before the first frame", term)
+    finally:
+        term.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -624,6 +655,7 @@ CASES = {
     "editing-keys": case_editing_keys,
     "suspend": case_suspend,
     "commands": case_commands,
+    "first-frame": case_first_frame,
 }
 
 
