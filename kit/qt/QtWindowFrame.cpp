@@ -54,8 +54,9 @@ void QtWindowFrame::PutBack()
 
 void QtWindowFrame::Settled()
 {
-    PutBack();
+    // Over first, so the put-back's own resize is not taken for the window manager's.
     zooming_ = false;
+    PutBack();
 }
 
 void QtWindowFrame::LeaveMaximized()
