@@ -5,6 +5,7 @@
 #include "Alert.h"
 #include "Application.h"
 #include "Button.h"
+#include "Command.h"
 #include "FilePanel.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -17,10 +18,26 @@
 
 const BRect WINDOW_RECT(200, 200, 500, 351);
 
+namespace {
+
+// The C library's clock and generator, and the kit's way of running "<sys>": away from the
+// conversation's input, with the display told, and ended with Vurl.
+const VurlPlatform& WindowPlatform()
+{
+    static const VurlPlatform platform = [] {
+        VurlPlatform own = VurlPlatform::Standard();
+        own.system = kit::RunCommand;
+        return own;
+    }();
+    return platform;
+}
+
+} // namespace
+
 VurlWindow::VurlWindow()
     : BWindow(WINDOW_RECT, "Vurl", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE)
 {
-    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"));
+    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), WindowPlatform());
 
     openPanel = new BFilePanel(B_OPEN_PANEL, &be_app_messenger, nullptr, 0, false, nullptr, new VurlRefFilter(),
         true, true);
@@ -33,7 +50,9 @@ VurlWindow::VurlWindow()
     fileMenu->AddItem(new BMenuItem("Load Brain", new BMessage(MSG_LOAD_BRAIN), 'L'));
     fileMenu->AddItem(new BMenuItem("About Vurl", new BMessage(MSG_ABOUT), 'A'));
     fileMenu->AddSeparatorItem();
-    fileMenu->AddItem(new BMenuItem("Quit", new BMessage(MSG_QUIT), 'Q'));
+    BMenuItem* quitItem = new BMenuItem("Quit", new BMessage(MSG_QUIT), 'Q');
+    quitItem->SetRole(kit::ItemRole::Quit); // what a display chooses to quit
+    fileMenu->AddItem(quitItem);
     menuBar->AddItem(fileMenu);
 
     viewFrame.top = menuBar->Bounds().bottom + 1;
@@ -51,6 +70,7 @@ VurlWindow::VurlWindow()
         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
     textVurl->SetDivider(textVurl->Bounds().right / 4);
     textVurl->SetEnabled(false);
+    textVurl->SetRole(kit::ViewRole::Answers); // what the line mode prints
 
     textUser = new BTextControl(userFrame, "TextUser", "User: ", nullptr, nullptr,
         B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);

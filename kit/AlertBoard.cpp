@@ -1,6 +1,7 @@
 #include "AlertBoard.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -24,6 +25,13 @@ bool closed = false;
 int32 AlertBoard::ClosedAnswer(const AlertState& alert)
 {
     return alert.escapeButton >= 0 ? alert.escapeButton : 0;
+}
+
+int32 AlertBoard::EscapeAnswer(const AlertState& alert)
+{
+    if (alert.escapeButton >= 0)
+        return alert.escapeButton;
+    return alert.buttons.size() == 1 ? 0 : -1;
 }
 
 bool AlertBoard::Open(AlertState& alert)
@@ -56,11 +64,28 @@ int32 AlertBoard::Wait(int32 id)
 
 bool AlertBoard::Answer(int32 id, int32 button)
 {
+    return AnswerWith(id, [button](const AlertState&) { return button; });
+}
+
+bool AlertBoard::AnswerEscape(int32 id)
+{
+    return AnswerWith(id, EscapeAnswer);
+}
+
+bool AlertBoard::AnswerClosed(int32 id)
+{
+    return AnswerWith(id, ClosedAnswer);
+}
+
+bool AlertBoard::AnswerWith(int32 id, const std::function<int32(const AlertState&)>& choose)
+{
     {
         std::scoped_lock guard(mutex);
         auto found = pending.find(id);
         if (found == pending.end() || found->second.answer >= 0)
             return false;
+        // Chosen under the lock, from the alert as it is up.
+        const int32 button = choose(found->second.alert);
         if (button < 0 || size_t(button) >= found->second.alert.buttons.size())
             return false;
         found->second.answer = button;

@@ -24,7 +24,7 @@ void EditText(int32 window, const std::string& view, const std::string& text, st
 {
     BMessage message = ForView(code::kEditText, view);
     message.AddString("text", text);
-    message.AddInt64("base", std::int64_t(baseSerial));
+    code::AddBase(message, baseSerial);
     Post(window, message);
 }
 
@@ -73,7 +73,7 @@ void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSer
     BMessage message(code::kResize);
     message.AddFloat("width", width);
     message.AddFloat("height", height);
-    message.AddInt64("base", std::int64_t(baseSerial));
+    code::AddBase(message, baseSerial);
     Post(window, message);
 }
 
@@ -82,7 +82,7 @@ void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial)
     BMessage message(code::kMove);
     message.AddFloat("left", left);
     message.AddFloat("top", top);
-    message.AddInt64("base", std::int64_t(baseSerial));
+    code::AddBase(message, baseSerial);
     Post(window, message);
 }
 
@@ -99,6 +99,16 @@ void DropFiles(int32 window, const std::vector<std::string>& paths)
 void AnswerAlert(int32 alert, int32 button)
 {
     AlertBoard::Answer(alert, button);
+}
+
+void EscapeAlert(int32 alert)
+{
+    AlertBoard::AnswerEscape(alert);
+}
+
+void CloseAlert(int32 alert)
+{
+    AlertBoard::AnswerClosed(alert);
 }
 
 } // namespace kit::input

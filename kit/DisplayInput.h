@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KitDefs.h"
-#include "TypeAhead.h"
+#include "Serial.h"
 
 namespace kit::input {
 
@@ -16,10 +16,12 @@ namespace kit::input {
 // ViewState::textSerial of the kit's text that the display's field last took over, so the
 // kit can tell an edit made before the program last set the text (a person typing ahead
 // while an answer was being computed): it keeps what was typed since that text and drops
-// what no longer applies. kAnyBase takes the text as it is.
-inline constexpr std::uint64_t kAnyBase = TypeAhead::kAnyBase;
+// what no longer applies. kNoSerial takes the text as it is. kit::ShownText keeps the serial
+// for a display.
+// FIXME: the old name, until every display sends through kit::ShownText.
+inline constexpr std::uint64_t kAnyBase = kNoSerial;
 void EditText(
-    int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial = kAnyBase);
+    int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial = kNoSerial);
 void Focus(int32 window, const std::string& view);
 // Enter: presses the window's default button.
 void PressEnter(int32 window);
@@ -33,11 +35,17 @@ void PressZoomBox(int32 window);
 // or position. `baseSerial` is the WindowState::frameSerial of the frame the display last
 // took over; a report from before the program's latest frame is dropped, since the display is
 // about to show that frame (a maximize's size arriving after the zoom it caused, say).
-// kAnyBase takes the report as it is.
-void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSerial = kAnyBase);
-void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial = kAnyBase);
+// kNoSerial takes the report as it is.
+void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSerial = kNoSerial);
+void MoveWindow(int32 window, float left, float top, std::uint64_t baseSerial = kNoSerial);
 // Files dropped on the window: a B_SIMPLE_DATA message with their references under "refs".
 void DropFiles(int32 window, const std::vector<std::string>& paths);
 void AnswerAlert(int32 alert, int32 button);
+// Escape in an alert: its Escape button, or its only button; ignored when it has several
+// and none of them is Escape's.
+void EscapeAlert(int32 alert);
+// The alert was closed from outside, not by one of its buttons (the window manager's close
+// request, Alt+F4): answered as its Escape button, or else its first, as if pressed.
+void CloseAlert(int32 alert);
 
 } // namespace kit::input

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KitDefs.h"
@@ -13,8 +14,15 @@ namespace kit {
 
 enum class ViewKind { Plain, MenuBar, TextControl, Button };
 
+// What the application says a view or a menu item is for, so a display that shows the window
+// its own way (the line mode prints answers, a quit signal chooses the quit item) finds them
+// without knowing the application's names.
+enum class ViewRole { None, Answers };
+enum class ItemRole { None, Quit };
+
 struct ViewState {
     ViewKind kind = ViewKind::Plain;
+    ViewRole role = ViewRole::None;
     std::string name;
     int parent = -1; // index in WindowState::views; -1 for the window's own top level
     BRect frame; // in the window's coordinates
@@ -35,6 +43,7 @@ struct MenuItemState {
     char shortcut = 0; // used with the Command key, Ctrl on Linux
     bool separator = false;
     bool enabled = true;
+    ItemRole role = ItemRole::None;
 };
 
 struct MenuState {
@@ -59,6 +68,10 @@ struct WindowState {
 
     // The view with that name, or null.
     const ViewState* View(const std::string& name) const;
+    // The first view the application gave that role, or null.
+    const ViewState* ViewWithRole(ViewRole role) const;
+    // The menu and item given that role, as -1, -1 when the window has none.
+    std::pair<int, int> ItemWithRole(ItemRole role) const;
 };
 
 struct AlertState {

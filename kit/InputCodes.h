@@ -2,7 +2,11 @@
 // The kit's own message codes for what a display reports (see DisplayInput.h) and the
 // names of their fields. Only the kit reads them.
 
+#include <cstdint>
+
 #include "KitDefs.h"
+#include "Message.h"
+#include "Serial.h"
 
 namespace kit::code {
 
@@ -13,8 +17,20 @@ enum : uint32 {
     kShortcut = FourCC("_KEY"), // "key"
     kMenuItem = FourCC("_MNU"), // "menu", "item"
     kButton = FourCC("_BTN"), // "view"
-    kResize = FourCC("_RSZ"), // "width", "height"
-    kMove = FourCC("_MOV"), // "left", "top"
+    kResize = FourCC("_RSZ"), // "width", "height", "base"
+    kMove = FourCC("_MOV"), // "left", "top", "base"
 };
+
+// The serial a report was made from travels bit for bit in the "base" field; a message without
+// one was made from no serial.
+inline void AddBase(BMessage& message, std::uint64_t serial)
+{
+    message.AddInt64("base", std::int64_t(serial));
+}
+inline std::uint64_t FindBase(const BMessage& message)
+{
+    std::int64_t base = 0;
+    return message.FindInt64("base", &base) == B_OK ? std::uint64_t(base) : kNoSerial;
+}
 
 } // namespace kit::code

@@ -50,7 +50,7 @@ void BMenuBar::FillMenus(std::vector<kit::MenuState>& menus) const
         for (int32 i = 0; i < menu->CountItems(); ++i) {
             const BMenuItem* item = menu->ItemAt(i);
             state.items.push_back(
-                { item->Label(), item->Shortcut(), item->IsSeparator(), item->IsEnabled() });
+                { item->Label(), item->Shortcut(), item->IsSeparator(), item->IsEnabled(), item->Role() });
         }
         menus.push_back(std::move(state));
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "DisplayState.h"
 #include "Message.h"
 
 class BMenu;
@@ -23,6 +24,9 @@ public:
     void SetEnabled(bool enabled) { enabled_ = enabled; }
     bool IsEnabled() const { return enabled_; }
     virtual bool IsSeparator() const { return false; }
+    // Tells displays what the item is for (kit::ItemRole); set it before the menu is shown.
+    void SetRole(kit::ItemRole role) { role_ = role; }
+    kit::ItemRole Role() const { return role_; }
 
 private:
     std::string label_;
@@ -30,6 +34,7 @@ private:
     char shortcut_;
     uint32 modifiers_;
     bool enabled_ = true;
+    kit::ItemRole role_ = kit::ItemRole::None;
 };
 
 class BSeparatorItem : public BMenuItem {

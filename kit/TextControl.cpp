@@ -34,6 +34,8 @@ void BTextControl::SetDivider(float divider)
 void BTextControl::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
+    // Nobody types into a disabled field, so it keeps nothing for mapping what they type.
+    text_.TakeEdits(enabled);
     Changed();
 }
 

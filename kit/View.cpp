@@ -119,9 +119,16 @@ bool BView::IsFocus() const
     return window_ != nullptr && window_->CurrentFocus() == this;
 }
 
+void BView::SetRole(kit::ViewRole role)
+{
+    role_ = role;
+    Changed();
+}
+
 void BView::FillState(kit::ViewState& state) const
 {
     state.kind = Kind();
+    state.role = role_;
     state.name = name_;
     state.resizingMode = resizingMode_;
     state.hasViewColor = hasViewColor_;

@@ -48,6 +48,10 @@ public:
     virtual void MakeFocus(bool focused = true);
     bool IsFocus() const;
 
+    // Tells displays what the view is for (kit::ViewRole); none unless set.
+    void SetRole(kit::ViewRole role);
+    kit::ViewRole Role() const { return role_; }
+
     // For displays: the view's own part of the window's state.
     virtual kit::ViewKind Kind() const { return kit::ViewKind::Plain; }
     virtual void FillState(kit::ViewState& state) const;
@@ -72,6 +76,7 @@ private:
     uint32 flags_;
     rgb_color viewColor_;
     bool hasViewColor_ = false;
+    kit::ViewRole role_ = kit::ViewRole::None;
     bool wantsFocus_ = false;
     BView* parent_ = nullptr;
     BWindow* window_ = nullptr;

@@ -8,7 +8,6 @@
 #include "InputCodes.h"
 #include "MenuBar.h"
 #include "TextControl.h"
-#include "TypeAhead.h"
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
     : BLooper(title)
@@ -103,9 +102,8 @@ void BWindow::ApplySize(float width, float height)
 
 bool BWindow::FrameReportIsCurrent(const BMessage* message) const
 {
-    std::int64_t base = -1; // none given: take the report as it is
-    message->FindInt64("base", &base);
-    return std::uint64_t(base) == kit::TypeAhead::kAnyBase || std::uint64_t(base) == frameSerial_;
+    const std::uint64_t base = kit::code::FindBase(*message);
+    return base == kit::kNoSerial || base == frameSerial_;
 }
 
 void BWindow::ResizeFromInput(float width, float height)
@@ -201,11 +199,9 @@ void BWindow::DispatchInput(BMessage* message)
     switch (message->what) {
     case kit::code::kEditText: {
         std::string text;
-        std::int64_t base = -1; // none given: take the text as it is
-        message->FindInt64("base", &base);
         if (auto* field = dynamic_cast<BTextControl*>(view);
             field && message->FindString("text", &text) == B_OK)
-            field->SetTextFromInput(text, std::uint64_t(base));
+            field->SetTextFromInput(text, kit::code::FindBase(*message));
         break;
     }
     case kit::code::kFocus:

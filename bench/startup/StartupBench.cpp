@@ -1,11 +1,14 @@
 // How long vurl takes from the start of its process to its window being shown on the X
-// server (the window's MapNotify), and its peak resident memory over the whole run.
-//   StartupBench <runs> <vurl> [arguments...]      (needs DISPLAY, e.g. under Xvfb)
-// Each run starts vurl, waits for its window, closes it with the close box's message and
-// reads the peak from the exited process's resource usage.
+// server (the window's MapNotify), and its peak resident memory over the whole run, beside a
+// minimal Qt form with the same widgets (QtForm.cpp). Needs DISPLAY: bench/startup/run starts
+// a private Xvfb. Each run starts the program, waits for its window, closes it with the close
+// box's message and reads the peak from the exited process's resource usage.
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +66,11 @@ xcb_window_t WaitForMap(xcb_connection_t* connection)
 }
 
 struct Run {
-    double milliseconds = 0;
+    double seconds = 0;
     long peakKiB = 0;
 };
 
-bool Measure(xcb_connection_t* connection, char** command, Run& run)
+bool Measure(xcb_connection_t* connection, char* const* command, Run& run)
 {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
@@ -86,53 +89,97 @@ bool Measure(xcb_connection_t* connection, char** command, Run& run)
     int status = 0;
     rusage usage {};
     wait4(child, &status, 0, &usage);
-    run.milliseconds = std::chrono::duration<double, std::milli>(shown - start).count();
+    run.seconds = std::chrono::duration<double>(shown - start).count();
     run.peakKiB = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+xcb_connection_t* Connection()
+{
+    // One connection for every run, watching the root window for maps.
+    static xcb_connection_t* const connection = [] {
+        xcb_connection_t* opened = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(opened))
+            return static_cast<xcb_connection_t*>(nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(opened)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(opened, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(opened);
+        return opened;
+    }();
+    return connection;
+}
+
+void Startup(benchmark::State& state, std::vector<std::string> command)
+{
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (Connection() == nullptr) {
+        state.SkipWithError("no X server (DISPLAY); bench/startup/run starts one");
+        return;
+    }
+    long peakKiB = 0;
+    for (auto _ : state) {
+        Run run;
+        if (!Measure(Connection(), argv.data(), run)) {
+            state.SkipWithError("no window, or the program did not exit cleanly");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peakKiB = std::max(peakKiB, run.peakKiB);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+}
+
+double Least(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+double Most(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// One start per repetition, so the aggregates are over starts: median, least and most.
+void Register(const std::string& name, const std::vector<std::string>& command)
+{
+    benchmark::RegisterBenchmark(("Startup/" + name).c_str(), Startup, command)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(30)
+        ->ComputeStatistics("min", Least)
+        ->ComputeStatistics("max", Most)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
+// Arguments after the benchmark's own options add programs to compare, each as
+// name=program[,argument...]: another build of vurl, say.
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <runs> <vurl> [arguments...]\n", argv[0]);
-        return 2;
-    }
-    const int runs = std::max(1, std::atoi(argv[1]));
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "%s: no X server (DISPLAY)\n", argv[0]);
-        return 2;
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-
-    std::vector<Run> results;
-    for (int i = 0; i < runs; ++i) {
-        Run run;
-        if (!Measure(connection, argv + 2, run)) {
-            std::fprintf(stderr, "%s: run %d: no window, or vurl did not exit cleanly\n", argv[0], i + 1);
-            return 1;
+    benchmark::Initialize(&argc, argv);
+    Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
+    Register("qt_form", { QT_FORM_PROGRAM });
+    for (int i = 1; i < argc; ++i) {
+        const std::string other = argv[i];
+        const size_t equals = other.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            std::fprintf(stderr, "%s: %s is not name=program[,argument...]\n", argv[0], argv[i]);
+            return 2;
         }
-        results.push_back(run);
+        std::vector<std::string> command;
+        for (size_t start = equals + 1; start <= other.size();) {
+            const size_t end = std::min(other.find(',', start), other.size());
+            command.push_back(other.substr(start, end - start));
+            start = end + 1;
+        }
+        Register(other.substr(0, equals), command);
     }
-    auto median = [&](auto field) {
-        std::vector<double> values;
-        for (const Run& run : results)
-            values.push_back(double(field(run)));
-        std::sort(values.begin(), values.end());
-        return std::make_pair(values[values.size() / 2], std::make_pair(values.front(), values.back()));
-    };
-    const auto time = median([](const Run& run) { return run.milliseconds; });
-    const auto peak = median([](const Run& run) { return run.peakKiB; });
-    std::printf("runs: %d\n", runs);
-    std::printf("start to window shown: median %.1f ms (min %.1f, max %.1f)\n", time.first, time.second.first,
-        time.second.second);
-    std::printf("peak resident memory: median %.1f MiB (min %.1f, max %.1f)\n", peak.first / 1024,
-        peak.second.first / 1024, peak.second.second / 1024);
-    xcb_disconnect(connection);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

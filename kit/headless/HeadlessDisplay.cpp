@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Activity.h"
+#include "AlertBoard.h"
 #include "DisplayInput.h"
 
 namespace kit {
@@ -17,10 +18,8 @@ void HeadlessDisplay::WindowChanged(const WindowState& window)
         if (view.kind != ViewKind::TextControl)
             continue;
         Edit& edit = edits_[{ window.id, view.name }];
-        if (edit.serial != view.textSerial) {
-            edit.serial = view.textSerial;
+        if (edit.shown.Take(view))
             edit.text = view.text;
-        }
     }
 }
 
@@ -140,15 +139,15 @@ void HeadlessDisplay::Type(const std::string& text)
     if (field == nullptr || field->kind != ViewKind::TextControl || !field->enabled)
         return;
     std::string edited;
-    std::uint64_t base;
+    ShownText shown;
     {
         std::scoped_lock guard(mutex_);
         Edit& edit = edits_[{ window.id, field->name }];
         edit.text += text;
         edited = edit.text;
-        base = edit.serial;
+        shown = edit.shown;
     }
-    input::EditText(window.id, field->name, edited, base);
+    shown.SendEdit(window.id, field->name, edited);
 }
 
 void HeadlessDisplay::Click(const std::string& view)
@@ -215,9 +214,18 @@ bool HeadlessDisplay::PressAlertButton(const std::string& label)
 bool HeadlessDisplay::PressAlertEscape()
 {
     std::optional<AlertState> alert = NewestAlert();
-    if (!alert || alert->escapeButton < 0)
+    if (!alert || AlertBoard::EscapeAnswer(*alert) < 0)
         return false;
-    input::AnswerAlert(alert->id, alert->escapeButton);
+    input::EscapeAlert(alert->id);
+    return true;
+}
+
+bool HeadlessDisplay::CloseAlert()
+{
+    std::optional<AlertState> alert = NewestAlert();
+    if (!alert)
+        return false;
+    input::CloseAlert(alert->id);
     return true;
 }
 

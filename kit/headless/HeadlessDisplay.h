@@ -16,6 +16,7 @@
 
 #include "Display.h"
 #include "PanelSession.h"
+#include "ShownText.h"
 
 namespace kit {
 
@@ -58,10 +59,13 @@ public:
     // False when the window has no such menu or item.
     bool ChooseMenuItem(const std::string& menu, const std::string& item);
     bool PressButton(const std::string& view);
-    // On the newest alert: false when no alert is up or it has no such button / no Escape.
+    // On the newest alert: false when no alert is up or it has no such button / nothing
+    // that Escape presses.
     bool PressAlertButton(const std::string& label);
     bool PressAlertEscape();
     bool PressAlertEnter();
+    // The window manager's close request on the newest alert; false when none is up.
+    bool CloseAlert();
     // In the open panel: false when no panel is up or it has no such entry.
     bool EnterFolder(const std::string& name);
     bool ChooseFile(const std::string& name);
@@ -75,7 +79,7 @@ public:
 private:
     // A text field as a person sees it: the program's text it last took over, and typing.
     struct Edit {
-        std::uint64_t serial = 0;
+        ShownText shown;
         std::string text;
     };
     int32 MainWindowId() const;

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "Application.h"
-
-#ifdef VURL_HAVE_QT
-#include "QtDisplay.h"
-#endif
-#ifdef VURL_HAVE_TERMINAL
+#include "DesktopLoader.h"
 #include "LineDisplay.h"
+
+#ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
+#include "TerminalProbe.h"
 #endif
 
 namespace kit {
@@ -26,15 +25,6 @@ bool HasDesktopSession()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
-}
-
-std::unique_ptr<Display> MakeDesktop([[maybe_unused]] int& argc, [[maybe_unused]] char** argv)
-{
-#ifdef VURL_HAVE_QT
-    return MakeQtDisplay(argc, argv);
-#else
-    return nullptr;
-#endif
 }
 
 std::unique_ptr<Display> MakeTerminal()
@@ -48,22 +38,28 @@ std::unique_ptr<Display> MakeTerminal()
 
 std::unique_ptr<Display> MakeLines()
 {
-#ifdef VURL_HAVE_TERMINAL
     return MakeLineDisplay();
-#else
-    return nullptr;
-#endif
 }
 
 bool LinesArePiped()
 {
     struct stat st;
-    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// Curses draws garbage on a terminal that cannot move its cursor (TERM=dumb, say).
+bool TerminalCanDraw()
+{
+#ifdef VURL_HAVE_TERMINAL
+    return TerminalCanAddressCursor();
+#else
+    return false;
+#endif
 }
 
 } // namespace
 
-Launch::Launch(int& argc, char** argv)
+Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
 {
     const char* forced = std::getenv("VURL_DISPLAY");
     const std::string choice = forced ? forced : "";
@@ -72,9 +68,11 @@ Launch::Launch(int& argc, char** argv)
     // is neither, so a menu entry still opens the window.
     if (choice.empty() && LinesArePiped())
         display_ = MakeLines();
+    // Why the desktop display could not even be loaded: said only when it was asked for.
+    std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
-        display_ = MakeDesktop(argc, argv);
-    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
+        display_ = LoadDesktopDisplay(argc, argv, desktopProblem);
+    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
@@ -86,6 +84,8 @@ Launch::Launch(int& argc, char** argv)
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
             std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\".\n",
                 choice.c_str());
+        else if (choice == "desktop" && !desktopProblem.empty())
+            std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else
             std::fprintf(stderr,
                 "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
@@ -93,10 +93,6 @@ Launch::Launch(int& argc, char** argv)
         return;
     }
 
-    // Every argument names a document; Vurl has no options.
-    std::vector<std::string> documents;
-    for (int i = 1; i < argc; ++i)
-        documents.emplace_back(argv[i]);
     BApplication::SetLaunchDocuments(std::move(documents));
     Display::Install(display_.get());
 }

@@ -95,62 +95,65 @@ void TerminalFilePanel::ChooseTypedPath(PanelSession& panel)
     }
 }
 
-void TerminalFilePanel::Key(PanelSession& panel, int key, bool isCode, const std::string& typed)
+void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key)
 {
+    using Kind = TerminalKey::Kind;
     if (typingPath_) {
-        if (key == TerminalScreen::kEscape && !isCode) {
+        if (key.kind == Kind::Escape) {
             typingPath_ = false;
             note_.clear();
-        } else if (key == '\r' || key == '\n' || (isCode && key == KEY_ENTER)) {
+        } else if (key.kind == Kind::Enter) {
             ChooseTypedPath(panel);
-        } else if (path_.Text().empty() && (key == 127 || (isCode && key == KEY_BACKSPACE))) {
+        } else if (key.kind == Kind::Backspace && path_.Text().empty()) {
             typingPath_ = false;
         } else {
-            TerminalScreen::EditKey(path_, key, isCode, typed);
+            TerminalScreen::EditKey(path_, key);
         }
         return;
     }
     const int count = int(entries_.size());
-    if (!typed.empty() && key != ' ') {
-        typingPath_ = true;
-        note_.clear();
-        path_.SetText(typed);
+    switch (key.kind) {
+    case Kind::Text:
+        if (!key.IsSpace()) {
+            typingPath_ = true;
+            note_.clear();
+            path_.SetText(key.text);
+        }
         return;
-    }
-    if (key == TerminalScreen::kEscape && !isCode) {
+    case Kind::Escape:
         panel.Cancel();
         return;
-    }
-    if (key == '\r' || key == '\n' || (isCode && key == KEY_ENTER)) {
+    case Kind::Enter:
         ChooseEntry(panel);
         return;
-    }
-    if (key == 127 || (isCode && key == KEY_BACKSPACE)) {
+    case Kind::Backspace:
         if (count > 0 && entries_[0].name == "..") {
             selected_ = 0;
             ChooseEntry(panel);
         }
         return;
+    default:
+        break;
     }
-    if (!isCode || count == 0)
+    if (count == 0)
         return;
-    switch (key) {
-    case KEY_UP:
+    switch (key.kind) {
+    case Kind::Up:
         selected_ = std::max(0, selected_ - 1);
         break;
-    case KEY_DOWN:
+    case Kind::Down:
         selected_ = std::min(count - 1, selected_ + 1);
         break;
-    case KEY_PPAGE:
+    case Kind::PageUp:
         selected_ = std::max(0, selected_ - listRows_);
         break;
-    case KEY_NPAGE:
+    case Kind::PageDown:
         selected_ = std::min(count - 1, selected_ + listRows_);
         break;
-    case KEY_HOME:
+    case Kind::Home:
         selected_ = 0;
         break;
-    case KEY_END:
+    case Kind::End:
         selected_ = count - 1;
         break;
     default:
@@ -182,7 +185,7 @@ void TerminalFilePanel::Draw(TerminalScreen& screen)
     if (selected_ >= listTop_ + listRows_)
         listTop_ = selected_ - listRows_ + 1;
     if (entries_.empty())
-        screen.Put(top + 2, left + 2, "(no brains or folders here)", inner, A_DIM);
+        screen.Put(top + 2, left + 2, "(nothing here to open)", inner, A_DIM);
     for (int i = 0; i < listRows_ && listTop_ + i < int(entries_.size()); ++i) {
         const PanelEntry& entry = entries_[size_t(listTop_ + i)];
         const std::string line = " " + entry.name + (entry.folder ? "/" : "");

@@ -9,6 +9,7 @@
 
 #include "DisplayState.h"
 #include "LineEditor.h"
+#include "TerminalKey.h"
 
 namespace kit {
 
@@ -20,7 +21,7 @@ public:
     // Starts afresh, listing the panel's folder, when another panel (or none) is showing.
     void Follow(const std::shared_ptr<PanelSession>& panel);
     // A key for the panel that is showing.
-    void Key(PanelSession& panel, int key, bool isCode, const std::string& typed);
+    void Key(PanelSession& panel, const TerminalKey& key);
     // Draws the panel centred on the screen, with the cursor in the path while one is typed.
     void Draw(TerminalScreen& screen);
     bool TypingPath() const { return typingPath_; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdint>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@ namespace kit {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr int kCharacterWaitMs = 100;
 
 enum Pair : short {
     kFramePair = 1,
@@ -42,7 +43,9 @@ bool TerminalScreen::Open()
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    colours_ = has_colors() && start_color() == OK;
+    // NO_COLOR, set to anything, asks for the look of a terminal without colours.
+    const char* noColour = std::getenv("NO_COLOR");
+    colours_ = (noColour == nullptr || *noColour == '\0') && has_colors() && start_color() == OK;
     if (colours_) {
         use_default_colors();
         init_pair(kFramePair, COLOR_CYAN, -1);
@@ -56,6 +59,10 @@ bool TerminalScreen::Open()
         init_pair(kNoticePair, COLOR_BLACK, COLOR_YELLOW);
     }
     getmaxyx(stdscr, rows_, columns_);
+    // Curses flushes its output after every cursor move until it has once been ended and
+    // taken up again, which splits a frame into dozens of writes that a terminal may show
+    // half done. Ending it before anything is drawn makes every frame one write.
+    Suspend();
     return true;
 }
 
@@ -83,17 +90,137 @@ void TerminalScreen::Resize()
     clearok(curscr, TRUE);
 }
 
-int TerminalScreen::ReadKey(wint_t& key)
+namespace {
+
+TerminalKey FunctionKey(int code)
 {
-    return get_wch(&key);
+    using Kind = TerminalKey::Kind;
+    switch (code) {
+    case KEY_ENTER:
+        return { Kind::Enter, {} };
+    case KEY_BTAB:
+        return { Kind::BackTab, {} };
+    case KEY_UP:
+        return { Kind::Up, {} };
+    case KEY_DOWN:
+        return { Kind::Down, {} };
+    case KEY_LEFT:
+        return { Kind::Left, {} };
+    case KEY_RIGHT:
+        return { Kind::Right, {} };
+    case KEY_HOME:
+        return { Kind::Home, {} };
+    case KEY_END:
+        return { Kind::End, {} };
+    case KEY_PPAGE:
+        return { Kind::PageUp, {} };
+    case KEY_NPAGE:
+        return { Kind::PageDown, {} };
+    case KEY_BACKSPACE:
+        return { Kind::Backspace, {} };
+    case KEY_DC:
+        return { Kind::Delete, {} };
+    case KEY_RESIZE:
+        return { Kind::Resize, {} };
+    default:
+        return { code == KEY_F(10) ? Kind::Menu : Kind::None, {} };
+    }
 }
 
-void TerminalScreen::UnreadKey(int result, wint_t key)
+} // namespace
+
+bool TerminalScreen::ReadKey(TerminalKey& key)
 {
-    if (result == KEY_CODE_YES)
-        ungetch(int(key));
-    else if (result == OK)
-        unget_wch(wchar_t(key));
+    if (!unread_.empty()) {
+        key = std::move(unread_.front());
+        unread_.pop_front();
+        return true;
+    }
+    if (!ReadCharacter(key))
+        return false;
+    if (key.kind == TerminalKey::Kind::Escape) {
+        // Alt and a letter arrives as Escape and the letter together.
+        TerminalKey next;
+        if (ReadCharacter(next)) {
+            if (next.kind == TerminalKey::Kind::Text && (next.text == "f" || next.text == "F"))
+                key = { TerminalKey::Kind::Menu, {} };
+            else
+                unread_.push_back(std::move(next));
+        }
+    }
+    return true;
+}
+
+void TerminalScreen::Suspend()
+{
+    def_prog_mode();
+    endwin();
+}
+
+void TerminalScreen::Resume()
+{
+    // The next refresh puts curses's own modes back; the screen may have been resized or
+    // written over meanwhile.
+    Resize();
+}
+
+int TerminalScreen::ReadCode(bool wait)
+{
+    if (!unreadCodes_.empty()) {
+        const int code = unreadCodes_.front();
+        unreadCodes_.pop_front();
+        return code;
+    }
+    if (!wait)
+        return getch();
+    // The rest of a character's bytes: they come together, but a slow link gets a moment.
+    timeout(kCharacterWaitMs);
+    const int code = getch();
+    nodelay(stdscr, TRUE);
+    return code;
+}
+
+bool TerminalScreen::ReadCharacter(TerminalKey& key)
+{
+    // Bytes, not get_wch: curses drops every key after a byte the locale cannot decode.
+    const int first = ReadCode(false);
+    if (first == ERR)
+        return false;
+    if (first > 0xFF) {
+        key = FunctionKey(first);
+        return true;
+    }
+    if (first < 0x80) {
+        key = KeyOfCharacter(char32_t(first));
+        return true;
+    }
+    std::string bytes(1, char(first));
+    for (;;) {
+        const LocaleCharacter character = DecodeLocale(bytes);
+        if (!character.incomplete) {
+            // What the character did not take starts the next one.
+            for (std::size_t i = bytes.size(); i > character.bytes; --i)
+                unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
+            key = KeyOfCharacter(character.code);
+            return true;
+        }
+        const int more = ReadCode(true);
+        if (more == ERR || more > 0xFF) {
+            // Cut short: the first byte is one replacement, and the rest is read afresh.
+            if (more != ERR)
+                unreadCodes_.push_front(more);
+            for (std::size_t i = bytes.size(); i > 1; --i)
+                unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
+            key = KeyOfCharacter(0xFFFD);
+            return true;
+        }
+        bytes += char(more);
+    }
+}
+
+void TerminalScreen::UnreadKey(const TerminalKey& key)
+{
+    unread_.push_front(key);
 }
 
 attr_t TerminalScreen::LookOf(Look look) const
@@ -169,14 +296,22 @@ void TerminalScreen::HideCursor()
 
 void TerminalScreen::EndFrame()
 {
-    if (cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_) {
-        curs_set(1);
+    const bool show = cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_;
+    if (show)
         move(cursorRow_, cursorColumn_);
-    } else {
-        curs_set(0);
+    else
         move(std::max(0, rows_ - 1), 0);
+    // curs_set writes at once: hidden before the frame, shown after it, so the cursor never
+    // shows where it does not belong, and only a change costs a write beside the frame's own.
+    if (!show && cursorShown_) {
+        curs_set(0);
+        cursorShown_ = false;
     }
     refresh();
+    if (show && !cursorShown_) {
+        curs_set(1);
+        cursorShown_ = true;
+    }
 }
 
 void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)
@@ -230,59 +365,45 @@ void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t lo
     PutSymbol(bottom, right, ACS_LRCORNER, look);
 }
 
-bool TerminalScreen::EditKey(LineEditor& editor, int key, bool isCode, const std::string& typed)
+bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
 {
-    if (!typed.empty()) {
-        editor.Insert(typed);
+    using Kind = TerminalKey::Kind;
+    switch (key.kind) {
+    case Kind::Text:
+        editor.Insert(key.text);
         return true;
-    }
-    if (isCode) {
-        switch (key) {
-        case KEY_LEFT:
-            editor.Left();
-            return false;
-        case KEY_RIGHT:
-            editor.Right();
-            return false;
-        case KEY_HOME:
-            editor.Home();
-            return false;
-        case KEY_END:
+    case Kind::Left:
+        editor.Left();
+        return false;
+    case Kind::Right:
+        editor.Right();
+        return false;
+    case Kind::Home:
+        editor.Home();
+        return false;
+    case Kind::End:
+        editor.End();
+        return false;
+    case Kind::Backspace:
+        return editor.Backspace();
+    case Kind::Delete:
+        return editor.Delete();
+    case Kind::Control:
+        // The shell's line-editing keys, where no menu item has taken them.
+        if (key.IsControl('e')) {
             editor.End();
             return false;
-        case KEY_BACKSPACE:
-            return editor.Backspace();
-        case KEY_DC:
-            return editor.Delete();
-        default:
-            return false;
         }
+        if (key.IsControl('u'))
+            return editor.DeleteToStart();
+        if (key.IsControl('k'))
+            return editor.DeleteToEnd();
+        if (key.IsControl('w'))
+            return editor.DeleteWordBefore();
+        return false;
+    default:
+        return false;
     }
-    if (key == 127 || key == Ctrl('H'))
-        return editor.Backspace();
-    return false;
-}
-
-std::string TerminalScreen::Utf8FromWide(wchar_t c)
-{
-    const auto code = std::uint32_t(c);
-    std::string out;
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-    return out;
 }
 
 std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)

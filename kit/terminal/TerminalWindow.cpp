@@ -11,6 +11,7 @@
 namespace kit {
 namespace {
 
+using Kind = TerminalKey::Kind;
 using Look = TerminalScreen::Look;
 
 std::string MenuShortcutText(char shortcut)
@@ -18,6 +19,15 @@ std::string MenuShortcutText(char shortcut)
     if (shortcut == 0)
         return {};
     return std::string("Ctrl+") + char(std::toupper(static_cast<unsigned char>(shortcut)));
+}
+
+bool HasShortcut(const WindowState& window, char letter)
+{
+    for (const MenuState& menu : window.menus)
+        for (const MenuItemState& item : menu.items)
+            if (!item.separator && std::tolower(static_cast<unsigned char>(item.shortcut)) == letter)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -37,12 +47,12 @@ void TerminalWindow::OpenMenu(const WindowState& window, int menu)
         }
 }
 
-void TerminalWindow::Key(const WindowState& window, int key, bool isCode, const std::string& typed)
+void TerminalWindow::Key(const WindowState& window, const TerminalKey& key)
 {
     if (menuOpen_)
-        MenuKey(window, key, isCode);
+        MenuKey(window, key);
     else
-        WindowKey(window, key, isCode, typed);
+        WindowKey(window, key);
 }
 
 bool TerminalWindow::TakesText(const WindowState& window) const
@@ -51,12 +61,13 @@ bool TerminalWindow::TakesText(const WindowState& window) const
     return !menuOpen_ && focused != nullptr && focused->kind == ViewKind::TextControl && focused->enabled;
 }
 
-void TerminalWindow::MenuKey(const WindowState& window, int key, bool isCode)
+void TerminalWindow::MenuKey(const WindowState& window, const TerminalKey& key)
 {
     if (window.menus.empty() || size_t(menu_) >= window.menus.size()) {
         menuOpen_ = false;
         return;
     }
+    const int menus = int(window.menus.size());
     const auto& items = window.menus[size_t(menu_)].items;
     auto step = [&](int direction) {
         const int count = int(items.size());
@@ -68,42 +79,24 @@ void TerminalWindow::MenuKey(const WindowState& window, int key, bool isCode)
             }
         }
     };
-    if (isCode) {
-        switch (key) {
-        case KEY_UP:
-            step(-1);
-            return;
-        case KEY_DOWN:
-            step(1);
-            return;
-        case KEY_LEFT:
-            OpenMenu(window, (menu_ + int(window.menus.size()) - 1) % int(window.menus.size()));
-            return;
-        case KEY_RIGHT:
-            OpenMenu(window, (menu_ + 1) % int(window.menus.size()));
-            return;
-        case KEY_ENTER:
-            break;
-        default:
-            if (key == KEY_F(10))
-                menuOpen_ = false;
-            return;
-        }
-    }
-    if (key == TerminalScreen::kEscape) {
+    if (key.kind == Kind::Up) {
+        step(-1);
+    } else if (key.kind == Kind::Down) {
+        step(1);
+    } else if (key.kind == Kind::Left) {
+        OpenMenu(window, (menu_ + menus - 1) % menus);
+    } else if (key.kind == Kind::Right) {
+        OpenMenu(window, (menu_ + 1) % menus);
+    } else if (key.kind == Kind::Escape || key.kind == Kind::Menu) {
         menuOpen_ = false;
-        return;
-    }
-    if (key == KEY_ENTER || key == '\r' || key == '\n' || key == ' ') {
+    } else if (key.kind == Kind::Enter || key.IsSpace()) {
         menuOpen_ = false;
         if (menuItem_ >= 0)
             input::ChooseMenuItem(window.id, menu_, menuItem_);
-        return;
-    }
-    if (!isCode && key > 0 && key < 27) {
+    } else if (key.kind == Kind::Control) {
         // A shortcut still works with the menu open; the menu closes as it would for a click.
         menuOpen_ = false;
-        WindowKey(window, key, false, {});
+        WindowKey(window, key);
     }
 }
 
@@ -121,6 +114,21 @@ void TerminalWindow::MoveFocus(const WindowState& window, int step)
     input::Focus(window.id, order[size_t((index + step + count) % count)]);
 }
 
+void TerminalWindow::ScrollAnswers(const WindowState& window, int direction)
+{
+    // Long answers scroll by half a field, so the words on either side stay in view.
+    for (const ViewState& view : window.views) {
+        if (view.kind != ViewKind::TextControl || view.enabled)
+            continue;
+        Scroll& scroll = scrolls_[{ window.id, view.name }];
+        const int page = std::max(1, CellGeometry::SpanOf(view.frame).Width() / 2);
+        if (direction > 0 && scroll.first + page < CellsOf(view.text))
+            scroll.first += page;
+        else if (direction < 0)
+            scroll.first = scroll.first > page ? scroll.first - page : 0;
+    }
+}
+
 TerminalWindow::FieldEdit& TerminalWindow::EditOf(const WindowState& window, const ViewState& view)
 {
     FieldEdit& edit = edits_[{ window.id, view.name }];
@@ -133,160 +141,206 @@ TerminalWindow::FieldEdit& TerminalWindow::EditOf(const WindowState& window, con
     return edit;
 }
 
-void TerminalWindow::WindowKey(const WindowState& window, int key, bool isCode, const std::string& typed)
+void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key)
 {
-    if (isCode && key == KEY_F(10)) {
+    switch (key.kind) {
+    case Kind::Menu:
         OpenMenu(window, 0);
         return;
-    }
-    if (key == '\t' || (isCode && key == KEY_BTAB)) {
-        MoveFocus(window, key == '\t' ? 1 : -1);
+    case Kind::Tab:
+    case Kind::BackTab:
+        MoveFocus(window, key.kind == Kind::Tab ? 1 : -1);
         return;
-    }
-    if (key == '\r' || key == '\n' || (isCode && key == KEY_ENTER)) {
+    case Kind::Enter:
         input::PressEnter(window.id);
         return;
-    }
-    if (!isCode && key > 0 && key < 27 && key != TerminalScreen::Ctrl('H')) {
-        input::PressShortcut(window.id, char('a' + key - 1));
-        return;
-    }
-    if (isCode && (key == KEY_NPAGE || key == KEY_PPAGE)) {
-        // Long answers scroll by half a field, so the words on either side stay in view.
-        for (const ViewState& view : window.views) {
-            if (view.kind != ViewKind::TextControl || view.enabled)
-                continue;
-            Scroll& scroll = scrolls_[{ window.id, view.name }];
-            const int page = std::max(1, CellGeometry::SpanOf(view.frame).Width() / 2);
-            if (key == KEY_NPAGE && scroll.first + page < CellsOf(view.text))
-                scroll.first += page;
-            else if (key == KEY_PPAGE)
-                scroll.first = scroll.first > page ? scroll.first - page : 0;
+    case Kind::Control:
+        // A menu item's shortcut comes first (Ctrl+A stays About); the rest may edit a field.
+        if (!TakesText(window) || HasShortcut(window, key.text[0])) {
+            input::PressShortcut(window.id, key.text[0]);
+            return;
         }
+        break;
+    case Kind::PageUp:
+    case Kind::PageDown:
+        ScrollAnswers(window, key.kind == Kind::PageDown ? 1 : -1);
         return;
+    default:
+        break;
     }
     const ViewState* focused = window.View(window.focus);
     if (focused == nullptr)
         return;
-    if (focused->kind == ViewKind::Button && key == ' ' && !isCode) {
+    if (focused->kind == ViewKind::Button && key.IsSpace()) {
         input::PressButton(window.id, focused->name);
         return;
     }
     if (focused->kind != ViewKind::TextControl || !focused->enabled)
         return;
     FieldEdit& edit = EditOf(window, *focused);
-    if (TerminalScreen::EditKey(edit.editor, key, isCode, typed))
+    if (TerminalScreen::EditKey(edit.editor, key))
         input::EditText(window.id, focused->name, edit.editor.Text(), edit.serial);
+}
+
+TerminalWindow::Box TerminalWindow::BoxOf(const WindowState& window, int rows, int columns)
+{
+    Box box;
+    box.innerColumns = CellGeometry::ColumnsForWidth(window.frame.Width());
+    box.innerRows = CellGeometry::RowsForHeight(window.frame.Height());
+    box.top = std::max(0, (rows - box.innerRows - 2) / 2);
+    box.left = std::max(0, (columns - box.innerColumns - 2) / 2);
+    return box;
+}
+
+TerminalWindow::Place TerminalWindow::PlaceOf(const Box& box, const ViewState& view)
+{
+    const CellSpan span = CellGeometry::SpanOf(view.frame);
+    Place place;
+    if (span.row < 0 || span.row >= box.innerRows)
+        return place;
+    const int clientLeft = box.left + 1;
+    const int clientRight = box.left + box.innerColumns; // the last column inside the frame
+    place.row = box.top + 1 + span.row;
+    place.first = clientLeft + span.firstColumn;
+    place.last = std::min(clientRight, clientLeft + span.lastColumn);
+    place.shown = place.last >= place.first;
+    return place;
+}
+
+std::vector<int> TerminalWindow::TitleColumns(const WindowState& window, int first)
+{
+    std::vector<int> columns;
+    int column = first + 1;
+    for (const MenuState& menu : window.menus) {
+        columns.push_back(column);
+        column += CellsOf(" " + menu.label + " ") + 1;
+    }
+    return columns;
 }
 
 void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
 {
-    const int rows = screen.Rows();
-    const int columns = screen.Columns();
-    const int innerColumns = CellGeometry::ColumnsForWidth(window.frame.Width());
-    const int innerRows = CellGeometry::RowsForHeight(window.frame.Height());
-    const int top = std::max(0, (rows - innerRows - 2) / 2);
-    const int left = std::max(0, (columns - innerColumns - 2) / 2);
-    screen.DrawBox(top, left, innerRows + 2, innerColumns + 2, screen.LookOf(Look::Frame));
-    const std::string title = " " + window.title + " ";
-    const int titleCells = std::min(CellsOf(title), innerColumns - 2);
-    screen.Put(top, left + 1 + std::max(0, (innerColumns - titleCells) / 2), title, titleCells,
-        screen.LookOf(Look::Title));
-
-    const int clientTop = top + 1;
-    const int clientLeft = left + 1;
-    const int clientRight = left + innerColumns; // the last column inside the frame
-    menuColumns_.clear();
+    const Box box = BoxOf(window, screen.Rows(), screen.Columns());
+    DrawFrame(screen, window, box);
     for (const ViewState& view : window.views) {
-        const CellSpan span = CellGeometry::SpanOf(view.frame);
-        if (span.row < 0 || span.row >= innerRows)
-            continue;
-        const int row = clientTop + span.row;
-        const int first = clientLeft + span.firstColumn;
-        const int last = std::min(clientRight, clientLeft + span.lastColumn);
-        if (last < first)
+        const Place place = PlaceOf(box, view);
+        if (!place.shown)
             continue;
         switch (view.kind) {
         case ViewKind::Plain:
             break;
-        case ViewKind::MenuBar: {
-            screen.Fill(row, first, last - first + 1, screen.LookOf(Look::MenuBar));
-            menuRow_ = row;
-            int column = first + 1;
-            for (size_t m = 0; m < window.menus.size(); ++m) {
-                const std::string label = " " + window.menus[m].label + " ";
-                menuColumns_.push_back(column);
-                const bool chosen = menuOpen_ && int(m) == menu_;
-                screen.Put(row, column, label, last - column + 1,
-                    screen.LookOf(chosen ? Look::MenuChosen : Look::MenuBar));
-                column += CellsOf(label) + 1;
-            }
+        case ViewKind::MenuBar:
+            DrawMenuBar(screen, window, place);
             break;
-        }
-        case ViewKind::TextControl: {
-            screen.Put(row, first, view.label, last - first + 1, view.enabled ? A_BOLD : A_NORMAL);
-            BRect fieldFrame = view.frame;
-            fieldFrame.left += view.divider;
-            const int labelEnd = first + CellsOf(view.label);
-            const int fieldFirst
-                = std::max(labelEnd, clientLeft + CellGeometry::SpanOf(fieldFrame).firstColumn);
-            const int width = last - fieldFirst + 1;
-            if (width <= 0)
-                break;
-            if (view.enabled) {
-                FieldEdit& edit = EditOf(window, view);
-                const LineEditor::Visible shown = edit.editor.Show(width);
-                screen.Fill(row, fieldFirst, width, screen.LookOf(Look::Field));
-                screen.Put(row, fieldFirst, shown.text, width, screen.LookOf(Look::Field));
-                if (view.name == window.focus)
-                    screen.PlaceCursor(row, fieldFirst + shown.cursorCell);
-            } else {
-                Scroll& scroll = scrolls_[{ window.id, view.name }];
-                if (scroll.serial != view.textSerial) {
-                    scroll.serial = view.textSerial;
-                    scroll.first = 0;
-                }
-                const int length = CellsOf(view.text);
-                screen.Fill(row, fieldFirst, width, screen.LookOf(Look::Answer));
-                screen.Put(row, fieldFirst, FitCells(view.text, scroll.first, width), width,
-                    screen.LookOf(Look::Answer));
-                // Arrows at the ends say there is more, and PgUp/PgDn show it.
-                if (scroll.first > 0)
-                    screen.Put(row, fieldFirst, "<", 1, screen.LookOf(Look::Answer) | A_REVERSE);
-                if (length > scroll.first + width)
-                    screen.Put(row, last, ">", 1, screen.LookOf(Look::Answer) | A_REVERSE);
-            }
+        case ViewKind::TextControl:
+            DrawField(screen, window, view, box, place);
             break;
-        }
-        case ViewKind::Button: {
-            const std::string label = "[ " + view.label + " ]";
-            const int cells = CellsOf(label);
-            const int column = first + std::max(0, (last - first + 1 - cells) / 2);
-            const bool focused = view.name == window.focus;
-            attr_t look = screen.LookOf(focused ? Look::FocusedButton : Look::Button);
-            if (!view.enabled)
-                look = A_DIM;
-            screen.Put(row, column, label, last - column + 1, look);
-            if (focused)
-                screen.PlaceCursor(row, -1); // a focused button shows no text cursor
+        case ViewKind::Button:
+            DrawButton(screen, window, view, place);
             break;
-        }
         }
     }
+    DrawSizeNotice(screen, window);
+}
 
-    const int needColumns = CellGeometry::ColumnsToHold(window.minWidth) + 2;
-    const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
-    if (columns < needColumns || rows < needRows) {
-        const std::string notice = " Terminal too small: Vurl needs " + std::to_string(needColumns) + "x"
-            + std::to_string(needRows) + " ";
-        screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
-        screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
+void TerminalWindow::DrawFrame(TerminalScreen& screen, const WindowState& window, const Box& box) const
+{
+    screen.DrawBox(box.top, box.left, box.innerRows + 2, box.innerColumns + 2, screen.LookOf(Look::Frame));
+    const std::string title = " " + window.title + " ";
+    const int titleCells = std::min(CellsOf(title), box.innerColumns - 2);
+    screen.Put(box.top, box.left + 1 + std::max(0, (box.innerColumns - titleCells) / 2), title, titleCells,
+        screen.LookOf(Look::Title));
+}
+
+void TerminalWindow::DrawMenuBar(TerminalScreen& screen, const WindowState& window, const Place& place) const
+{
+    screen.Fill(place.row, place.first, place.last - place.first + 1, screen.LookOf(Look::MenuBar));
+    const std::vector<int> columns = TitleColumns(window, place.first);
+    for (size_t m = 0; m < window.menus.size(); ++m) {
+        const bool chosen = menuOpen_ && int(m) == menu_;
+        screen.Put(place.row, columns[m], " " + window.menus[m].label + " ", place.last - columns[m] + 1,
+            screen.LookOf(chosen ? Look::MenuChosen : Look::MenuBar));
     }
 }
 
-void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window)
+void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view,
+    const Box& box, const Place& place)
 {
-    if (size_t(menu_) >= window.menus.size() || size_t(menu_) >= menuColumns_.size())
+    screen.Put(
+        place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
+    BRect fieldFrame = view.frame;
+    fieldFrame.left += view.divider;
+    const int labelEnd = place.first + CellsOf(view.label);
+    const int fieldFirst = std::max(labelEnd, box.left + 1 + CellGeometry::SpanOf(fieldFrame).firstColumn);
+    const int width = place.last - fieldFirst + 1;
+    if (width <= 0)
+        return;
+    if (view.enabled) {
+        FieldEdit& edit = EditOf(window, view);
+        const LineEditor::Visible shown = edit.editor.Show(width);
+        screen.Fill(place.row, fieldFirst, width, screen.LookOf(Look::Field));
+        screen.Put(place.row, fieldFirst, shown.text, width, screen.LookOf(Look::Field));
+        if (view.name == window.focus)
+            screen.PlaceCursor(place.row, fieldFirst + shown.cursorCell);
+        return;
+    }
+    // A field nobody can type into shows an answer, scrolled by PgUp and PgDn.
+    Scroll& scroll = scrolls_[{ window.id, view.name }];
+    if (scroll.serial != view.textSerial) {
+        scroll.serial = view.textSerial;
+        scroll.first = 0;
+    }
+    const attr_t look = screen.LookOf(Look::Answer);
+    screen.Fill(place.row, fieldFirst, width, look);
+    screen.Put(place.row, fieldFirst, FitCells(view.text, scroll.first, width), width, look);
+    // Arrows at the ends say there is more.
+    if (scroll.first > 0)
+        screen.Put(place.row, fieldFirst, "<", 1, look | A_REVERSE);
+    if (CellsOf(view.text) > scroll.first + width)
+        screen.Put(place.row, place.last, ">", 1, look | A_REVERSE);
+}
+
+void TerminalWindow::DrawButton(
+    TerminalScreen& screen, const WindowState& window, const ViewState& view, const Place& place) const
+{
+    const std::string label = "[ " + view.label + " ]";
+    const int column = place.first + std::max(0, (place.last - place.first + 1 - CellsOf(label)) / 2);
+    const bool focused = view.name == window.focus;
+    attr_t look = screen.LookOf(focused ? Look::FocusedButton : Look::Button);
+    if (!view.enabled)
+        look = A_DIM;
+    screen.Put(place.row, column, label, place.last - column + 1, look);
+    if (focused)
+        screen.PlaceCursor(place.row, -1); // a focused button shows no text cursor
+}
+
+void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& window) const
+{
+    const int rows = screen.Rows();
+    const int columns = screen.Columns();
+    const int needColumns = CellGeometry::ColumnsToHold(window.minWidth) + 2;
+    const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
+    if (columns >= needColumns && rows >= needRows)
+        return;
+    const std::string notice
+        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
+    screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
+    screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
+}
+
+void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window) const
+{
+    if (size_t(menu_) >= window.menus.size())
+        return;
+    // The menu drops from its title, wherever the menu bar is in the window's current layout.
+    const Box box = BoxOf(window, screen.Rows(), screen.Columns());
+    Place bar;
+    for (const ViewState& view : window.views)
+        if (view.kind == ViewKind::MenuBar) {
+            bar = PlaceOf(box, view);
+            break;
+        }
+    if (!bar.shown)
         return;
     const MenuState& menu = window.menus[size_t(menu_)];
     int labelCells = 0, shortcutCells = 0;
@@ -295,8 +349,8 @@ void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window)
         shortcutCells = std::max(shortcutCells, int(MenuShortcutText(item.shortcut).size()));
     }
     const int inner = labelCells + (shortcutCells ? shortcutCells + 3 : 0) + 2;
-    const int top = menuRow_ + 1;
-    const int left = menuColumns_[size_t(menu_)] - 1;
+    const int top = bar.row + 1;
+    const int left = TitleColumns(window, bar.first)[size_t(menu_)] - 1;
     const attr_t frame = screen.LookOf(Look::Frame);
     screen.DrawBox(top, left, int(menu.items.size()) + 2, inner + 2, frame);
     for (size_t i = 0; i < menu.items.size(); ++i) {

@@ -11,6 +11,7 @@
 
 #include "DisplayState.h"
 #include "LineEditor.h"
+#include "TerminalKey.h"
 
 namespace kit {
 
@@ -23,17 +24,17 @@ public:
     void OpenMenu(const WindowState& window, int menu);
     void CloseMenu() { menuOpen_ = false; }
 
-    // A key for the window, or for its menu while the menu is open. `typed` is the text the key
-    // types; while TakesText holds it may be a run of several typed keys.
-    void Key(const WindowState& window, int key, bool isCode, const std::string& typed);
+    // A key for the window, or for its menu while the menu is open. While TakesText holds, a
+    // Text key may be a run of several typed keys.
+    void Key(const WindowState& window, const TerminalKey& key);
     // Whether typed keys go straight into a field now (the menu closed, a field focused), so a
     // run of them can be inserted at once.
     bool TakesText(const WindowState& window) const;
 
     // Draws the window centred on the screen, and places the cursor in its focused field.
     void Draw(TerminalScreen& screen, const WindowState& window);
-    // Draws the open menu under its title; call after Draw, which finds where the titles are.
-    void DrawMenu(TerminalScreen& screen, const WindowState& window);
+    // Draws the open menu under its title in the menu bar.
+    void DrawMenu(TerminalScreen& screen, const WindowState& window) const;
 
 private:
     struct FieldEdit {
@@ -45,18 +46,39 @@ private:
         std::uint64_t serial = 0;
         int first = 0; // the first cell shown
     };
+    // Where the window's box sits on a screen: its top left corner and the cells inside.
+    struct Box {
+        int top = 0, left = 0, innerRows = 0, innerColumns = 0;
+    };
+    // The cells a view takes on the screen; `shown` is false when none of them is inside.
+    struct Place {
+        bool shown = false;
+        int row = 0, first = 0, last = 0;
+    };
 
-    void WindowKey(const WindowState& window, int key, bool isCode, const std::string& typed);
-    void MenuKey(const WindowState& window, int key, bool isCode);
+    static Box BoxOf(const WindowState& window, int rows, int columns);
+    static Place PlaceOf(const Box& box, const ViewState& view);
+    // Where each menu's title starts on the bar that starts at column `first`.
+    static std::vector<int> TitleColumns(const WindowState& window, int first);
+
+    void WindowKey(const WindowState& window, const TerminalKey& key);
+    void MenuKey(const WindowState& window, const TerminalKey& key);
     void MoveFocus(const WindowState& window, int step);
+    void ScrollAnswers(const WindowState& window, int direction);
     FieldEdit& EditOf(const WindowState& window, const ViewState& view);
+
+    void DrawFrame(TerminalScreen& screen, const WindowState& window, const Box& box) const;
+    void DrawMenuBar(TerminalScreen& screen, const WindowState& window, const Place& place) const;
+    void DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view, const Box& box,
+        const Place& place);
+    void DrawButton(
+        TerminalScreen& screen, const WindowState& window, const ViewState& view, const Place& place) const;
+    void DrawSizeNotice(TerminalScreen& screen, const WindowState& window) const;
 
     std::map<std::pair<int32, std::string>, FieldEdit> edits_;
     std::map<std::pair<int32, std::string>, Scroll> scrolls_;
     bool menuOpen_ = false;
     int menu_ = 0, menuItem_ = 0;
-    std::vector<int> menuColumns_; // where each menu's title starts on screen
-    int menuRow_ = 0;
 };
 
 } // namespace kit

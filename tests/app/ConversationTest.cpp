@@ -56,6 +56,8 @@ TEST_F(AppHarness, EnterWithoutABrainOnlyWarns)
     const Row rows[] = {
         { "Cancel", [](kit::HeadlessDisplay& d) { return d.PressAlertButton("Cancel"); }, false },
         { "Escape", [](kit::HeadlessDisplay& d) { return d.PressAlertEscape(); }, false },
+        { "closed by the window manager, as Cancel", [](kit::HeadlessDisplay& d) { return d.CloseAlert(); },
+            false },
         { "Load", [](kit::HeadlessDisplay& d) { return d.PressAlertButton("Load"); }, true },
         { "Enter presses Load, the last button", [](kit::HeadlessDisplay& d) { return d.PressAlertEnter(); },
             true },

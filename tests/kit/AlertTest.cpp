@@ -97,6 +97,61 @@ TEST_F(KitTest, AlertsFromTwoThreadsAreAnsweredSeparately)
     EXPECT_EQ(rightAnswer, 0);
 }
 
+TEST_F(KitTest, EscapeAndACloseFromOutsideAnswerAsAButton)
+{
+    // -1: the alert stays up, waiting for a button.
+    struct Row {
+        const char* name;
+        std::vector<const char*> buttons;
+        int32 escapeShortcut;
+        int32 onEscape;
+        int32 onClose;
+    };
+    const Row rows[] = {
+        { "one button", { "Okay" }, -1, 0, 0 },
+        { "one button with the Escape shortcut", { "Okay" }, 0, 0, 0 },
+        { "two, Escape on the first", { "Cancel", "Load" }, 0, 0, 0 },
+        { "two, Escape on the second", { "Load", "Cancel" }, 1, 1, 1 },
+        { "three, none Escape's", { "Left", "Middle", "Right" }, -1, -1, 0 },
+    };
+    for (const Row& row : rows) {
+        for (const bool byEscape : { true, false }) {
+            SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
+            RecordingWindow window;
+            std::atomic<int32> answer { -2 };
+            window.onMessage = [&](BMessage* message) {
+                if (message->what != kAsk)
+                    return;
+                const auto label = [&](size_t i) { return i < row.buttons.size() ? row.buttons[i] : nullptr; };
+                BAlert* alert = new BAlert("t", "text", label(0), label(1), label(2));
+                if (row.escapeShortcut >= 0)
+                    alert->SetShortcut(row.escapeShortcut, B_ESCAPE);
+                answer = alert->Go();
+            };
+            window.Show();
+            window.PostMessage(kAsk);
+            Settle();
+            ASSERT_EQ(display.Alerts().size(), 1u);
+            const int32 expected = byEscape ? row.onEscape : row.onClose;
+            EXPECT_EQ(byEscape ? display.PressAlertEscape() : display.CloseAlert(), expected >= 0);
+            Settle();
+            if (expected < 0) {
+                EXPECT_EQ(display.Alerts().size(), 1u) << "Escape has no button here";
+                ASSERT_TRUE(display.PressAlertButton(row.buttons.back()));
+                Settle();
+                EXPECT_EQ(answer, int32(row.buttons.size()) - 1);
+            } else {
+                EXPECT_EQ(answer, expected);
+            }
+            EXPECT_TRUE(display.Alerts().empty()) << "nothing is left waiting";
+            // The window goes on serving.
+            window.PostMessage(kPing);
+            Settle();
+            EXPECT_EQ(window.Received().back(), kPing);
+        }
+    }
+}
+
 TEST_F(KitTest, ClosingTheBoardAnswersEveryAlert)
 {
     RecordingWindow window;

@@ -1,0 +1,724 @@
+#include "BrainAnalysis.h"
+
+#include "BrainScan.h"
+#include "ZString.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+using BrainScan::kValueOffset;
+
+// The fixed buffers of the original format's readers; we serve more, but brains shared
+// with those readers must stay within them.
+constexpr std::size_t kOldBrainLimit = 16384 - 2;
+constexpr std::size_t kOldStimulusLimit = 255;
+constexpr std::size_t kOldResponseLimit = 511;
+constexpr std::size_t kOldResponsesPerBlock = 32;
+
+const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
+    BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
+const char* const kDirectives[] = { "<q>", "<b>", "<sys>" };
+
+// The interpreter's own marker search, so both agree on where every marker stands.
+int Find(const std::string& text, std::string_view marker, int from)
+{
+    return BrainScan::Find(text, marker, from);
+}
+
+int FindLineFeed(const std::string& text, int from)
+{
+    return BrainScan::FindLineFeed(text, from);
+}
+
+// Respond's case folding: the library's swap of the 26 ASCII capitals.
+std::string Folded(const std::string& s)
+{
+    char* folded = z_swap(s.c_str(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz");
+    std::string result(folded);
+    z_del(folded);
+    return result;
+}
+
+// The part of [first, end) that trimming keeps, by the library's blank test.
+void Trimmed(const std::string& text, int& first, int& end)
+{
+    while (first < end && z_isBlank(text[first]))
+        ++first;
+    while (end > first && z_isBlank(text[end - 1]))
+        --end;
+}
+
+bool IsHigh(char c)
+{
+    return static_cast<unsigned char>(c) >= 128;
+}
+
+// A value for a message: quoted, control characters escaped, long ones shortened.
+std::string Quoted(const std::string& s)
+{
+    constexpr std::size_t kShown = 60;
+    std::string out = "\"";
+    for (std::size_t k = 0; k < s.size() && k < kShown; ++k) {
+        unsigned char c = static_cast<unsigned char>(s[k]);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 32) {
+            const char* digits = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else
+            out += static_cast<char>(c);
+    }
+    if (s.size() > kShown)
+        out += "...";
+    return out + "\"";
+}
+
+std::string Q(const char* s)
+{
+    return std::string("\"") + s + "\"";
+}
+
+const char* HeadDescription(const std::string& marker)
+{
+    if (marker == "s>>")
+        return "an exact-stimulus block";
+    if (marker == "p>>")
+        return "a partial-stimulus block for statements";
+    if (marker == "p?>")
+        return "a partial-stimulus block for questions";
+    if (marker == "e>>")
+        return "the else block for statements";
+    return "the else block for questions";
+}
+
+bool IsHeadMarker(const std::string& marker)
+{
+    return marker == "s>>" || marker == "p>>" || marker == "p?>" || marker == "e>>" || marker == "e?>";
+}
+
+} // namespace
+
+BrainAnalysis::BrainAnalysis(std::string_view fileText)
+{
+    // Load copies up to the first NUL and appends one line feed.
+    std::size_t nul = fileText.find('\0');
+    cutAtNul = nul != std::string_view::npos;
+    text.assign(fileText.substr(0, nul));
+    text += '\n';
+
+    lineStarts.push_back(0);
+    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] == '\n')
+            lineStarts.push_back(static_cast<int>(k + 1));
+    }
+
+    ReadHeads();
+    ReadBlocks();
+    CheckText();
+    CheckHeader();
+    if (text.size() > 1) {
+        CheckStimuli();
+        CheckBlocks();
+        CheckResponses();
+        CheckMarkersInsideLines();
+    }
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+}
+
+// Reads the heads as Respond's searches meet them: each stimulus kind from the text's start,
+// the next one sought from the line feed that ends a stimulus; the first else of each kind.
+void BrainAnalysis::ReadHeads()
+{
+    for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
+        // The walk Respond's phases take over the heads of one kind.
+        BrainScan::Walk walk(text, marker);
+        for (int from = 0;;) {
+            int at = walk.Next(from);
+            if (at < 0)
+                break;
+            int lineEnd = FindLineFeed(text, at + kValueOffset);
+            if (lineEnd < 0) {
+                heads.push_back({ at, std::string(marker), false, at + kValueOffset, at + kValueOffset });
+                break;
+            }
+            heads.push_back({ at, std::string(marker), true, at + kValueOffset, lineEnd });
+            from = lineEnd;
+        }
+    }
+    for (const char* marker : { "e>>", "e?>" }) {
+        int at = Find(text, marker, 0);
+        if (at >= 0)
+            heads.push_back({ at, marker, false, at, at });
+    }
+    std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.at < b.at; });
+}
+
+// Reads each block's body: the "r>>" from its start up to the first "<<<" after it, each a
+// response from after its separator to the next line feed.
+void BrainAnalysis::ReadBlocks()
+{
+    for (int at = Find(text, "<<<", 0); at >= 0; at = Find(text, "<<<", at + 1))
+        ends.push_back(at);
+    for (int at = Find(text, "r>>", 0); at >= 0; at = Find(text, "r>>", at + 3))
+        responses.push_back(at);
+    for (std::size_t h = 0; h < heads.size(); ++h) {
+        const Head& head = heads[h];
+        bool isElse = head.marker[0] == 'e';
+        if (!isElse && !head.hasStimulus)
+            continue;
+        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
+        auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
+        range.end = end == ends.end() ? -1 : *end;
+        Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "" };
+        if (!isElse) {
+            int first = head.valueStart;
+            int end = head.valueEnd;
+            Trimmed(text, first, end);
+            block.stimulus = text.substr(first, end - first);
+            range.folded = Folded(block.stimulus);
+        }
+        int index = static_cast<int>(blocks.size());
+        if (range.end >= 0)
+            endOwner.emplace(range.end, index);
+        range.first = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.start) - responses.begin());
+        range.last = range.first;
+        if (range.end >= 0)
+            range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
+        if (head.marker == "s>>")
+            exactChain.push_back(index);
+        else if (head.marker == "p>>")
+            partialChain.push_back(index);
+        else if (head.marker == "p?>")
+            questionChain.push_back(index);
+        else if (head.marker == "e>>")
+            elseBlock = index;
+        else
+            questionElseBlock = index;
+        blocks.push_back(std::move(block));
+        ranges.push_back(std::move(range));
+    }
+
+    // A block's end is the first "<<<" after its start, so a later start never ends sooner:
+    // the blocks that count an "r>>" are those nearest above it, and the nearest one says.
+    std::vector<int> byStart(ranges.size());
+    for (std::size_t b = 0; b < ranges.size(); ++b)
+        byStart[b] = static_cast<int>(b);
+    std::stable_sort(byStart.begin(), byStart.end(), [&](int a, int b) { return ranges[a].start < ranges[b].start; });
+    responseOwner.assign(responses.size(), -1);
+    std::size_t nearest = 0;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        while (nearest + 1 < byStart.size() && ranges[byStart[nearest + 1]].start <= responses[k])
+            ++nearest;
+        if (byStart.empty() || ranges[byStart[nearest]].start > responses[k])
+            continue;
+        const BlockRange& range = ranges[byStart[nearest]];
+        if (static_cast<int>(k) >= range.first && static_cast<int>(k) < range.last)
+            responseOwner[k] = byStart[nearest];
+    }
+}
+
+// Reads a block's responses: each from after its marker's separator to the next line feed,
+// trimmed.
+std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) const
+{
+    std::vector<Response> candidates;
+    for (int k = ranges[block].first; k < ranges[block].last; ++k) {
+        int at = responses[k];
+        int first = at + kValueOffset;
+        int end = FindLineFeed(text, first);
+        if (end < 0)
+            end = static_cast<int>(text.size());
+        first = std::min(first, end);
+        Trimmed(text, first, end);
+        candidates.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+    }
+    return candidates;
+}
+
+BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
+{
+    Explanation result;
+    // Respond reads the line as a C string.
+    std::string input(line.substr(0, line.find('\0')));
+    result.question = !input.empty() && input.back() == '?';
+    if (text.size() <= 1) {
+        result.report = "File is of zero length.";
+        return result;
+    }
+    std::string folded = Folded(input);
+    for (int b : exactChain) {
+        if (ranges[b].folded == folded) {
+            result.phase = Phase::Exact;
+            result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
+            return result;
+        }
+        result.tried.push_back(&blocks[b]);
+    }
+    for (int b : result.question ? questionChain : partialChain) {
+        if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
+            result.phase = Phase::Partial;
+            result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
+            return result;
+        }
+        result.tried.push_back(&blocks[b]);
+    }
+    int b = result.question ? questionElseBlock : elseBlock;
+    if (b < 0) {
+        result.report = std::string("Else marker not found: ") + (result.question ? "e?>" : "e>>");
+        return result;
+    }
+    result.phase = Phase::Else;
+    result.block = &blocks[b];
+    result.responses = CandidatesOf(b);
+    return result;
+}
+
+void BrainAnalysis::CheckText()
+{
+    if (text.size() <= 1)
+        Add(0, Severity::Error,
+            "the brain is empty: every line gets the report \"File is of zero length.\" and no answer");
+    if (cutAtNul)
+        Add(static_cast<int>(text.size()) - 1, Severity::Warning,
+            "a NUL byte ends the brain here: nothing after it is ever read");
+
+    int crlf = 0;
+    int firstCr = -1;
+    for (std::size_t k = 1; k < text.size(); ++k) {
+        if (text[k] == '\n' && text[k - 1] == '\r') {
+            if (crlf++ == 0)
+                firstCr = static_cast<int>(k - 1);
+        }
+    }
+    if (crlf > 0) {
+        std::string more = crlf > 1 ? " (and " + std::to_string(crlf - 1) + " more lines)" : "";
+        Add(firstCr, Severity::Warning,
+            "CRLF line ending" + more
+                + ": the carriage return becomes part of the name and the version; save the file with LF line endings");
+    }
+    std::size_t size = text.size() - 1;
+    if (size > kOldBrainLimit)
+        Add(static_cast<int>(kOldBrainLimit), Severity::Note,
+            "the brain is " + std::to_string(size) + " bytes; the original format's readers hold at most "
+                + std::to_string(kOldBrainLimit) + " and stop here");
+}
+
+// Reads "n>>" and "v>>" as Load does: the first marker, a separator, the value up to the
+// first line feed after the marker, untrimmed.
+void BrainAnalysis::CheckHeader()
+{
+    struct HeaderLine {
+        const char* marker;
+        const char* what;
+        const char* missing;
+    };
+    const HeaderLine lines[] = {
+        { "n>>", "name", "no \"n>>\" name line: loading reports \"Name marker not found: n>>\"" },
+        { "v>>", "version",
+          "no \"v>>\" version line: loading reports \"Version marker not found: v>>\" and the empty version as not supported" },
+    };
+    for (const HeaderLine& header : lines) {
+        int at = Find(text, header.marker, 0);
+        if (at < 0) {
+            Add(0, Severity::Error, header.missing);
+            continue;
+        }
+        int lineEnd = FindLineFeed(text, at);
+        std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
+        for (int again = Find(text, header.marker, at + 3); again >= 0; again = Find(text, header.marker, again + 3))
+            Add(again, Severity::Warning,
+                std::string("a second ") + Q(header.marker) + " is ignored: the " + header.what + " is "
+                    + Quoted(value) + ", from " + Where(at));
+        char separator = text[at + 3];
+        if (header.marker[0] == 'n') {
+            if (separator != ' ' && separator != '\t' && separator != '\n')
+                Add(at + 3, Severity::Warning,
+                    "no blank after \"n>>\": " + Quoted(std::string(1, separator))
+                        + " is taken as the separator, so the name is " + Quoted(value));
+            continue;
+        }
+        if (value == "5" || value == "5.1")
+            continue;
+        std::string why;
+        if (value.empty() && separator >= '0' && separator <= '9')
+            why = ": it is empty, because the character right after \"v>>\" is its separator; write \"v>> "
+                + std::string(1, separator) + "\"";
+        else if (value.empty())
+            why = ": it is empty";
+        else if (value.back() == '\r')
+            why = ": it ends in a carriage return (CRLF line endings); save the file with LF line endings";
+        else if (z_isBlank(value.back()))
+            why = ": it ends in a blank";
+        else if (z_isBlank(value.front()))
+            why = ": it starts with a blank";
+        else
+            why = ": only \"5\" and \"5.1\" are";
+        Add(at, Severity::Error,
+            "version " + Quoted(value) + " is not supported" + why
+                + "; loading reports \"Brain scripting language version not supported: \"");
+    }
+    if (text.size() <= 1)
+        return;
+    if (elseBlock < 0)
+        Add(0, Severity::Error,
+            "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else marker not found: e>>\"");
+    if (questionElseBlock < 0)
+        Add(0, Severity::Error,
+            "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else marker not found: e?>\"");
+}
+
+void BrainAnalysis::CheckStimuli()
+{
+    for (const Head& head : heads) {
+        if (head.marker[0] == 'e')
+            continue;
+        if (!head.hasStimulus) {
+            Add(head.at, Severity::Warning,
+                Q(head.marker.c_str()) + " ends the file: it has no stimulus, and the search for " + Q(head.marker.c_str())
+                    + " heads stops here");
+            continue;
+        }
+        char separator = text[head.at + 3];
+        if (separator == '\n')
+            Add(head.at, Severity::Warning,
+                "nothing follows " + Q(head.marker.c_str()) + " on its line: the next line is read as its stimulus");
+        else if (separator != ' ' && separator != '\t')
+            Add(head.at + 3, Severity::Warning,
+                "no blank after " + Q(head.marker.c_str()) + ": " + Quoted(std::string(1, separator))
+                    + " is taken as the separator and is not part of the stimulus");
+        int first = head.valueStart;
+        int end = head.valueEnd;
+        Trimmed(text, first, end);
+        for (int k = head.valueStart; k < head.valueEnd; ++k) {
+            if ((k < first || k >= end) && IsHigh(text[k])) {
+                Add(k, Severity::Warning,
+                    std::string("the stimulus ") + (k < first ? "starts" : "ends")
+                        + " with a byte from 128 to 255, which trimming removes: it is read as "
+                        + Quoted(text.substr(first, end - first)));
+                break;
+            }
+        }
+        if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
+            Add(head.at, Severity::Note,
+                "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
+                    + std::to_string(kOldStimulusLimit));
+    }
+
+    std::map<std::string, int> exact; // folded stimulus -> block
+    for (int b : exactChain) {
+        auto [it, isNew] = exact.emplace(ranges[b].folded, b);
+        if (!isNew)
+            diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
+                "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
+                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)" });
+    }
+    for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
+        // The first of chain[0..j) whose folded stimulus occurs in chain[j]'s, or j for none.
+        // Long chains of short stimuli look up every piece of chain[j] among the earlier ones
+        // instead of trying each earlier one, so thousands of partial stimuli check at once.
+        std::unordered_map<std::string_view, std::size_t> earliest;
+        std::size_t indexed = 0;
+        auto firstContained = [&](std::size_t j) {
+            const std::string& folded = ranges[(*chain)[j]].folded;
+            if (j <= folded.size() * (folded.size() + 1) / 2) {
+                for (std::size_t i = 0; i < j; ++i) {
+                    const std::string& inner = ranges[(*chain)[i]].folded;
+                    if (!inner.empty() && folded.find(inner) != std::string::npos)
+                        return i;
+                }
+                return j;
+            }
+            for (; indexed < j; ++indexed)
+                earliest.emplace(ranges[(*chain)[indexed]].folded, indexed);
+            std::size_t found = j;
+            for (std::size_t first = 0; first < folded.size(); ++first) {
+                for (std::size_t length = 1; first + length <= folded.size(); ++length) {
+                    auto it = earliest.find(std::string_view(folded).substr(first, length));
+                    if (it != earliest.end() && it->second < found)
+                        found = it->second;
+                }
+            }
+            return found;
+        };
+        for (std::size_t j = 0; j < chain->size(); ++j) {
+            const Block& later = blocks[(*chain)[j]];
+            const std::string& folded = ranges[(*chain)[j]].folded;
+            if (folded.empty()) {
+                diagnostics.push_back({ later.line, later.column, Severity::Warning,
+                    "never answers: an empty partial stimulus matches no line" });
+                continue;
+            }
+            std::size_t i = firstContained(j);
+            if (i < j) {
+                const Block& earlier = blocks[(*chain)[i]];
+                diagnostics.push_back({ later.line, later.column, Severity::Warning,
+                    "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
+                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins" });
+            }
+        }
+    }
+}
+
+void BrainAnalysis::CheckBlocks()
+{
+    // The heads an author sees: those the interpreter reads, and head markers that start a line.
+    std::vector<int> authorHeads;
+    for (const Head& head : heads)
+        authorHeads.push_back(head.at);
+    for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
+        for (int at = Find(text, marker, 0); at >= 0; at = Find(text, marker, at + 1)) {
+            if (StartsLine(at))
+                authorHeads.push_back(at);
+        }
+    }
+    std::sort(authorHeads.begin(), authorHeads.end());
+    authorHeads.erase(std::unique(authorHeads.begin(), authorHeads.end()), authorHeads.end());
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const BlockRange& range = ranges[b];
+        auto add = [&](Severity severity, std::string message) {
+            diagnostics.push_back({ block.line, block.column, severity, std::move(message) });
+        };
+        if (range.end < 0) {
+            add(Severity::Warning, "no \"<<<\" after this head: the block counts no response and answers with nothing");
+            continue;
+        }
+        const int own = heads[range.head].at;
+        auto after = std::lower_bound(authorHeads.begin(), authorHeads.end(), range.start);
+        if (after != authorHeads.end() && *after == own)
+            ++after;
+        int next = after != authorHeads.end() && *after < range.end ? *after : -1;
+        const int count = range.last - range.first;
+        int before = count;
+        if (next >= 0)
+            before = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), next) - responses.begin()) - range.first;
+        before = std::max(0, std::min(before, count));
+        // Only a block that draws what follows the next head runs on in effect.
+        if (count > before) {
+            add(Severity::Warning,
+                "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
+                    + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
+                    + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
+        } else if (count == 0) {
+            add(Severity::Warning,
+                "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
+                    + ": the block answers with nothing");
+        }
+        if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
+            add(Severity::Note,
+                "the block has " + std::to_string(count)
+                    + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
+    }
+}
+
+void BrainAnalysis::CheckResponses()
+{
+    int previousLine = -1;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        if (responseOwner[k] < 0)
+            continue;
+        const int at = responses[k];
+        int line = LineOf(at);
+        if (line == previousLine)
+            Add(at, Severity::Warning,
+                "several \"r>>\" on one line: each is a response of its own, and the one before runs on to the end of the line");
+        previousLine = line;
+
+        char separator = text[at + 3];
+        if (separator == '\n')
+            Add(at, Severity::Warning, "nothing follows \"r>>\" on its line: the next line is read as this response");
+        else if (separator != ' ' && separator != '\t')
+            Add(at + 3, Severity::Warning,
+                "no blank after \"r>>\": " + Quoted(std::string(1, separator))
+                    + " is taken as the separator and is not part of the response");
+
+        int valueStart = at + kValueOffset;
+        int lineEnd = FindLineFeed(text, valueStart);
+        if (lineEnd < 0)
+            lineEnd = static_cast<int>(text.size());
+        valueStart = std::min(valueStart, lineEnd);
+        int first = valueStart;
+        int end = lineEnd;
+        Trimmed(text, first, end);
+        for (int k = valueStart; k < lineEnd; ++k) {
+            if ((k < first || k >= end) && IsHigh(text[k])) {
+                Add(k, Severity::Warning,
+                    std::string("the response ") + (k < first ? "starts" : "ends")
+                        + " with a byte from 128 to 255, which trimming removes: it is answered as "
+                        + Quoted(text.substr(first, end - first)));
+                break;
+            }
+        }
+        if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
+            Add(at, Severity::Note,
+                "the response is " + std::to_string(lineEnd - valueStart)
+                    + " characters; the original format's readers hold at most " + std::to_string(kOldResponseLimit));
+
+        // The directives, on the response as AnalyzeOutput receives it.
+        std::string response = text.substr(first, end - first);
+        std::size_t words = response.find("@@");
+        for (const char* directive : kDirectives) {
+            std::size_t pos = response.find(directive);
+            if (pos == std::string::npos)
+                continue;
+            if (words != std::string::npos)
+                Add(first + static_cast<int>(pos), Severity::Warning,
+                    Q(directive) + " does nothing in a response that holds \"@@\": the answer is rebuilt with a leading blank, so it is shown as text");
+            else if (pos > 0)
+                Add(first + static_cast<int>(pos), Severity::Warning,
+                    Q(directive) + " does nothing here: it is read only at the very start of a response, so it is shown as text");
+            else if (directive[1] == 's') {
+                int commandStart = first + 5;
+                int commandEnd = end;
+                Trimmed(text, commandStart, commandEnd);
+                Add(first, Severity::Note,
+                    "the brain runs the shell command " + Quoted(text.substr(commandStart, commandEnd - commandStart))
+                        + " when this response is drawn");
+            }
+        }
+        if (words == std::string::npos)
+            continue;
+        char number = words + 2 < response.size() ? response[words + 2] : '\0';
+        bool usable = number >= '1' && number <= '9';
+        if (!usable)
+            Add(first + static_cast<int>(words), Severity::Warning,
+                "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response becomes nothing");
+        // The items of the response, split at spaces only, as the itemizer splits them.
+        for (std::size_t k = 0; k < response.size();) {
+            if (response[k] == ' ') {
+                ++k;
+                continue;
+            }
+            std::size_t itemEnd = response.find(' ', k);
+            if (itemEnd == std::string::npos)
+                itemEnd = response.size();
+            std::string item = response.substr(k, itemEnd - k);
+            int where = first + static_cast<int>(k);
+            if (item.compare(0, 2, "@@") == 0) {
+                char digit = item.size() > 2 ? item[2] : '\0';
+                if (usable && digit >= '0' && digit <= '9' && digit != number)
+                    Add(where, Severity::Warning,
+                        Quoted(item.substr(0, 3)) + " gives word " + std::string(1, number)
+                            + ": only the first \"@@\" of a response sets the word number");
+                std::size_t kept = digit >= '0' && digit <= '9' ? 3 : 2;
+                if (usable && item.size() > kept)
+                    Add(where + static_cast<int>(kept), Severity::Warning,
+                        "the rest of this word, " + Quoted(item.substr(kept))
+                            + ", is dropped: the whole \"@@\" word is replaced");
+            } else if (item.find("@@") != std::string::npos) {
+                Add(where + static_cast<int>(item.find("@@")), Severity::Warning,
+                    "\"@@\" inside a word is not replaced: it is read only at the start of a word");
+            }
+            k = itemEnd;
+        }
+    }
+}
+
+void BrainAnalysis::CheckMarkersInsideLines()
+{
+    std::map<int, int> headBlock; // head offset -> block
+    for (std::size_t b = 0; b < ranges.size(); ++b)
+        headBlock[heads[ranges[b].head].at] = static_cast<int>(b);
+
+    for (std::string_view marker : kMarkers) {
+        std::string name(marker);
+        int first = Find(text, marker, 0);
+        for (int at = first; at >= 0; at = Find(text, marker, at + 1)) {
+            // Only the first name, version and else marker of a kind is read; the others get
+            // a warning of their own.
+            bool onlyFirst = name == "n>>" || name == "v>>" || name == "e>>" || name == "e?>";
+            if (onlyFirst && at != first) {
+                if (name[0] == 'e')
+                    Add(at, Severity::Warning,
+                        "a second " + Q(name.c_str()) + " is never read: only the first, at line "
+                            + std::to_string(LineOf(first)) + ", answers");
+                continue;
+            }
+            if (StartsLine(at))
+                continue;
+            std::string readAs;
+            if (name == "n>>" || name == "v>>") {
+                int lineEnd = FindLineFeed(text, at);
+                std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
+                readAs = std::string("read as the ") + (name == "n>>" ? "name" : "version") + " line: the value is "
+                    + Quoted(value);
+            } else if (IsHeadMarker(name)) {
+                auto it = headBlock.find(at);
+                if (it != headBlock.end()) {
+                    readAs = std::string("read as the head of ") + HeadDescription(name);
+                    if (name[0] != 'e')
+                        readAs += " for " + Quoted(blocks[it->second].stimulus);
+                } else {
+                    // The search for this kind of head went on after the stimulus holding it.
+                    auto holder = std::find_if(heads.rbegin(), heads.rend(),
+                        [&](const Head& head) { return head.marker == name && head.at < at; });
+                    readAs = "not read as a head here, being inside the stimulus of the " + Q(name.c_str())
+                        + " at line " + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
+                }
+            } else if (name == "r>>") {
+                // An earlier "r>>" of a block on the line already says so.
+                auto counted = std::lower_bound(responses.begin(), responses.end(), at);
+                int owner = counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
+                int lineStart = lineStarts[LineOf(at) - 1];
+                int before = Find(text, "r>>", lineStart);
+                if (owner >= 0 && before >= 0 && before < at)
+                    continue;
+                readAs = owner >= 0 ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
+                                    : "read as a response marker, but it stands in no block, so nothing draws it";
+            } else {
+                auto ended = endOwner.find(at);
+                readAs = ended != endOwner.end()
+                    ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
+                    : "read as an end marker, but it ends no block";
+            }
+            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is " + readAs);
+        }
+    }
+}
+
+void BrainAnalysis::Add(int offset, Severity severity, std::string message)
+{
+    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message) });
+}
+
+int BrainAnalysis::LineOf(int offset) const
+{
+    return static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+}
+
+int BrainAnalysis::ColumnOf(int offset) const
+{
+    return offset - lineStarts[LineOf(offset) - 1] + 1;
+}
+
+// Only blanks stand before the offset on its line.
+bool BrainAnalysis::StartsLine(int offset) const
+{
+    for (int k = lineStarts[LineOf(offset) - 1]; k < offset; ++k) {
+        if (text[k] != ' ' && text[k] != '\t')
+            return false;
+    }
+    return true;
+}
+
+std::string BrainAnalysis::Where(int offset) const
+{
+    return "line " + std::to_string(LineOf(offset));
+}

@@ -1,0 +1,75 @@
+#include "QtMenuBarView.h"
+
+#include <QMenu>
+#include <algorithm>
+#include <cctype>
+
+#include "DisplayInput.h"
+#include "QtMnemonics.h"
+#include "QtWindow.h"
+
+namespace kit {
+namespace {
+
+bool SameMenus(const std::vector<MenuState>& a, const std::vector<MenuState>& b)
+{
+    auto sameItem = [](const MenuItemState& x, const MenuItemState& y) {
+        return x.label == y.label && x.shortcut == y.shortcut && x.separator == y.separator
+            && x.enabled == y.enabled;
+    };
+    auto sameMenu = [&](const MenuState& x, const MenuState& y) {
+        return x.label == y.label
+            && std::equal(x.items.begin(), x.items.end(), y.items.begin(), y.items.end(), sameItem);
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameMenu);
+}
+
+} // namespace
+
+QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
+    : QtView(ViewKind::MenuBar)
+    , window_(window.Id())
+    , bar_(std::make_unique<QMenuBar>(&window))
+{
+    bar_->setNativeMenuBar(false);
+    bar_->setObjectName(QString::fromStdString(name));
+    bar_->show();
+}
+
+void QtMenuBarView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
+{
+    bar_->setGeometry(units.Frame(view.frame));
+    if (!SameMenus(menus_, window.menus))
+        Build(window.menus);
+}
+
+void QtMenuBarView::Build(const std::vector<MenuState>& menus)
+{
+    menus_ = menus;
+    bar_->clear();
+    // Alt and a title's letter opens its menu, and an item's letter chooses it there.
+    QString titleLetters;
+    for (size_t m = 0; m < menus.size(); ++m) {
+        QMenu* menu = bar_->addMenu(WithMnemonic(menus[m].label, titleLetters));
+        QString itemLetters;
+        for (size_t i = 0; i < menus[m].items.size(); ++i) {
+            const MenuItemState& item = menus[m].items[i];
+            if (item.separator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(WithMnemonic(item.label, itemLetters));
+            action->setEnabled(item.enabled);
+            if (item.shortcut != 0) {
+                // Shown in the menu and live while it is open; in the window the window's
+                // event filter sends the key, so a focused line edit cannot swallow it.
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(std::toupper(item.shortcut))));
+                action->setShortcutContext(Qt::WidgetShortcut);
+            }
+            QObject::connect(action, &QAction::triggered, bar_.get(),
+                [id = window_, m, i] { input::ChooseMenuItem(id, int(m), int(i)); });
+        }
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,27 @@
+#pragma once
+// A menu bar: a QMenuBar at its frame holding the window's menus, rebuilt when they change.
+// Each item shows its shortcut as Ctrl and its key.
+
+#include <QMenuBar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtView.h"
+
+namespace kit {
+
+class QtMenuBarView final : public QtView {
+public:
+    QtMenuBarView(const std::string& name, QtWindow& window);
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
+
+private:
+    void Build(const std::vector<MenuState>& menus);
+
+    const int32 window_;
+    std::unique_ptr<QMenuBar> bar_;
+    std::vector<MenuState> menus_; // as the bar shows them
+};
+
+} // namespace kit

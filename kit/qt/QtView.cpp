@@ -1,0 +1,25 @@
+#include "QtView.h"
+
+#include "QtButtonView.h"
+#include "QtMenuBarView.h"
+#include "QtPlainView.h"
+#include "QtTextControlView.h"
+
+namespace kit {
+
+std::unique_ptr<QtView> QtView::Make(const ViewState& view, QtWindow& window)
+{
+    switch (view.kind) {
+    case ViewKind::MenuBar:
+        return std::make_unique<QtMenuBarView>(view.name, window);
+    case ViewKind::TextControl:
+        return std::make_unique<QtTextControlView>(view.name, window);
+    case ViewKind::Button:
+        return std::make_unique<QtButtonView>(view.name, window);
+    case ViewKind::Plain:
+        break;
+    }
+    return std::make_unique<QtPlainView>(view.name, window);
+}
+
+} // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+// A QtWindow's place on screen: its frame and size limits from the kit's state, the frame a
+// person gives it reported back, and the maximize button as the kit's zoom box. Every rule
+// that makes maximize mean zoom is here. GUI thread only.
+
+#include <cstdint>
+
+#include "DisplayState.h"
+#include "QtUnits.h"
+
+class QWidget;
+
+namespace kit {
+
+class QtWindowFrame {
+public:
+    QtWindowFrame(QWidget& window, int32 id);
+
+    // Shows the frame in `units` from now on, at the size in units it has.
+    void SetUnits(const QtUnits& units);
+    // Takes the window's flags and size limits over.
+    void ApplyLimits(const WindowState& state);
+    // Takes the frame over when the program changed it (its serial grew).
+    void ApplyFrame(const WindowState& state);
+    // The window's events: a size or position a person gave is reported to the kit, a
+    // maximize becomes a press of the zoom box.
+    void Resized();
+    void Moved();
+    void StateChanged();
+
+private:
+    // A maximized (or full-screen) window is a zoom on its way: its size is the window
+    // manager's, never the person's.
+    bool Maximized() const;
+    void LeaveMaximized();
+    void ShowLimits();
+
+    QWidget& window_;
+    const int32 id_;
+    QtUnits units_;
+    float minWidth_ = 0, maxWidth_ = 0, minHeight_ = 0, maxHeight_ = 0; // in units
+    bool fixed_ = false;
+    // The frame as this display last took it over or reported it: its position on screen in
+    // pixels, its size in units.
+    BRect shown_;
+    std::uint64_t serial_ = 0;
+    bool applied_ = false;
+};
+
+} // namespace kit

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The commands of vurl-brain. Each prints on stdout and returns the exit status: 0 when
+// all is well, 1 when a brain has an error or a transcript fails, 2 when a file cannot be
+// read (reported on stderr as "vurl-brain: FILE: reason").
+
+int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors);
+
+// lines: the user lines to explain; fromInput reads them from stdin instead, one a line.
+int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, bool fromInput, bool verbose);
+
+// listAll also fails a line whose block has a response its transcript does not list.
+int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, bool listAll);
+
+// Reads a whole file into text; on failure reports it on stderr and gives false.
+bool ReadBrainToolFile(const std::string& path, std::string& text);
