@@ -4,6 +4,7 @@
 
 #include "Alert.h"
 #include "File.h"
+#include "Version.h"
 #include "VurlInterpreter.h"
 #include "VurlWindow.h"
 #include "ZString.h"
@@ -12,8 +13,8 @@ namespace {
 
 const char kAboutText[] = "Vurl (a chat program that answers from a brain of stimulus and response rules)\n"
                           "\n"
-                          "Vurl Version: 2.1.0\n"
-                          "Interpreter Version: 5.1.0\n"
+                          "Vurl Version: " VURL_VERSION "\n"
+                          "Interpreter Version: " VURL_INTERPRETER_VERSION "\n"
                           "Date: July 30, 1999\n"
                           "\n"
                           "Author: the Vurl developers\n"
@@ -23,7 +24,11 @@ const char kAboutText[] = "Vurl (a chat program that answers from a brain of sti
 // A file that opened but could not be taken as a brain. The brain already loaded stays.
 void ReportUnreadable(const entry_ref& ref, const std::string& why)
 {
-    std::string text = "The file \"" + std::string(ref.name) + "\" was not loaded: " + why;
+    // A line break in the name would pass for a line of the report's own.
+    std::string name;
+    for (const char c : std::string(ref.name))
+        name += c == '\n' || c == '\r' ? "\xEF\xBF\xBD" : std::string(1, c);
+    std::string text = "The file \"" + name + "\" was not loaded: " + why;
     BAlert* alert = new BAlert("Vurl", text.c_str(), "Okay", nullptr, nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING,
         B_WARNING_ALERT);
     alert->Go();

@@ -34,6 +34,8 @@ function(vurl_install_desktop_entry template entry bindir applications)
   string(REPLACE "\\" "\\\\" VURL_TRYEXEC "${binary}")
 
   configure_file("${template}" "${entry}" @ONLY)
-  # file(INSTALL) adds DESTDIR and lists the file in the manifest, as install(FILES) does.
+  # file(INSTALL) adds DESTDIR and lists the file in the manifest (the list the install
+# script keeps, handed back up from this function), as install(FILES) does.
   file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${entry}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

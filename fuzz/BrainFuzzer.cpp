@@ -5,6 +5,7 @@
 // Input: the brain text, then a NUL, then the user's lines separated by line feeds. Without
 // a NUL the whole input is the brain and a few fixed lines are answered.
 
+#include "BrainScan.h"
 #include "FuzzCheck.h"
 #include "VurlInterpreter.h"
 #include "ZBlooper.h"
@@ -336,6 +337,35 @@ void ExpectHeader(VurlInterpreter& interpreter, const Model& model)
     z_del(version);
 }
 
+// The marker search under the interpreter, against a plain substring search of the same
+// text: every marker's occurrences, found one by one and by a walk, and each line's end.
+void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
+{
+    const std::string markers[] = { "n>>", "v>>", "s>>", "p>>", "p?>", "e>>", "e?>", "r>>", "<<<" };
+    for (const std::string& marker : markers) {
+        BrainScan::Walk walk(text, marker);
+        for (int from = 0;;) {
+            int expected = Find(text, marker, from);
+            Expect(BrainScan::Find(text, marker, from) == expected, "BrainScan::Find",
+                marker + " from " + std::to_string(from));
+            Expect(walk.Next(from) == expected, "BrainScan::Walk", marker + " from " + std::to_string(from));
+            if (expected < 0)
+                break;
+            // On past the hit by a few characters, as a phase goes on from the line's end.
+            seed = seed * 1103515245u + 12345u;
+            from = expected + 1 + static_cast<int>(seed >> 28);
+        }
+    }
+    // The next line feed of every position, from one pass backwards.
+    std::vector<int> nextLineFeed(text.size() + 1, -1);
+    for (int p = static_cast<int>(text.size()) - 1; p >= 0; --p)
+        nextLineFeed[p] = text[p] == '\n' ? p : nextLineFeed[p + 1];
+    for (int from = 0; from <= static_cast<int>(text.size()); from += 1 + from % 61) {
+        Expect(BrainScan::FindLineFeed(text, from) == nextLineFeed[from], "BrainScan::FindLineFeed",
+            "from " + std::to_string(from));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -351,6 +381,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     for (unsigned char c : input)
         seed = (seed ^ c) * 16777619u;
     Platform::Reset(seed);
+
+    CheckMarkerSearch(brainText + "\n", seed);
 
     std::vector<Report> reports;
     Model model;

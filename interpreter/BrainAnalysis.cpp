@@ -1,16 +1,16 @@
 #include "BrainAnalysis.h"
 
+#include "BrainScan.h"
 #include "ZString.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 namespace {
 
-// Markers and their values: three marker characters, one separator, then the value.
-constexpr int kValueOffset = 4;
+using BrainScan::kValueOffset;
 
 // The fixed buffers of the original format's readers; we serve more, but brains shared
 // with those readers must stay within them.
@@ -19,17 +19,19 @@ constexpr std::size_t kOldStimulusLimit = 255;
 constexpr std::size_t kOldResponseLimit = 511;
 constexpr std::size_t kOldResponsesPerBlock = 32;
 
-const char* const kMarkers[] = { "n>>", "v>>", "s>>", "p>>", "p?>", "e>>", "e?>", "r>>", "<<<" };
+const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
+    BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
 const char* const kDirectives[] = { "<q>", "<b>", "<sys>" };
 
-int Find(const std::string& text, const char* what, int from)
+// The interpreter's own marker search, so both agree on where every marker stands.
+int Find(const std::string& text, std::string_view marker, int from)
 {
-    return z_pos(text.c_str(), what, from);
+    return BrainScan::Find(text, marker, from);
 }
 
 int FindLineFeed(const std::string& text, int from)
 {
-    return z_pos(text.c_str(), '\n', from);
+    return BrainScan::FindLineFeed(text, from);
 }
 
 // Respond's case folding: the library's swap of the 26 ASCII capitals.
@@ -140,17 +142,19 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 // the next one sought from the line feed that ends a stimulus; the first else of each kind.
 void BrainAnalysis::ReadHeads()
 {
-    for (const char* marker : { "s>>", "p>>", "p?>" }) {
+    for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
+        // The walk Respond's phases take over the heads of one kind.
+        BrainScan::Walk walk(text, marker);
         for (int from = 0;;) {
-            int at = Find(text, marker, from);
+            int at = walk.Next(from);
             if (at < 0)
                 break;
             int lineEnd = FindLineFeed(text, at + kValueOffset);
             if (lineEnd < 0) {
-                heads.push_back({ at, marker, false, at + kValueOffset, at + kValueOffset });
+                heads.push_back({ at, std::string(marker), false, at + kValueOffset, at + kValueOffset });
                 break;
             }
-            heads.push_back({ at, marker, true, at + kValueOffset, lineEnd });
+            heads.push_back({ at, std::string(marker), true, at + kValueOffset, lineEnd });
             from = lineEnd;
         }
     }
@@ -166,31 +170,33 @@ void BrainAnalysis::ReadHeads()
 // response from after its separator to the next line feed.
 void BrainAnalysis::ReadBlocks()
 {
+    for (int at = Find(text, "<<<", 0); at >= 0; at = Find(text, "<<<", at + 1))
+        ends.push_back(at);
+    for (int at = Find(text, "r>>", 0); at >= 0; at = Find(text, "r>>", at + 3))
+        responses.push_back(at);
     for (std::size_t h = 0; h < heads.size(); ++h) {
         const Head& head = heads[h];
         bool isElse = head.marker[0] == 'e';
         if (!isElse && !head.hasStimulus)
             continue;
-        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, {} };
-        range.end = Find(text, "<<<", range.start);
-        Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "", {} };
+        BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
+        auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
+        range.end = end == ends.end() ? -1 : *end;
+        Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "" };
         if (!isElse) {
             int first = head.valueStart;
             int end = head.valueEnd;
             Trimmed(text, first, end);
             block.stimulus = text.substr(first, end - first);
-        }
-        for (int at = Find(text, "r>>", range.start); at >= 0 && at < range.end; at = Find(text, "r>>", at + 3)) {
-            range.responseMarkers.push_back(at);
-            int first = at + kValueOffset;
-            int end = FindLineFeed(text, first);
-            if (end < 0)
-                end = static_cast<int>(text.size());
-            first = std::min(first, end);
-            Trimmed(text, first, end);
-            block.responses.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+            range.folded = Folded(block.stimulus);
         }
         int index = static_cast<int>(blocks.size());
+        if (range.end >= 0)
+            endOwner.emplace(range.end, index);
+        range.first = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.start) - responses.begin());
+        range.last = range.first;
+        if (range.end >= 0)
+            range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
         if (head.marker == "s>>")
             exactChain.push_back(index);
         else if (head.marker == "p>>")
@@ -204,6 +210,42 @@ void BrainAnalysis::ReadBlocks()
         blocks.push_back(std::move(block));
         ranges.push_back(std::move(range));
     }
+
+    // A block's end is the first "<<<" after its start, so a later start never ends sooner:
+    // the blocks that count an "r>>" are those nearest above it, and the nearest one says.
+    std::vector<int> byStart(ranges.size());
+    for (std::size_t b = 0; b < ranges.size(); ++b)
+        byStart[b] = static_cast<int>(b);
+    std::stable_sort(byStart.begin(), byStart.end(), [&](int a, int b) { return ranges[a].start < ranges[b].start; });
+    responseOwner.assign(responses.size(), -1);
+    std::size_t nearest = 0;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        while (nearest + 1 < byStart.size() && ranges[byStart[nearest + 1]].start <= responses[k])
+            ++nearest;
+        if (byStart.empty() || ranges[byStart[nearest]].start > responses[k])
+            continue;
+        const BlockRange& range = ranges[byStart[nearest]];
+        if (static_cast<int>(k) >= range.first && static_cast<int>(k) < range.last)
+            responseOwner[k] = byStart[nearest];
+    }
+}
+
+// Reads a block's responses: each from after its marker's separator to the next line feed,
+// trimmed.
+std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) const
+{
+    std::vector<Response> candidates;
+    for (int k = ranges[block].first; k < ranges[block].last; ++k) {
+        int at = responses[k];
+        int first = at + kValueOffset;
+        int end = FindLineFeed(text, first);
+        if (end < 0)
+            end = static_cast<int>(text.size());
+        first = std::min(first, end);
+        Trimmed(text, first, end);
+        candidates.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+    }
+    return candidates;
 }
 
 BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
@@ -218,17 +260,19 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     std::string folded = Folded(input);
     for (int b : exactChain) {
-        if (Folded(blocks[b].stimulus) == folded) {
+        if (ranges[b].folded == folded) {
             result.phase = Phase::Exact;
             result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
             return result;
         }
         result.tried.push_back(&blocks[b]);
     }
     for (int b : result.question ? questionChain : partialChain) {
-        if (z_pos(folded.c_str(), Folded(blocks[b].stimulus).c_str(), 0) >= 0) {
+        if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
             result.phase = Phase::Partial;
             result.block = &blocks[b];
+            result.responses = CandidatesOf(b);
             return result;
         }
         result.tried.push_back(&blocks[b]);
@@ -240,6 +284,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     result.phase = Phase::Else;
     result.block = &blocks[b];
+    result.responses = CandidatesOf(b);
     return result;
 }
 
@@ -376,31 +421,55 @@ void BrainAnalysis::CheckStimuli()
 
     std::map<std::string, int> exact; // folded stimulus -> block
     for (int b : exactChain) {
-        auto [it, isNew] = exact.emplace(Folded(blocks[b].stimulus), b);
+        auto [it, isNew] = exact.emplace(ranges[b].folded, b);
         if (!isNew)
             diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
                 "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
                     + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)" });
     }
     for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
+        // The first of chain[0..j) whose folded stimulus occurs in chain[j]'s, or j for none.
+        // Long chains of short stimuli look up every piece of chain[j] among the earlier ones
+        // instead of trying each earlier one, so thousands of partial stimuli check at once.
+        std::unordered_map<std::string_view, std::size_t> earliest;
+        std::size_t indexed = 0;
+        auto firstContained = [&](std::size_t j) {
+            const std::string& folded = ranges[(*chain)[j]].folded;
+            if (j <= folded.size() * (folded.size() + 1) / 2) {
+                for (std::size_t i = 0; i < j; ++i) {
+                    const std::string& inner = ranges[(*chain)[i]].folded;
+                    if (!inner.empty() && folded.find(inner) != std::string::npos)
+                        return i;
+                }
+                return j;
+            }
+            for (; indexed < j; ++indexed)
+                earliest.emplace(ranges[(*chain)[indexed]].folded, indexed);
+            std::size_t found = j;
+            for (std::size_t first = 0; first < folded.size(); ++first) {
+                for (std::size_t length = 1; first + length <= folded.size(); ++length) {
+                    auto it = earliest.find(std::string_view(folded).substr(first, length));
+                    if (it != earliest.end() && it->second < found)
+                        found = it->second;
+                }
+            }
+            return found;
+        };
         for (std::size_t j = 0; j < chain->size(); ++j) {
             const Block& later = blocks[(*chain)[j]];
-            std::string folded = Folded(later.stimulus);
+            const std::string& folded = ranges[(*chain)[j]].folded;
             if (folded.empty()) {
                 diagnostics.push_back({ later.line, later.column, Severity::Warning,
                     "never answers: an empty partial stimulus matches no line" });
                 continue;
             }
-            for (std::size_t i = 0; i < j; ++i) {
+            std::size_t i = firstContained(j);
+            if (i < j) {
                 const Block& earlier = blocks[(*chain)[i]];
-                std::string inner = Folded(earlier.stimulus);
-                if (!inner.empty() && folded.find(inner) != std::string::npos) {
-                    diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                        "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
-                            + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
-                            + std::to_string(earlier.line) + ", which wins" });
-                    break;
-                }
+                diagnostics.push_back({ later.line, later.column, Severity::Warning,
+                    "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
+                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins" });
             }
         }
     }
@@ -408,6 +477,18 @@ void BrainAnalysis::CheckStimuli()
 
 void BrainAnalysis::CheckBlocks()
 {
+    // The heads an author sees: those the interpreter reads, and head markers that start a line.
+    std::vector<int> authorHeads;
+    for (const Head& head : heads)
+        authorHeads.push_back(head.at);
+    for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
+        for (int at = Find(text, marker, 0); at >= 0; at = Find(text, marker, at + 1)) {
+            if (StartsLine(at))
+                authorHeads.push_back(at);
+        }
+    }
+    std::sort(authorHeads.begin(), authorHeads.end());
+    authorHeads.erase(std::unique(authorHeads.begin(), authorHeads.end()), authorHeads.end());
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
         const BlockRange& range = ranges[b];
@@ -418,55 +499,42 @@ void BrainAnalysis::CheckBlocks()
             add(Severity::Warning, "no \"<<<\" after this head: the block counts no response and answers with nothing");
             continue;
         }
-        // The next head an author sees inside the body: one the interpreter reads, or a head
-        // marker that starts a line.
         const int own = heads[range.head].at;
-        int next = -1;
-        for (const Head& head : heads) {
-            if (head.at != own && head.at >= range.start && head.at < range.end) {
-                next = head.at;
-                break;
-            }
-        }
-        for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
-            for (int at = Find(text, marker, range.start); at >= 0 && at < range.end && (next < 0 || at < next);
-                 at = Find(text, marker, at + 3)) {
-                if (at != own && StartsLine(at)) {
-                    next = at;
-                    break;
-                }
-            }
-        }
-        if (next >= 0) {
-            int before = 0;
-            for (int at : range.responseMarkers)
-                before += at < next;
-            std::string message = "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
-                + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end));
-            if (range.responseMarkers.size() > static_cast<std::size_t>(before))
-                message += before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                    : " and also draws the responses after line " + std::to_string(LineOf(next));
-            add(Severity::Warning, message);
-        } else if (block.responses.empty()) {
+        auto after = std::lower_bound(authorHeads.begin(), authorHeads.end(), range.start);
+        if (after != authorHeads.end() && *after == own)
+            ++after;
+        int next = after != authorHeads.end() && *after < range.end ? *after : -1;
+        const int count = range.last - range.first;
+        int before = count;
+        if (next >= 0)
+            before = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), next) - responses.begin()) - range.first;
+        before = std::max(0, std::min(before, count));
+        // Only a block that draws what follows the next head runs on in effect.
+        if (count > before) {
+            add(Severity::Warning,
+                "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
+                    + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
+                    + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
+        } else if (count == 0) {
             add(Severity::Warning,
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
                     + ": the block answers with nothing");
         }
-        if (block.responses.size() > kOldResponsesPerBlock)
+        if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
             add(Severity::Note,
-                "the block has " + std::to_string(block.responses.size())
+                "the block has " + std::to_string(count)
                     + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
     }
 }
 
 void BrainAnalysis::CheckResponses()
 {
-    std::set<int> counted;
-    for (const BlockRange& range : ranges)
-        counted.insert(range.responseMarkers.begin(), range.responseMarkers.end());
-
     int previousLine = -1;
-    for (int at : counted) {
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        if (responseOwner[k] < 0)
+            continue;
+        const int at = responses[k];
         int line = LineOf(at);
         if (line == previousLine)
             Add(at, Severity::Warning,
@@ -550,7 +618,7 @@ void BrainAnalysis::CheckResponses()
                         Quoted(item.substr(0, 3)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? 3 : 2;
-                if (item.size() > kept)
+                if (usable && item.size() > kept)
                     Add(where + static_cast<int>(kept), Severity::Warning,
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
@@ -569,52 +637,58 @@ void BrainAnalysis::CheckMarkersInsideLines()
     for (std::size_t b = 0; b < ranges.size(); ++b)
         headBlock[heads[ranges[b].head].at] = static_cast<int>(b);
 
-    for (const char* marker : kMarkers) {
-        std::string name = marker;
+    for (std::string_view marker : kMarkers) {
+        std::string name(marker);
         int first = Find(text, marker, 0);
         for (int at = first; at >= 0; at = Find(text, marker, at + 1)) {
+            // Only the first name, version and else marker of a kind is read; the others get
+            // a warning of their own.
+            bool onlyFirst = name == "n>>" || name == "v>>" || name == "e>>" || name == "e?>";
+            if (onlyFirst && at != first) {
+                if (name[0] == 'e')
+                    Add(at, Severity::Warning,
+                        "a second " + Q(name.c_str()) + " is never read: only the first, at line "
+                            + std::to_string(LineOf(first)) + ", answers");
+                continue;
+            }
             if (StartsLine(at))
                 continue;
             std::string readAs;
             if (name == "n>>" || name == "v>>") {
-                if (at != first)
-                    continue;
                 int lineEnd = FindLineFeed(text, at);
                 std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
-                readAs = std::string("the ") + (name == "n>>" ? "name" : "version") + " line: the value is " + Quoted(value);
+                readAs = std::string("read as the ") + (name == "n>>" ? "name" : "version") + " line: the value is "
+                    + Quoted(value);
             } else if (IsHeadMarker(name)) {
                 auto it = headBlock.find(at);
-                if (it == headBlock.end())
-                    continue;
-                readAs = std::string("the head of ") + HeadDescription(name);
-                if (name[0] != 'e')
-                    readAs += " for " + Quoted(blocks[it->second].stimulus);
-            } else if (name == "r>>") {
-                int owner = -1;
-                for (std::size_t b = 0; b < ranges.size() && owner < 0; ++b) {
-                    const std::vector<int>& markers = ranges[b].responseMarkers;
-                    if (std::find(markers.begin(), markers.end(), at) != markers.end())
-                        owner = static_cast<int>(b);
+                if (it != headBlock.end()) {
+                    readAs = std::string("read as the head of ") + HeadDescription(name);
+                    if (name[0] != 'e')
+                        readAs += " for " + Quoted(blocks[it->second].stimulus);
+                } else {
+                    // The search for this kind of head went on after the stimulus holding it.
+                    auto holder = std::find_if(heads.rbegin(), heads.rend(),
+                        [&](const Head& head) { return head.marker == name && head.at < at; });
+                    readAs = "not read as a head here, being inside the stimulus of the " + Q(name.c_str())
+                        + " at line " + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
                 }
-                if (owner < 0)
-                    continue;
-                // An earlier "r>>" on the line already says so.
+            } else if (name == "r>>") {
+                // An earlier "r>>" of a block on the line already says so.
+                auto counted = std::lower_bound(responses.begin(), responses.end(), at);
+                int owner = counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
                 int lineStart = lineStarts[LineOf(at) - 1];
                 int before = Find(text, "r>>", lineStart);
-                if (before >= 0 && before < at)
+                if (owner >= 0 && before >= 0 && before < at)
                     continue;
-                readAs = "a response of the block at line " + std::to_string(blocks[owner].line);
+                readAs = owner >= 0 ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
+                                    : "read as a response marker, but it stands in no block, so nothing draws it";
             } else {
-                int owner = -1;
-                for (std::size_t b = 0; b < ranges.size() && owner < 0; ++b) {
-                    if (ranges[b].end == at)
-                        owner = static_cast<int>(b);
-                }
-                if (owner < 0)
-                    continue;
-                readAs = "the end of the block at line " + std::to_string(blocks[owner].line);
+                auto ended = endOwner.find(at);
+                readAs = ended != endOwner.end()
+                    ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
+                    : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, Q(marker) + " inside a line is still a marker: it is read as " + readAs);
+            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is " + readAs);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,6 @@ public:
         int column; // of its head's marker
         std::string marker; // "s>>", "p>>", "p?>", "e>>" or "e?>"
         std::string stimulus; // trimmed, unfolded; empty for an else block
-        // In file order. A draw i out of n takes responses[n - 1 - i].
-        std::vector<Response> responses;
     };
 
     enum class Phase { Exact, Partial, Else, None };
@@ -42,6 +41,9 @@ public:
         bool question = false;
         Phase phase = Phase::None;
         const Block* block = nullptr; // null when no block answers
+        // The answering block's candidates in file order: a draw i out of n takes
+        // responses[n - 1 - i]. Empty for a block with no response.
+        std::vector<Response> responses;
         std::string report; // with Phase::None: the message and detail the interpreter reports
         std::vector<const Block*> tried; // stimuli compared before the answer was found, in order
     };
@@ -71,7 +73,10 @@ private:
         int head; // index into heads
         int start;
         int end;
-        std::vector<int> responseMarkers; // offsets of the "r>>" it counts
+        // The "r>>" it counts: responses[first] up to, not including, responses[last].
+        int first = 0;
+        int last = 0;
+        std::string folded; // the stimulus as Respond compares it
     };
 
     void ReadHeads();
@@ -83,6 +88,7 @@ private:
     void CheckMarkersInsideLines();
     void CheckText();
 
+    std::vector<Response> CandidatesOf(int block) const;
     void Add(int offset, Severity severity, std::string text);
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;
@@ -99,4 +105,8 @@ private:
     int elseBlock = -1;
     int questionElseBlock = -1;
     std::vector<Diagnostic> diagnostics;
+    std::vector<int> ends; // every "<<<", in order
+    std::vector<int> responses; // every "r>>", in order
+    std::vector<int> responseOwner; // for each "r>>", the nearest block that counts it, or -1
+    std::map<int, int> endOwner; // "<<<" -> the first block it ends
 };

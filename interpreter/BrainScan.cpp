@@ -12,28 +12,39 @@
 
 namespace {
 
-// The three characters of the marker sought.
-struct Marker {
-    char first;
-    char middle;
-    char last;
-};
+using BrainScan::Marker;
+
+bool IsAt(const char* data, int p, Marker m)
+{
+    return data[p] == m.first && data[p + 1] == m.middle && data[p + 2] == m.last;
+}
 
 int FindPlain(const char* data, int size, Marker m, int from)
 {
     for (int p = from; p + 3 <= size; ++p) {
-        if (data[p] == m.first && data[p + 1] == m.middle && data[p + 2] == m.last)
+        if (IsAt(data, p, m))
             return p;
     }
     return -1;
 }
 
+// Writes the markers that start in [from, to) to out, in order; gives how many.
+int CollectPlain(const char* data, int size, Marker m, int from, int to, int* out)
+{
+    int count = 0;
+    for (int p = from; p < to && p + 3 <= size; ++p) {
+        if (IsAt(data, p, m))
+            out[count++] = p;
+    }
+    return count;
+}
+
 #if VURL_SCAN_X86
 
-// The vector scans test each position's first and last characters only: most markers end
-// in '>', which ordinary text seldom holds, so nearly every position that passes is a
-// marker, and its middle character settles which one. Loads stop three characters short of
-// the end of the text, whose last positions the plain loop takes.
+// The vector scans test each position's first and last characters: most markers end in '>',
+// which ordinary text seldom holds, so nearly every position that passes is a marker, and
+// its middle character settles which one. A round takes 64 positions; its loads reach two
+// characters past them, so the text's last positions are left to the plain loops.
 
 // The first marker among the positions of a round whose first and last characters matched.
 int FirstOfCandidates(const char* data, std::uint64_t candidates, int base, char middle)
@@ -46,89 +57,158 @@ int FirstOfCandidates(const char* data, std::uint64_t candidates, int base, char
     return -1;
 }
 
+// Appends the markers among a round's candidates to out. A round seldom holds more than
+// one, so the first is written without a branch on where it lies: branches that depend on
+// where markers stand are mispredicted at nearly every marker.
+__attribute__((always_inline)) inline int AppendCandidates(const char* data, std::uint64_t candidates, int base, char middle, int* out, int count)
+{
+    int at = base + (candidates != 0 ? __builtin_ctzll(candidates) : 0);
+    out[count] = at;
+    count += candidates != 0 && data[at + 1] == middle;
+    for (candidates &= candidates - 1; candidates != 0; candidates &= candidates - 1) {
+        at = base + __builtin_ctzll(candidates);
+        out[count] = at;
+        count += data[at + 1] == middle;
+    }
+    return count;
+}
+
 // Positions p to p + 15 whose first and last characters match, as a byte mask.
-inline __m128i Hits16(const char* data, int p, __m128i first, __m128i last)
+__attribute__((always_inline)) inline __m128i Hits16(const char* data, int p, __m128i first, __m128i last)
 {
     __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
     __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 2));
     return _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
 }
 
-// SSE2 is part of every x86-64 processor: 64 positions a round, then 16.
+__attribute__((always_inline)) inline std::uint64_t Candidates64Sse2(const char* data, int p, __m128i first, __m128i last)
+{
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p, first, last)))
+        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 16, first, last))) << 16
+        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 32, first, last))) << 32
+        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 48, first, last))) << 48;
+}
+
+// SSE2 is part of every x86-64 processor.
 int FindSse2(const char* data, int size, Marker m, int from)
 {
     const __m128i first = _mm_set1_epi8(m.first);
     const __m128i last = _mm_set1_epi8(m.last);
     int p = from;
     for (; p + 64 + 2 <= size; p += 64) {
-        __m128i h0 = Hits16(data, p, first, last), h1 = Hits16(data, p + 16, first, last);
-        __m128i h2 = Hits16(data, p + 32, first, last), h3 = Hits16(data, p + 48, first, last);
-        __m128i any = _mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3));
-        if (_mm_movemask_epi8(any) == 0)
+        std::uint64_t candidates = Candidates64Sse2(data, p, first, last);
+        if (candidates == 0)
             continue;
-        std::uint64_t candidates = static_cast<std::uint64_t>(_mm_movemask_epi8(h0))
-            | static_cast<std::uint64_t>(_mm_movemask_epi8(h1)) << 16
-            | static_cast<std::uint64_t>(_mm_movemask_epi8(h2)) << 32
-            | static_cast<std::uint64_t>(_mm_movemask_epi8(h3)) << 48;
         int at = FirstOfCandidates(data, candidates, p, m.middle);
-        if (at >= 0)
-            return at;
-    }
-    for (; p + 16 + 2 <= size; p += 16) {
-        int at = FirstOfCandidates(data, _mm_movemask_epi8(Hits16(data, p, first, last)), p, m.middle);
         if (at >= 0)
             return at;
     }
     return FindPlain(data, size, m, p);
 }
 
+int CollectSse2(const char* data, int size, Marker m, int from, int to, int* out)
+{
+    const __m128i first = _mm_set1_epi8(m.first);
+    const __m128i last = _mm_set1_epi8(m.last);
+    int count = 0;
+    int p = from;
+    for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
+        count = AppendCandidates(data, Candidates64Sse2(data, p, first, last), p, m.middle, out, count);
+    return count + CollectPlain(data, size, m, p, to, out + count);
+}
+
 #ifndef VURL_SCAN_NO_AVX2
 
-__attribute__((target("avx2"))) inline __m256i Hits32(const char* data, int p, __m256i first, __m256i last)
+// The same with AVX2, where the processor has it: twice the positions per instruction. Each
+// scan clears the upper halves of the AVX registers before it returns: SSE instructions run
+// while they are in use cost over a hundred nanoseconds each on some processors, and the
+// compiler does not always clear them by itself.
+__attribute__((target("avx2"), always_inline)) inline __m256i Hits32(const char* data, int p, __m256i first, __m256i last)
 {
     __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
     __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 2));
     return _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
 }
 
-// The same with AVX2, where the processor has it: twice the positions per instruction.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t Mask64(__m256i low, __m256i high)
+{
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
+        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t Candidates64Avx2(
+    const char* data, int p, __m256i first, __m256i last)
+{
+    return Mask64(Hits32(data, p, first, last), Hits32(data, p + 32, first, last));
+}
+
 __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker m, int from)
 {
     const __m256i first = _mm256_set1_epi8(m.first);
     const __m256i last = _mm256_set1_epi8(m.last);
     int p = from;
     for (; p + 64 + 2 <= size; p += 64) {
-        __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
-        __m256i any = _mm256_or_si256(h0, h1);
-        if (_mm256_testz_si256(any, any))
+        std::uint64_t candidates = Candidates64Avx2(data, p, first, last);
+        if (candidates == 0)
             continue;
-        std::uint64_t candidates = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0))
-            | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
         int at = FirstOfCandidates(data, candidates, p, m.middle);
-        if (at >= 0)
+        if (at >= 0) {
+            _mm256_zeroupper();
             return at;
+        }
     }
-    return FindSse2(data, size, m, p);
+    _mm256_zeroupper();
+    return FindPlain(data, size, m, p);
 }
 
-#endif
-
-using Finder = int (*)(const char*, int, Marker, int);
-
-Finder ChooseFinder()
+__attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
 {
-#ifdef VURL_SCAN_NO_AVX2
-    return FindSse2;
-#else
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? FindAvx2 : FindSse2;
-#endif
+    const __m256i first = _mm256_set1_epi8(m.first);
+    const __m256i last = _mm256_set1_epi8(m.last);
+    int count = 0;
+    int p = from;
+    for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
+        count = AppendCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle, out, count);
+    _mm256_zeroupper();
+    return count + CollectPlain(data, size, m, p, to, out + count);
 }
+
+bool HasAvx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+#else
+
+bool HasAvx2()
+{
+    return false;
+}
+
+int FindAvx2(const char* data, int size, Marker m, int from)
+{
+    return FindSse2(data, size, m, from);
+}
+
+int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
+{
+    return CollectSse2(data, size, m, from, to, out);
+}
+
+#endif
 
 int FindMarker(const char* data, int size, Marker m, int from)
 {
-    static const Finder finder = ChooseFinder();
-    return finder(data, size, m, from);
+    return HasAvx2() ? FindAvx2(data, size, m, from) : FindSse2(data, size, m, from);
+}
+
+int CollectMarkers(const char* data, int size, Marker m, int from, int to, int* out)
+{
+    return HasAvx2() ? CollectAvx2(data, size, m, from, to, out) : CollectSse2(data, size, m, from, to, out);
 }
 
 #else
@@ -138,7 +218,18 @@ int FindMarker(const char* data, int size, Marker m, int from)
     return FindPlain(data, size, m, from);
 }
 
+int CollectMarkers(const char* data, int size, Marker m, int from, int to, int* out)
+{
+    return CollectPlain(data, size, m, from, to, out);
+}
+
 #endif
+
+int FindOther(std::string_view text, std::string_view marker, int from)
+{
+    std::string_view::size_type at = text.find(marker, from);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
 
 } // namespace
 
@@ -149,11 +240,51 @@ int Find(std::string_view text, std::string_view marker, int from)
     int size = static_cast<int>(text.size());
     if (from < 0 || from >= size || marker.empty())
         return -1;
-    if (marker.size() != 3) {
-        std::string_view::size_type at = text.find(marker, from);
-        return at == std::string_view::npos ? -1 : static_cast<int>(at);
-    }
+    if (marker.size() != 3)
+        return FindOther(text, marker, from);
     return FindMarker(text.data(), size, { marker[0], marker[1], marker[2] }, from);
+}
+
+Walk::Walk(std::string_view text, std::string_view marker)
+    : text(text)
+    , marker(marker)
+    , threeCharacters(marker.size() == 3)
+    , characters(threeCharacters ? Marker { marker[0], marker[1], marker[2] } : Marker {})
+{
+}
+
+int Walk::NextByScanning(int from)
+{
+    int size = static_cast<int>(text.size());
+    if (from < 0 || from >= size || marker.empty())
+        return -1;
+    if (!threeCharacters)
+        return FindOther(text, marker, from);
+    // A search that goes back looks again from the stretch's start, or scans afresh.
+    if (from < lastFrom) {
+        index = 0;
+        if (from < stretchStart) {
+            scanned = from;
+            count = 0;
+        }
+    }
+    lastFrom = from;
+    for (;;) {
+        for (; index < count; ++index) {
+            if (found[index] >= from)
+                return found[index];
+        }
+        if (scanned >= size)
+            return -1;
+        // Stretches grow, so that a search answered near its start stays short.
+        stretchStart = from > scanned ? from : scanned;
+        int end = size - stretchStart > stretch ? stretchStart + stretch : size;
+        count = CollectMarkers(text.data(), size, characters, stretchStart, end, found);
+        index = 0;
+        scanned = end;
+        if (stretch < kLongestStretch)
+            stretch *= 2;
+    }
 }
 
 int FindLineFeed(std::string_view text, int from)
@@ -161,8 +292,24 @@ int FindLineFeed(std::string_view text, int from)
     int size = static_cast<int>(text.size());
     if (from < 0 || from >= size)
         return -1;
-    const void* at = std::memchr(text.data() + from, '\n', size - from);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text.data()) : -1;
+    const char* data = text.data();
+#if VURL_SCAN_X86
+    // Most lines of a brain are short: one look at the next 64 characters, without a call
+    // or a branch per 16, finds their end.
+    if (from + 64 <= size) {
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        auto ends = [&](int p) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+        };
+        std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
+        if (mask != 0)
+            return from + __builtin_ctzll(mask);
+        from += 64;
+    }
+#endif
+    const void* at = std::memchr(data + from, '\n', size - from);
+    return at ? static_cast<int>(static_cast<const char*>(at) - data) : -1;
 }
 
 } // namespace BrainScan

@@ -1,9 +1,12 @@
 #include "VurlInterpreter.h"
 
+#include "BrainScan.h"
+
 #include "ZBlooper.h"
 #include "ZItemizer.h"
 #include "ZString.h"
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,10 +19,7 @@ constexpr std::size_t kBrainBufferSize = 16384;
 constexpr std::size_t kValueBufferSize = 512;
 constexpr std::size_t kResponseBufferSize = 512;
 
-// Markers and their values: three marker characters, one separator, then the value.
-constexpr int kValueOffset = 4;
-constexpr std::string_view kResponseMarker = "r>>";
-constexpr std::string_view kEndMarker = "<<<";
+using BrainScan::kValueOffset;
 
 char* NewBuffer(const char* s, std::size_t count, std::size_t minimumSize)
 {
@@ -29,35 +29,10 @@ char* NewBuffer(const char* s, std::size_t count, std::size_t minimumSize)
     return buffer;
 }
 
-// Searches as z_pos does, over a text whose length is already known.
-int Find(std::string_view text, std::string_view what, int from)
-{
-    if (from < 0 || from >= static_cast<int>(text.size()))
-        return -1;
-    std::string_view::size_type at = text.find(what, from);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
-
-int FindLineFeed(std::string_view text, int from)
-{
-    if (from < 0 || from >= static_cast<int>(text.size()))
-        return -1;
-    const void* at = std::memchr(text.data() + from, '\n', text.size() - from);
-    return at ? static_cast<int>(static_cast<const char*>(at) - text.data()) : -1;
-}
-
 // The case folding of the "ABC...Z" to "abc...z" swap: the 26 ASCII capitals only.
 char Fold(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Folded(std::string_view s)
-{
-    std::string folded(s);
-    for (char& c : folded)
-        c = Fold(c);
-    return folded;
 }
 
 bool StartsWith(const char* s, std::string_view prefix)
@@ -65,120 +40,172 @@ bool StartsWith(const char* s, std::string_view prefix)
     return std::strncmp(s, prefix.data(), prefix.size()) == 0;
 }
 
-// Reads a stimulus head whose marker starts at: separator, then the stimulus up to the first
-// line feed after the value's start, trimmed. Gives that line feed, where the block starts,
-// or -1 when the marker ends the text and so holds no stimulus.
+// The stimulus of the head whose marker starts at: after the separator, up to the first line
+// feed after the value's start, trimmed. Gives that line feed, where the block starts, or -1
+// when the marker ends the text and so holds no stimulus.
 int ReadStimulus(std::string_view brain, int at, std::string_view& stimulus)
 {
-    int lineEnd = FindLineFeed(brain, at + kValueOffset);
+    int lineEnd = BrainScan::FindLineFeed(brain, at + kValueOffset);
     if (lineEnd < 0)
         return -1;
     int first = at + kValueOffset;
     int end = lineEnd;
-    while (first < end && z_isBlank(brain[first]))
+    // The blank test of z_isBlank, here where every stimulus of the brain passes through it.
+    auto blank = [&](int p) { return static_cast<signed char>(brain[p]) <= 32; };
+    while (first < end && blank(first))
         ++first;
-    while (end > first && z_isBlank(brain[end - 1]))
+    while (end > first && blank(end - 1))
         --end;
     stimulus = brain.substr(first, end - first);
     return lineEnd;
 }
 
-bool EqualsFolded(std::string_view stimulus, const std::string& foldedInput)
+// Fold applied to the eight characters at s at once, as one word.
+std::uint64_t FoldEight(const char* s)
 {
-    if (stimulus.size() != foldedInput.size())
-        return false;
-    for (std::size_t k = 0; k < stimulus.size(); ++k) {
-        if (Fold(stimulus[k]) != foldedInput[k])
+    constexpr std::uint64_t kEach = 0x0101010101010101u;
+    std::uint64_t word;
+    std::memcpy(&word, s, 8);
+    // A byte's high bit, in these sums of its low seven bits, says whether it is at least 'A'
+    // and whether it is past 'Z'; bytes from 128 up are no capitals.
+    std::uint64_t low = word & 0x7f * kEach;
+    std::uint64_t fromA = low + (0x80 - 'A') * kEach;
+    std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kEach;
+    std::uint64_t capital = (fromA ^ pastZ) & ~word & 0x80 * kEach;
+    return word | capital >> 2;
+}
+
+// The user's line, case-folded once per call, and the set of its folded character pairs,
+// which turns most partial stimuli away by their first pair without searching the line.
+class FoldedLine {
+public:
+    explicit FoldedLine(std::string_view line)
+        : text(line)
+    {
+        for (char& c : text)
+            c = Fold(c);
+        for (std::size_t k = 0; k + 1 < text.size(); ++k)
+            pairs[PairSlot(text[k], text[k + 1])] = true;
+    }
+
+    // The stimulus, folded, is the whole line.
+    bool Equals(std::string_view stimulus) const
+    {
+        if (stimulus.size() != text.size())
             return false;
-    }
-    return true;
-}
-
-// An empty stimulus occurs nowhere, as z_pos finds no empty string.
-bool OccursFolded(std::string_view stimulus, const std::string& foldedInput, std::string& scratch)
-{
-    if (stimulus.empty() || stimulus.size() > foldedInput.size())
-        return false;
-    scratch.assign(stimulus);
-    for (char& c : scratch)
-        c = Fold(c);
-    return foldedInput.find(scratch) != std::string::npos;
-}
-
-// Reads the block heads "s>>", "p>>" or "p?>", and "e>>" or "e?>" in one pass. Each kind of
-// head is taken up exactly where a search of its own from the text's start would take it up
-// (after a stimulus, the next head of that kind is sought from the line feed ending it), so
-// the first exact match, the first partial match and the first else marker are the same as
-// those of three separate phases; the exact match wins, then the partial one, then the else
-// block. Gives the chosen block's start, or -1 when nothing answers.
-int ChooseBlock(std::string_view brain, const std::string& foldedInput, bool question)
-{
-    // The second character of the partial and else markers tells the line's kind.
-    const char kind = question ? '?' : '>';
-    int exactFrom = 0;
-    int partialFrom = 0;
-    int partialBlock = -1;
-    int elseBlock = -1;
-    std::string scratch;
-    std::string_view stimulus;
-    const char* data = brain.data();
-    const std::size_t size = brain.size();
-    auto visit = [&](int at) {
-        char first = data[at];
-        char second = data[at + 1];
-        if (first == 's' && second == '>' && exactFrom >= 0 && at >= exactFrom) {
-            exactFrom = ReadStimulus(brain, at, stimulus);
-            return exactFrom >= 0 && EqualsFolded(stimulus, foldedInput);
+        // Eight characters at a time, the last eight first: stimuli often share a long start
+        // with the line ("what is ...") and differ at their ends.
+        if (stimulus.size() >= 8
+            && FoldEight(stimulus.data() + stimulus.size() - 8) != FoldEight(text.data() + text.size() - 8))
+            return false;
+        std::size_t k = 0;
+        for (; k + 8 <= stimulus.size(); k += 8) {
+            if (FoldEight(stimulus.data() + k) != FoldEight(text.data() + k))
+                return false;
         }
-        if (first == 'p' && second == kind && partialBlock < 0 && partialFrom >= 0 && at >= partialFrom) {
-            partialFrom = ReadStimulus(brain, at, stimulus);
-            if (partialFrom >= 0 && OccursFolded(stimulus, foldedInput, scratch))
-                partialBlock = partialFrom;
-        } else if (first == 'e' && second == kind && elseBlock < 0) {
-            elseBlock = at;
+        for (; k < stimulus.size(); ++k) {
+            if (Fold(stimulus[k]) != text[k])
+                return false;
+        }
+        return true;
+    }
+
+    // The stimulus, folded, occurs somewhere in the line. An empty stimulus occurs nowhere,
+    // as z_pos finds no empty string.
+    bool Contains(std::string_view stimulus) const
+    {
+        if (stimulus.empty() || stimulus.size() > text.size())
+            return false;
+        if (stimulus.size() > 1 && !pairs[PairSlot(Fold(stimulus[0]), Fold(stimulus[1]))])
+            return false;
+        const char lead = Fold(stimulus[0]);
+        const std::size_t lastStart = text.size() - stimulus.size();
+        for (std::size_t at = 0; at <= lastStart; ++at) {
+            if (text[at] != lead)
+                continue;
+            std::size_t k = 1;
+            while (k < stimulus.size() && Fold(stimulus[k]) == text[at + k])
+                ++k;
+            if (k == stimulus.size())
+                return true;
         }
         return false;
-    };
-    // Every head marker ends in '>', which ordinary text seldom holds. A hit followed by a
-    // second '>' may end a marker itself and be the middle of another, so both are visited.
-    for (std::size_t from = 2; from < size;) {
-        const void* hit = std::memchr(data + from, '>', size - from);
-        if (!hit)
-            break;
-        std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (visit(static_cast<int>(end) - 2))
-            return exactFrom;
-        from = end + 1;
-        if (from < size && data[from] == '>') {
-            if (visit(static_cast<int>(end) - 1))
-                return exactFrom;
-            ++from;
-        }
     }
-    return partialBlock >= 0 ? partialBlock : elseBlock;
+
+private:
+    // Pairs share a slot when their characters agree in the low five bits: few of a line's.
+    static unsigned PairSlot(char first, char second)
+    {
+        return (static_cast<unsigned char>(first) & 31u) << 5 | (static_cast<unsigned char>(second) & 31u);
+    }
+
+    std::string text;
+    std::bitset<1024> pairs;
+};
+
+// s>> stimulus                  the whole line, ASCII case aside, is the stimulus
+// Tries every exact head in file order; gives the first matching block's start or -1. A
+// head that ends the text holds no stimulus and ends the search.
+int ExactBlock(std::string_view brain, const FoldedLine& line)
+{
+    BrainScan::Walk heads(brain, BrainScan::kExact);
+    for (int at = heads.Next(0); at >= 0;) {
+        std::string_view stimulus;
+        int lineEnd = ReadStimulus(brain, at, stimulus);
+        if (lineEnd < 0)
+            return -1;
+        if (line.Equals(stimulus))
+            return lineEnd;
+        at = heads.Next(lineEnd);
+    }
+    return -1;
 }
 
-// Reads a block's body: the "r>>" markers from its start up to the first "<<<" after it.
-// Every counted marker is a candidate, even several on one line, so none lies past the end.
+// p>> stimulus   (p?> for a question)   the stimulus occurs somewhere in the line
+// Tries every partial head of the line's kind in file order, as ExactBlock does.
+int PartialBlock(std::string_view brain, const FoldedLine& line, bool question)
+{
+    BrainScan::Walk heads(brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial);
+    for (int at = heads.Next(0); at >= 0;) {
+        std::string_view stimulus;
+        int lineEnd = ReadStimulus(brain, at, stimulus);
+        if (lineEnd < 0)
+            return -1;
+        if (line.Contains(stimulus))
+            return lineEnd;
+        at = heads.Next(lineEnd);
+    }
+    return -1;
+}
+
+// e>>   (e?> for a question)        the first else head of the line's kind answers
+// Its block starts at the marker itself; -1 when the brain has none.
+int ElseBlock(std::string_view brain, bool question)
+{
+    return BrainScan::Find(brain, question ? BrainScan::kElseQuestion : BrainScan::kElse, 0);
+}
+
+// r>> response ... <<<          a block's responses: every "r>>" before its first "<<<"
+// Counts them, several on one line included, so that none lies past the end marker.
 int CountResponses(std::string_view brain, int blockStart)
 {
-    int end = Find(brain, kEndMarker, blockStart);
+    int end = BrainScan::Find(brain, BrainScan::kEnd, blockStart);
     int count = 0;
-    for (int at = Find(brain, kResponseMarker, blockStart); at >= 0 && at < end;
-         at = Find(brain, kResponseMarker, at + 3))
+    for (int at = BrainScan::Find(brain, BrainScan::kResponse, blockStart); at >= 0 && at < end;
+         at = BrainScan::Find(brain, BrainScan::kResponse, at + 3))
         ++count;
     return count;
 }
 
-// Reads one response: the text after the counted "r>>" numbered index (from 0, in file
-// order) and its separator, up to the next line feed, untrimmed.
+// r>> response                  the text after the counted "r>>" numbered index (from 0, in
+// file order) and its separator, up to the next line feed, untrimmed
 char* CutResponse(std::string_view brain, int blockStart, int index)
 {
-    int at = Find(brain, kResponseMarker, blockStart);
+    int at = BrainScan::Find(brain, BrainScan::kResponse, blockStart);
     for (int k = 0; k < index; ++k)
-        at = Find(brain, kResponseMarker, at + 3);
+        at = BrainScan::Find(brain, BrainScan::kResponse, at + 3);
     int first = at + kValueOffset;
-    int lineEnd = FindLineFeed(brain, first);
+    int lineEnd = BrainScan::FindLineFeed(brain, first);
     // The loaded text always ends with a line feed after the block's "<<<", so lineEnd is
     // found; stay inside the text all the same.
     if (lineEnd < 0)
@@ -241,6 +268,7 @@ VurlInterpreter::VurlInterpreter(ZBlooper* blooper, const VurlPlatform& platform
     , brainText(NewBuffer("", 0, kBrainBufferSize))
     , name(NewBuffer("", 0, kValueBufferSize))
     , version(NewBuffer("", 0, kValueBufferSize))
+    , brainLength(0)
     , platform(platform)
 {
 }
@@ -265,6 +293,7 @@ void VurlInterpreter::Load(const char* text)
     std::memcpy(brainText, text, length);
     brainText[length] = '\n';
     brainText[length + 1] = '\0';
+    brainLength = length + 1;
 
     name = ReadHeaderValue("n>>", "Name marker not found: n>>");
     version = ReadHeaderValue("v>>", "Version marker not found: v>>");
@@ -299,19 +328,23 @@ char* VurlInterpreter::GetVersion()
 
 char* VurlInterpreter::Respond(const char* input, bool& quit)
 {
-    std::string_view brain(brainText);
+    std::string_view brain(brainText, brainLength);
     if (brain.size() <= 1) {
         Report("File is of zero length.");
         return z_empty();
     }
     Reseed();
 
-    std::string_view line(input);
-    bool question = !line.empty() && line.back() == '?';
-
+    std::string_view typed(input);
+    bool question = !typed.empty() && typed.back() == '?';
     // Folding the line once gives the same comparisons as folding it per stimulus.
-    std::string foldedInput = Folded(line);
-    int blockStart = ChooseBlock(brain, foldedInput, question);
+    const FoldedLine line(typed);
+
+    int blockStart = ExactBlock(brain, line);
+    if (blockStart < 0)
+        blockStart = PartialBlock(brain, line, question);
+    if (blockStart < 0)
+        blockStart = ElseBlock(brain, question);
     if (blockStart < 0) {
         Report("Else marker not found: ", question ? "e?>" : "e>>");
         return z_empty();

@@ -2,6 +2,8 @@
 
 #include "VurlPlatform.h"
 
+#include <cstddef>
+
 class ZBlooper;
 
 // Holds one brain as raw text and answers the user's lines from it. Every problem goes to
@@ -53,5 +55,7 @@ private:
     void Report(const char* message);
     void Report(const char* message, const char* detail);
 
+    // The length of brainText, taken when it is loaded: the text never changes in between.
+    std::size_t brainLength;
     VurlPlatform platform;
 };

@@ -6,12 +6,19 @@ namespace kit {
 
 // Runs `command` with /bin/sh -c and waits for it; returns its wait status as std::system
 // does (-1 when it could not start). The command reads /dev/null, writes where the program
-// writes, and runs in a process group of its own; the display is told before and after
-// (Display::CommandStarting, CommandFinished) when one is installed.
+// writes, and runs in a process group of its own, which has the terminal's foreground while
+// it runs when the program had it (suspending it there suspends the program too). The
+// display is told before and after (Display::CommandStarting, CommandFinished) when one is
+// installed.
 int RunCommand(const char* command);
 
 // Async-signal-safe: sends `signal` to the process group of every command running now.
 // A program ended by a signal calls it first, so nothing it started is left behind.
 void SignalCommands(int signal);
+
+// Makes SIGINT, SIGTERM and SIGHUP (those not ignored) send themselves to the running
+// commands before they end the program as they would have. A display that handles these
+// signals itself installs its own handlers afterwards, and calls SignalCommands from them.
+void EndCommandsWithProgram();
 
 } // namespace kit

@@ -47,9 +47,15 @@ public:
     // command starts and once it has ended; the thread waits for the command in between. A
     // display that owns the terminal hands it over and takes it back; the line mode keeps
     // the command's output apart from its own lines. They may wait for the display's own
-    // thread, never for a looper.
+    // thread, never for a looper. In between, the command's group may hold the terminal's
+    // foreground: a display that read or set the terminal then would be stopped (SIGTTIN,
+    // SIGTTOU), so it leaves the terminal alone until CommandFinished.
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }
+
+    // After RunApplication has returned: the status the program exits with, other than 0
+    // when the display lost what it had to show (an answer it could not write out).
+    virtual int ExitStatus() const { return 0; }
 
     // Any thread: a file's MIME type from its name, where the display knows one; else empty.
     virtual std::string TypeFromName(const std::string& path) const;

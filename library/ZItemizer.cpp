@@ -14,6 +14,17 @@ char* ExactCopy(const char* s)
     return copy;
 }
 
+// The item text[start, end) as a new heap string of end - start + 1 bytes, as z_sub cuts it,
+// but without measuring the rest of the text again: that made a long text's items cost
+// its length each.
+char* Cut(const char* text, int start, int end)
+{
+    char* item = new char[end - start + 1];
+    std::memcpy(item, text + start, end - start);
+    item[end - start] = '\0';
+    return item;
+}
+
 } // namespace
 
 ZItemizer::ZItemizer(const char* text, const char* delims)
@@ -64,7 +75,7 @@ char* ZItemizer::Next()
     int start = pos;
     int end = ItemEnd(start);
     pos = end + 1;
-    return z_sub(text, start, end);
+    return Cut(text, start, end);
 }
 
 char* ZItemizer::Peek()
@@ -72,7 +83,7 @@ char* ZItemizer::Peek()
     SkipDelims();
     if (pos >= len)
         return nullptr;
-    return z_sub(text, pos, ItemEnd(pos));
+    return Cut(text, pos, ItemEnd(pos));
 }
 
 void ZItemizer::NextD()

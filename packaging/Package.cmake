@@ -1,6 +1,6 @@
 # `cpack -G DEB` in the build folder makes vurl_<version>_<arch>.deb from whatever
 # `cmake --install` puts down, installed under /usr; its dependencies are worked out from
-# the binaries by dpkg-shlibdeps. scripts/package builds it from scratch.
+# the binaries by dpkg-shlibdeps. scripts/package builds it from scratch, configured for /usr.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vurl)
@@ -25,7 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The desktop display chooses X11 or Wayland at start; without the Wayland plugin it can only
-# use XWayland on a Wayland session.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Plugins Qt loads by name, which no binary links: the Wayland platform (without it a
+# Wayland session gets XWayland) and the SVG icon engine (without it the SVG icons are blank).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libqt6svg6")
 include(CPack)

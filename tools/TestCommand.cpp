@@ -114,9 +114,9 @@ struct Step {
 
 class TranscriptRun {
 public:
-    TranscriptRun(const std::string& brainText, const std::string& path, bool listAll)
+    TranscriptRun(const std::string& brainText, const std::string& transcriptPath, bool listAll)
         : analysis(brainText)
-        , path(path)
+        , transcriptPath(transcriptPath)
         , listAll(listAll)
         , blooper(new RecordingBlooper)
         , interpreter(blooper, RecordedPlatform::Calls())
@@ -140,6 +140,9 @@ public:
                 end = transcript.size();
             std::string line = transcript.substr(at, end - at);
             at = end + 1;
+            // As the line mode reads its input: a carriage return before the line feed goes.
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             ++number;
             if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
@@ -179,7 +182,6 @@ public:
 
     int passed = 0;
     int failed = 0;
-    std::string transcriptPath;
 
 private:
     void Fail(int line, const std::string& message)
@@ -188,13 +190,14 @@ private:
         ++failed;
     }
 
-    // Answers the line once for every draw its block allows.
+    // Answers the line once for every draw its block allows, its responses in file order
+    // (the draw counts from the block's last response).
     std::vector<Outcome> Outcomes(const std::string& input)
     {
         BrainAnalysis::Explanation why = analysis.Explain(input);
-        int draws = why.block && !why.block->responses.empty() ? static_cast<int>(why.block->responses.size()) : 1;
+        int draws = why.responses.empty() ? 1 : static_cast<int>(why.responses.size());
         std::vector<Outcome> outcomes;
-        for (int d = 0; d < draws; ++d) {
+        for (int d = draws - 1; d >= 0; --d) {
             Outcome outcome;
             blooper->effects = &outcome.effects;
             RecordedPlatform::effects = &outcome.effects;
@@ -243,7 +246,7 @@ private:
     }
 
     BrainAnalysis analysis;
-    std::string path;
+    std::string transcriptPath;
     bool listAll;
     RecordingBlooper* blooper; // owned by the interpreter
     VurlInterpreter interpreter;
@@ -266,8 +269,7 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
             unreadable = true;
             continue;
         }
-        TranscriptRun run(brainText, brain, listAll);
-        run.transcriptPath = path;
+        TranscriptRun run(brainText, path, listAll);
         run.Run(transcript);
         passed += run.passed;
         failed += run.failed;

@@ -43,9 +43,9 @@ void Explain(const BrainAnalysis& analysis, const std::string& path, const std::
     }
     std::printf("  %s, phase %s: block %s:%d (%s)\n", kind, PhaseName(why.phase), path.c_str(), why.block->line,
         HeadText(*why.block).c_str());
-    if (why.block->responses.empty())
+    if (why.responses.empty())
         std::printf("  no candidate: the answer is empty\n");
-    for (const BrainAnalysis::Response& response : why.block->responses)
+    for (const BrainAnalysis::Response& response : why.responses)
         std::printf("  candidate %s:%d: %s\n", path.c_str(), response.line, response.text.c_str());
 }
 

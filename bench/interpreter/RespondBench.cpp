@@ -1,5 +1,7 @@
-// Cost of answering one line, by which phase answers it and by the brain's size.
+// Cost of answering one line, by which phase answers it and by the brain's size, beside the
+// naive scanner; and the cost of an answer whose response has very many items.
 
+#include "NaiveScanner.h"
 #include "VurlInterpreter.h"
 #include "ZString.h"
 
@@ -10,7 +12,8 @@
 namespace {
 
 // A brain of about size bytes: name, version, then alternating exact and partial blocks of
-// ordinary English, with the two else blocks last. Partial stimulus number k is "topic k".
+// ordinary English, with the two else blocks last. Exact stimulus number k is "what is the
+// meaning of sentence k", partial stimulus number k is "topic k".
 std::string GeneratedBrain(std::size_t size)
 {
     std::string brain = "n>> Bench\nv>> 5.1\n\n";
@@ -28,7 +31,7 @@ std::string GeneratedBrain(std::size_t size)
     return brain + tail;
 }
 
-int PartialTopicCount(const std::string& brain)
+int BlockPairs(const std::string& brain)
 {
     int count = 0;
     for (std::size_t at = brain.find("p>> topic "); at != std::string::npos; at = brain.find("p>> topic ", at + 1))
@@ -36,43 +39,117 @@ int PartialTopicCount(const std::string& brain)
     return count;
 }
 
-void RespondTo(benchmark::State& state, const std::string& brain, const std::string& line)
+enum class Path { ExactFirst, ExactLast, Partial, Else };
+
+std::string LineFor(Path path, const std::string& brain)
 {
+    int pairs = BlockPairs(brain);
+    switch (path) {
+    case Path::ExactFirst:
+        return "What is the meaning of sentence 0";
+    case Path::ExactLast:
+        return "What is the meaning of sentence " + std::to_string(pairs - 1);
+    case Path::Partial:
+        // No exact stimulus, and the partial stimulus halfway down the brain.
+        return "Could we chat about topic " + std::to_string(pairs / 2) + " for a while";
+    case Path::Else:
+        return "Nothing in the brain mentions this line at all";
+    }
+    return "";
+}
+
+const char* NameOf(Path path)
+{
+    switch (path) {
+    case Path::ExactFirst:
+        return "first exact";
+    case Path::ExactLast:
+        return "last exact";
+    case Path::Partial:
+        return "partial halfway";
+    case Path::Else:
+        return "else";
+    }
+    return "";
+}
+
+// Answers the path's line again and again, with the interpreter or with the naive scanner,
+// after checking that both give the same answer.
+void Answer(benchmark::State& state, Path path, bool naive)
+{
+    const std::string brain = GeneratedBrain(state.range(0));
+    const std::string loaded = brain + "\n";
+    const std::string line = LineFor(path, brain);
+    VurlInterpreter interpreter(nullptr);
+    interpreter.Load(brain.c_str());
+
+    bool quit = false;
+    char* ours = interpreter.Respond(line.c_str(), quit);
+    char* theirs = NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit);
+    bool same = std::string(ours) == theirs;
+    z_del(ours);
+    z_del(theirs);
+    if (!same) {
+        state.SkipWithError("the naive scanner answers differently");
+        return;
+    }
+
+    for (auto _ : state) {
+        char* answer = naive ? NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit)
+                             : interpreter.Respond(line.c_str(), quit);
+        benchmark::DoNotOptimize(answer);
+        z_del(answer);
+    }
+    state.SetLabel(std::string(NameOf(path)) + ", " + std::to_string(brain.size() / 1024) + " KB brain");
+    state.counters["ns_per_KB"] = benchmark::Counter(static_cast<double>(state.iterations()) * brain.size() / 1024,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void Respond_ExactFirst(benchmark::State& state) { Answer(state, Path::ExactFirst, false); }
+void Respond_ExactLast(benchmark::State& state) { Answer(state, Path::ExactLast, false); }
+void Respond_Partial(benchmark::State& state) { Answer(state, Path::Partial, false); }
+void Respond_Else(benchmark::State& state) { Answer(state, Path::Else, false); }
+void Naive_ExactFirst(benchmark::State& state) { Answer(state, Path::ExactFirst, true); }
+void Naive_ExactLast(benchmark::State& state) { Answer(state, Path::ExactLast, true); }
+void Naive_Partial(benchmark::State& state) { Answer(state, Path::Partial, true); }
+void Naive_Else(benchmark::State& state) { Answer(state, Path::Else, true); }
+
+constexpr int kSmall = 16 * 1024;
+constexpr int kMedium = 256 * 1024;
+constexpr int kLarge = 1024 * 1024;
+
+#define BRAIN_SIZES(bench) BENCHMARK(bench)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge)
+BRAIN_SIZES(Respond_ExactFirst);
+BRAIN_SIZES(Naive_ExactFirst);
+BRAIN_SIZES(Respond_ExactLast);
+BRAIN_SIZES(Naive_ExactLast);
+BRAIN_SIZES(Respond_Partial);
+BRAIN_SIZES(Naive_Partial);
+BRAIN_SIZES(Respond_Else);
+BRAIN_SIZES(Naive_Else);
+
+// One answer whose response is "@@1" and then items items: every item goes through the
+// itemizer and the word substitution.
+void ResponseItems(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    std::string response = "@@1";
+    for (int k = 0; k < items; ++k)
+        response += k % 2 ? " word" : " an";
+    const std::string brain = "n>> Items\nv>> 5.1\ne>>\nr>> " + response + "\n<<<\n";
     VurlInterpreter interpreter(nullptr);
     interpreter.Load(brain.c_str());
     for (auto _ : state) {
         bool quit = false;
-        char* answer = interpreter.Respond(line.c_str(), quit);
+        char* answer = interpreter.Respond("hello there", quit);
         benchmark::DoNotOptimize(answer);
         z_del(answer);
     }
-    state.SetLabel(std::to_string(brain.size() / 1024) + " KB brain");
+    state.SetLabel(std::to_string(brain.size() / 1024) + " KB response");
+    state.counters["ns_per_item"] = benchmark::Counter(static_cast<double>(state.iterations()) * (items + 1),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void FirstExactStimulus(benchmark::State& state)
-{
-    RespondTo(state, GeneratedBrain(state.range(0)), "What is the meaning of sentence 0");
-}
-
-// Matches no exact stimulus and the partial stimulus halfway down the brain.
-void PartialStimulus(benchmark::State& state)
-{
-    std::string brain = GeneratedBrain(state.range(0));
-    std::string topic = std::to_string(PartialTopicCount(brain) / 2);
-    RespondTo(state, brain, "Could we chat about topic " + topic + " for a while");
-}
-
-void ElseBlock(benchmark::State& state)
-{
-    RespondTo(state, GeneratedBrain(state.range(0)), "Nothing in the brain mentions this line at all");
-}
-
-constexpr int kSmall = 16 * 1024;
-constexpr int kMedium = 64 * 1024;
-constexpr int kLarge = 1024 * 1024;
-
-BENCHMARK(FirstExactStimulus)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge);
-BENCHMARK(PartialStimulus)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge);
-BENCHMARK(ElseBlock)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge);
+BENCHMARK(ResponseItems)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

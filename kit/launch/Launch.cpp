@@ -14,6 +14,7 @@
 
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
+#include "TerminalProbe.h"
 #endif
 
 namespace kit {
@@ -43,12 +44,22 @@ std::unique_ptr<Display> MakeLines()
 bool LinesArePiped()
 {
     struct stat st;
-    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
+    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// Curses draws garbage on a terminal that cannot move its cursor (TERM=dumb, say).
+bool TerminalCanDraw()
+{
+#ifdef VURL_HAVE_TERMINAL
+    return TerminalCanAddressCursor();
+#else
+    return false;
+#endif
 }
 
 } // namespace
 
-Launch::Launch(int& argc, char** argv)
+Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
 {
     const char* forced = std::getenv("VURL_DISPLAY");
     const std::string choice = forced ? forced : "";
@@ -61,7 +72,7 @@ Launch::Launch(int& argc, char** argv)
     std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
         display_ = LoadDesktopDisplay(argc, argv, desktopProblem);
-    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
+    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
@@ -82,10 +93,6 @@ Launch::Launch(int& argc, char** argv)
         return;
     }
 
-    // Every argument names a document; Vurl has no options.
-    std::vector<std::string> documents;
-    for (int i = 1; i < argc; ++i)
-        documents.emplace_back(argv[i]);
     BApplication::SetLaunchDocuments(std::move(documents));
     Display::Install(display_.get());
 }

@@ -2,13 +2,15 @@
 // Starts the kit for a program: chooses and installs the display, and keeps the files
 // named on the command line as the documents the program is opened with.
 //
-// Lines piped or redirected into standard input get the plain line mode. Otherwise the
-// display is the desktop one when a desktop session is reachable, else the full-screen
-// terminal one when standard input and output are a terminal, else the plain line mode
-// (standard input read line by line, answers on standard output).
-// VURL_DISPLAY=desktop|terminal|line forces one.
+// Lines piped or redirected into standard input (a pipe, a file or a socket) get the plain
+// line mode. Otherwise the display is the desktop one when a desktop session is reachable,
+// else the full-screen terminal one when standard input and output are a terminal that can
+// address its cursor (not TERM=dumb), else the plain line mode (standard input read line by
+// line, answers on standard output). VURL_DISPLAY=desktop|terminal|line forces one.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Display.h"
 
@@ -16,14 +18,17 @@ namespace kit {
 
 class Launch {
 public:
-    Launch(int& argc, char** argv);
+    // `argc` and `argv` are what the desktop toolkit may read; `documents` are the files the
+    // program is opened with.
+    Launch(int& argc, char** argv, std::vector<std::string> documents);
     ~Launch();
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;
 
     // False when no display could start; the reason has been printed on standard error.
     bool Ready() const { return display_ != nullptr; }
-    int ExitStatus() const { return exitStatus_; }
+    // Before the run: why no display started; after it: what the display says (Display::ExitStatus).
+    int ExitStatus() const { return display_ ? display_->ExitStatus() : exitStatus_; }
 
 private:
     std::unique_ptr<Display> display_;

@@ -1,8 +1,10 @@
 #include "LineDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -51,6 +53,8 @@ LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
     : input_(input)
     , output_(output)
     , errors_(errors)
+    , outputSink_(SinkFor(fileno(output)))
+    , errorSink_(SinkFor(fileno(errors)))
     , wake_(std::make_unique<WakePipe>())
 {
 }
@@ -79,8 +83,37 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
     changed_.notify_all();
     wake_->Wake();
     thread_.join();
-    std::fflush(output_);
+}
+
+void LineDisplay::Write(std::FILE* stream, const std::string& text)
+{
+    std::unique_lock guard(outputMutex_);
+    commandsDone_.wait(guard, [this] { return commands_ == 0; });
+    if (failed_)
+        return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    if (std::fflush(stream) == 0 && !std::ferror(stream))
+        return;
+    const int error = errno;
+    failed_ = true;
+    inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
+    std::fprintf(errors_, "vurl: write error: %s\n", std::strerror(error));
     std::fflush(errors_);
+}
+
+void LineDisplay::CommandStarting()
+{
+    std::scoped_lock guard(outputMutex_);
+    ++commands_;
+}
+
+void LineDisplay::CommandFinished()
+{
+    {
+        std::scoped_lock guard(outputMutex_);
+        --commands_;
+    }
+    commandsDone_.notify_all();
 }
 
 void LineDisplay::Post(Event event)
@@ -195,8 +228,7 @@ LineDisplay::Outcome LineDisplay::Report()
             break;
         case Event::Kind::Panel:
             // Nobody can browse from a pipe; the program goes on as if the person cancelled.
-            std::fputs("--- open panel: cancelled ---\n", errors_);
-            std::fflush(errors_);
+            Write(errors_, "--- open panel: cancelled ---\n");
             event.panel->Cancel();
             outcome = Outcome::Answered;
             break;
@@ -216,36 +248,34 @@ void LineDisplay::ReportWindow(const WindowState& window)
     window_ = window.id;
     shown_ = true;
 
-    if (first || window.title != lastWindow_.title) {
-        std::fprintf(errors_, "--- title: %s ---\n", window.title.c_str());
-        std::fflush(errors_);
-    }
+    if (first || window.title != lastWindow_.title)
+        Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
-    if (!first && answer && (!before || answer->textSerial != before->textSerial)) {
-        std::fputs(kAnswerPrefix, output_);
-        std::fwrite(answer->text.data(), 1, answer->text.size(), output_);
-        std::fputc('\n', output_);
-        std::fflush(output_);
-    }
+    if (!first && answer && (!before || answer->textSerial != before->textSerial))
+        Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
     lastWindow_ = window;
 }
 
 void LineDisplay::ReportAlert(const AlertState& alert)
 {
     const int32 answer = alert.escapeButton >= 0 ? alert.escapeButton : 0;
-    std::fprintf(errors_, "--- %s: %s ---\n", AlertKindName(alert.type), alert.title.c_str());
-    std::fputs(alert.text.c_str(), errors_);
-    if (alert.text.empty() || alert.text.back() != '\n')
-        std::fputc('\n', errors_);
-    std::fputs("---", errors_);
-    for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        if (int32(i) == answer)
-            std::fprintf(errors_, " [%s]", alert.buttons[i].c_str());
-        else
-            std::fprintf(errors_, " %s", alert.buttons[i].c_str());
+    std::string report = std::string("--- ") + AlertKindName(alert.type) + ": "
+        + SafeText(alert.title, errorSink_, true) + " ---\n";
+    // The text keeps its lines; each is made safe on its own.
+    for (size_t start = 0; start < alert.text.size();) {
+        const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
+        report += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, true) + "\n";
+        start = end + 1;
     }
-    std::fputs(" ---\n", errors_);
-    std::fflush(errors_);
+    if (alert.text.empty())
+        report += "\n";
+    report += "---";
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        const std::string label = SafeText(alert.buttons[i], errorSink_, true);
+        report += int32(i) == answer ? " [" + label + "]" : " " + label;
+    }
+    report += " ---\n";
+    Write(errors_, report);
     input::AnswerAlert(alert.id, answer);
 }
 

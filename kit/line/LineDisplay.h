@@ -4,9 +4,11 @@
 // with ViewRole::Answers) goes to standard output as "Computer: " and the answer; alerts and the
 // window's title go to standard error (formats in docs/terminal.md), and every alert is
 // answered at once with its Escape button, or its first. End of input chooses the window's
-// quit item (ItemRole::Quit).
+// quit item (ItemRole::Quit). Into a terminal, text is made safe first (LineText.h).
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "Display.h"
+#include "LineText.h"
 
 namespace kit {
 
@@ -36,6 +39,11 @@ public:
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
     void ApplicationQuit() override;
+    // A command's output goes straight to the streams: never in the middle of a line of ours.
+    void CommandStarting() override;
+    void CommandFinished() override;
+    // 1 once an answer or a report could not be written (the run ends there), else 0.
+    int ExitStatus() const override { return failed_ ? 1 : 0; }
 
 private:
     struct Event {
@@ -58,10 +66,15 @@ private:
     bool ReadLine(std::string& line);
     void ChooseQuit();
     void Post(Event event);
+    // Writes `text` whole and flushes it, unless a command is running (then waits for it)
+    // or a write has failed already; a failure is reported and ends the run.
+    void Write(std::FILE* stream, const std::string& text);
 
     const int input_;
     std::FILE* const output_;
     std::FILE* const errors_;
+    const TextSink outputSink_;
+    const TextSink errorSink_;
     std::unique_ptr<WakePipe> wake_;
     std::thread thread_;
 
@@ -70,6 +83,13 @@ private:
     std::deque<Event> events_;
     bool quit_ = false;
     bool stopping_ = false;
+
+    // Guards the streams: held while a line is written, and no line is written while
+    // `commands_` run.
+    std::mutex outputMutex_;
+    std::condition_variable commandsDone_;
+    int commands_ = 0;
+    std::atomic<bool> failed_ { false };
 
     // Only the display's thread touches these.
     int32 window_ = 0;

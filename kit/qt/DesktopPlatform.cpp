@@ -97,6 +97,10 @@ std::string ReachableDesktopPlatform()
         }
         return "";
     }
+    // A Wayland session's compositor gets a native client; XWayland, which the session
+    // also offers, scales and types worse. Anywhere else X comes first, as it always has.
+    if (Environment("XDG_SESSION_TYPE") == "wayland" && PluginReachable("wayland"))
+        return "wayland";
     if (PluginReachable("xcb"))
         return "xcb";
     if (PluginReachable("wayland"))

@@ -6,9 +6,11 @@
 
 namespace kit {
 
-// QT_QPA_PLATFORM when it is set and reachable; else "xcb" when DISPLAY names an X server
-// that accepts a connection; else "wayland" when WAYLAND_DISPLAY names a compositor's
-// socket and Qt has the plugin. Empty when none can be reached.
+// QT_QPA_PLATFORM when it is set (the first of its fallbacks that is reachable, else
+// nothing). Otherwise "wayland" on a Wayland session (XDG_SESSION_TYPE) whose compositor
+// answers at WAYLAND_DISPLAY and when Qt has the plugin; else "xcb" when DISPLAY names an X
+// server that accepts a connection; else "wayland" when a compositor answers. Empty when
+// none can be reached.
 std::string ReachableDesktopPlatform();
 
 } // namespace kit

@@ -1,13 +1,25 @@
 #include "QtAlertBox.h"
 
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
+#include "AlertBoard.h"
 #include "DisplayInput.h"
 
 namespace kit {
 namespace {
+
 QMessageBox::Icon IconOf(alert_type type)
 {
     switch (type) {
@@ -21,51 +33,167 @@ QMessageBox::Icon IconOf(alert_type type)
         return QMessageBox::Information;
     }
 }
+
+QStyle::StandardPixmap PixmapOf(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case QMessageBox::Critical:
+        return QStyle::SP_MessageBoxCritical;
+    default:
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+// Room a message needs around its text at most, wherever the box is shown: the box's
+// margins and spacing, the button row and a window manager's title bar and frame.
+constexpr int kRoomAroundText = 140;
+// A message reads best in lines of about this width, as other desktop message boxes keep them.
+constexpr int kReadableWidth = 480;
+
 } // namespace
 
 QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
-    : QMessageBox(owner)
-    , id_(alert.id)
-    , escapeButton_(alert.escapeButton)
+    : QDialog(owner)
+    , alert_(alert)
+    , icon_(IconOf(alert.type))
 {
+    setObjectName("Alert");
     setWindowTitle(QString::fromStdString(alert.title));
-    setTextFormat(Qt::PlainText);
-    setText(QString::fromStdString(alert.text));
-    setIcon(IconOf(alert.type));
-    // One role for all, so Qt keeps the kit's order and guesses no Escape button of its own.
-    for (const std::string& label : alert.buttons)
-        buttons_.push_back(addButton(QString::fromStdString(label), QMessageBox::ActionRole));
-    if (!buttons_.empty())
-        setDefaultButton(buttons_.back());
-    if (escapeButton_ >= 0 && size_t(escapeButton_) < buttons_.size())
-        setEscapeButton(buttons_[size_t(escapeButton_)]);
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    connect(this, &QDialog::finished, this, [this] { Finished(); });
+
+    auto* body = new QHBoxLayout;
+    if (icon_ != QMessageBox::NoIcon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName("AlertIcon");
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        icon->setPixmap(style()->standardIcon(PixmapOf(icon_), nullptr, this).pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        body->addWidget(icon, 0, Qt::AlignTop);
+    }
+    // A read-only text view rather than a label: it wraps inside a word when it has to and
+    // scrolls when the text is taller than the screen. On the window's colour, without a
+    // frame, it reads as the message it is.
+    text_ = new QTextEdit(this);
+    text_->setObjectName("AlertText");
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    text_->setPalette(palette);
+    text_->setPlainText(QString::fromStdString(alert.text));
+    body->addWidget(text_, 1);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        auto* button = new QPushButton(QString::fromStdString(alert.buttons[i]), this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { Press(i); });
+        buttons_.push_back(button);
+        row->addWidget(button);
+    }
+    if (!buttons_.empty())
+        buttons_.back()->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(row);
+    FitToScreen();
+}
+
+QString QtAlertBox::Text() const
+{
+    return QString::fromStdString(alert_.text);
+}
+
+void QtAlertBox::FitToScreen()
+{
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int scrollBar = text_->verticalScrollBar()->sizeHint().width();
+    const int margins = int(2 * text_->document()->documentMargin()) + 2 * text_->frameWidth();
+    const int widest = std::max(120, room.width() - kRoomAroundText - scrollBar);
+
+    // The width the text takes with no line wrapped, up to a readable width (or the
+    // screen's, when that is narrower); then the height it wraps to at that width.
+    QTextDocument measure;
+    measure.setDefaultFont(text_->font());
+    QTextOption wrapping = measure.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    measure.setDefaultTextOption(wrapping);
+    measure.setDocumentMargin(text_->document()->documentMargin());
+    measure.setPlainText(text_->toPlainText());
+    const int natural = int(std::ceil(measure.idealWidth()));
+    const int width = std::clamp(natural, 160, std::min(kReadableWidth, widest));
+    measure.setTextWidth(width);
+    const int tall = int(std::ceil(measure.size().height())) + margins;
+    const int highest = std::max(60, room.height() - kRoomAroundText);
+    const bool scrolls = tall > highest;
+    text_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    text_->setFixedSize(width + margins + (scrolls ? scrollBar : 0), std::min(tall, highest));
+}
+
+void QtAlertBox::Press(size_t button)
+{
+    if (answered_)
+        return;
+    answered_ = true;
+    input::AnswerAlert(alert_.id, int32(button));
+    QDialog::done(QDialog::Accepted);
 }
 
 void QtAlertBox::CloseFromKit()
 {
-    closedByKit_ = true;
-    done(0);
+    answered_ = true;
+    QDialog::done(QDialog::Rejected);
+}
+
+void QtAlertBox::reject()
+{
+    if (!answered_) {
+        answered_ = true;
+        input::CloseAlert(alert_.id);
+    }
+    QDialog::reject();
 }
 
 void QtAlertBox::keyPressEvent(QKeyEvent* event)
 {
-    // Qt would take a lone button as the Escape button; the kit says which one, if any.
-    if (event->key() == Qt::Key_Escape && escapeButton() == nullptr) {
+    const int key = event->key();
+    if (event->matches(QKeySequence::Cancel)) {
+        // The kit decides what Escape means here: maybe nothing (several buttons, none Escape's).
+        const int32 button = AlertBoard::EscapeAnswer(alert_);
+        if (button >= 0 && size_t(button) < buttons_.size())
+            Press(size_t(button));
         event->accept();
         return;
     }
-    QMessageBox::keyPressEvent(event);
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto focused = std::find(buttons_.begin(), buttons_.end(), focusWidget());
+        if (focused != buttons_.end())
+            Press(size_t(focused - buttons_.begin()));
+        else if (!buttons_.empty())
+            Press(size_t(alert_.DefaultButton()));
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
-void QtAlertBox::Finished()
+void QtAlertBox::showEvent(QShowEvent* event)
 {
-    if (closedByKit_)
-        return;
-    auto found = std::find(buttons_.begin(), buttons_.end(), clickedButton());
-    if (found != buttons_.end())
-        input::AnswerAlert(id_, int32(found - buttons_.begin()));
+    QDialog::showEvent(event);
+    // A text that scrolls is read from its start.
+    text_->moveCursor(QTextCursor::Start);
+    text_->verticalScrollBar()->setValue(0);
+    if (!buttons_.empty())
+        buttons_.back()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kit

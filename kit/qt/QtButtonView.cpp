@@ -1,7 +1,7 @@
 #include "QtButtonView.h"
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -20,10 +20,10 @@ QtButtonView::QtButtonView(const std::string& name, QtWindow& window)
     button_->show();
 }
 
-void QtButtonView::Place(const ViewState& view, const WindowState& window)
+void QtButtonView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    button_->setGeometry(ToQt(view.frame));
-    button_->setText(QString::fromStdString(view.label));
+    button_->setGeometry(units.Frame(view.frame));
+    button_->setText(Literal(view.label));
     button_->setDefault(view.name == window.defaultButton);
     button_->setEnabled(view.enabled);
 }

@@ -12,7 +12,7 @@ namespace kit {
 class QtButtonView final : public QtView {
 public:
     QtButtonView(const std::string& name, QtWindow& window);
-    void Place(const ViewState& view, const WindowState& window) override;
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
     QWidget* FocusTarget() const override { return button_.get(); }
 
 private:

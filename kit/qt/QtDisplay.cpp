@@ -1,10 +1,12 @@
 #include "QtDisplay.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QPointer>
+#include <QSettings>
 #include <map>
 #include <thread>
 
@@ -13,6 +15,9 @@
 #include "QtAlertBox.h"
 #include "QtFilePanel.h"
 #include "QtWindow.h"
+
+// Outside any namespace, as Qt asks: the icon is compiled into this library.
+static void LoadIconResource() { Q_INIT_RESOURCE(vurl_icon); }
 
 namespace kit {
 
@@ -47,7 +52,16 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     // The kit decides when the program ends, not the closing of its last window.
     application_->setQuitOnLastWindowClosed(false);
     application_->setApplicationName("Vurl");
-    application_->setDesktopFileName("vurl");
+    // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
+    application_->setDesktopFileName(VURL_APP_ID);
+    LoadIconResource();
+    // The icon theme's where Vurl is installed, else our own: title bars and task bars show it.
+    application_->setWindowIcon(QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
+    // Qt's file dialog saves its history and layout for every program in the person's
+    // QtProject.conf whenever one is destroyed, and no option stops it. Vurl keeps no settings:
+    // the user settings path points where nothing can be created, so nothing is read or written.
+    for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     context_ = std::make_unique<QObject>();
 }
 

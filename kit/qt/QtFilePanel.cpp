@@ -1,7 +1,11 @@
 #include "QtFilePanel.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QUrl>
 
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
@@ -17,7 +21,28 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(session_->AllowsMultipleSelection() ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     setProxyModel(new QtPanelFilter(session_, this));
+    // Every entry goes to the filter, a dangling link (which Qt counts as a system file) too.
+    setFilter(filter() | QDir::System);
+    // The filter, not a pattern, decides what is listed; the type box only says what that is.
+    // Set once the proxy is in: set before it, entries the filter refuses were listed.
+    setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
+    setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
+    // The sample brains an install puts down, one click away in the side bar. Qt keeps the
+    // side bar in settings that every program's dialogs share, so the place is taken out
+    // again when the panel ends, and one saved by a panel that never ended is not doubled.
+    const QUrl samples = QUrl::fromLocalFile(
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR));
+    QList<QUrl> places = sidebarUrls();
+    places.removeAll(samples);
+    if (QFileInfo(samples.toLocalFile()).isDir())
+        places << samples;
+    setSidebarUrls(places);
+    connect(this, &QDialog::finished, this, [this, samples] {
+        QList<QUrl> places = sidebarUrls();
+        places.removeAll(samples);
+        setSidebarUrls(places);
+    });
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // The names take the room; size, type and date keep what they need to be read whole.
     resize(640, 420);
@@ -41,6 +66,9 @@ void QtFilePanel::Finished(int result)
 {
     if (closedByKit_)
         return;
+    // However the person got there (a folder opened, a path typed, the side bar), the next
+    // Load Brain starts where this one ended.
+    session_->SetDirectory(directory().absolutePath().toStdString());
     std::vector<std::string> paths;
     if (result == QDialog::Accepted)
         for (const QString& path : selectedFiles())

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -36,9 +36,9 @@ QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
     bar_->show();
 }
 
-void QtMenuBarView::Place(const ViewState& view, const WindowState& window)
+void QtMenuBarView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    bar_->setGeometry(ToQt(view.frame));
+    bar_->setGeometry(units.Frame(view.frame));
     if (!SameMenus(menus_, window.menus))
         Build(window.menus);
 }
@@ -47,15 +47,18 @@ void QtMenuBarView::Build(const std::vector<MenuState>& menus)
 {
     menus_ = menus;
     bar_->clear();
+    // Alt and a title's letter opens its menu, and an item's letter chooses it there.
+    QString titleLetters;
     for (size_t m = 0; m < menus.size(); ++m) {
-        QMenu* menu = bar_->addMenu(QString::fromStdString(menus[m].label));
+        QMenu* menu = bar_->addMenu(WithMnemonic(menus[m].label, titleLetters));
+        QString itemLetters;
         for (size_t i = 0; i < menus[m].items.size(); ++i) {
             const MenuItemState& item = menus[m].items[i];
             if (item.separator) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(QString::fromStdString(item.label));
+            QAction* action = menu->addAction(WithMnemonic(item.label, itemLetters));
             action->setEnabled(item.enabled);
             if (item.shortcut != 0) {
                 // Shown in the menu and live while it is open; in the window the window's

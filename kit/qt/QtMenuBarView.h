@@ -14,7 +14,7 @@ namespace kit {
 class QtMenuBarView final : public QtView {
 public:
     QtMenuBarView(const std::string& name, QtWindow& window);
-    void Place(const ViewState& view, const WindowState& window) override;
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
 
 private:
     void Build(const std::vector<MenuState>& menus);

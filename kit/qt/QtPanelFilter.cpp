@@ -23,4 +23,20 @@ bool QtPanelFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePar
     return session_->Admits(path.toStdString());
 }
 
+bool QtPanelFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files == nullptr)
+        return QSortFilterProxyModel::lessThan(left, right);
+    // Folders stay ahead of files whichever way the column is sorted.
+    const bool leftFolder = files->isDir(left);
+    const bool rightFolder = files->isDir(right);
+    if (leftFolder != rightFolder)
+        return sortOrder() == Qt::AscendingOrder ? leftFolder : rightFolder;
+    if (left.column() != 0)
+        return QSortFilterProxyModel::lessThan(left, right);
+    // Byte by byte, as the session lists them.
+    return files->fileName(left).toStdString() < files->fileName(right).toStdString();
+}
+
 } // namespace kit

@@ -1,7 +1,8 @@
 #pragma once
 // Lists in a file dialog only the entries that the panel's filter admits, asking the
 // panel's session about each one with its path (folders get their folder type, so a
-// filter that keeps folders keeps them navigable). GUI thread only.
+// filter that keeps folders keeps them navigable), and by name with folders first, as every
+// kit panel lists them. GUI thread only.
 
 #include <QSortFilterProxyModel>
 #include <memory>
@@ -16,6 +17,7 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     const std::shared_ptr<PanelSession> session_;

@@ -1,6 +1,5 @@
 #include "QtPlainView.h"
 
-#include "QtUnits.h"
 #include "QtWindow.h"
 
 namespace kit {
@@ -13,9 +12,9 @@ QtPlainView::QtPlainView(const std::string& name, QtWindow& window)
     widget_->show();
 }
 
-void QtPlainView::Place(const ViewState& view, const WindowState&)
+void QtPlainView::Place(const ViewState& view, const WindowState&, const QtUnits& units)
 {
-    widget_->setGeometry(ToQt(view.frame));
+    widget_->setGeometry(units.Frame(view.frame));
     if (view.hasViewColor) {
         QPalette palette = widget_->palette();
         palette.setColor(

@@ -12,7 +12,7 @@ namespace kit {
 class QtPlainView final : public QtView {
 public:
     QtPlainView(const std::string& name, QtWindow& window);
-    void Place(const ViewState& view, const WindowState& window) override;
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
 
 private:
     std::unique_ptr<QWidget> widget_;

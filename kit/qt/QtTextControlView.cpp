@@ -1,12 +1,58 @@
 #include "QtTextControlView.h"
 
+#include <QApplication>
+#include <QKeySequence>
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
+#include "QtContrast.h"
+#include "QtMnemonics.h"
 #include "QtWindow.h"
 
 namespace kit {
+namespace {
+
+// The colour of the nearest view behind `view` that fills itself, if any.
+std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
+{
+    for (int parent = view.parent; parent >= 0 && size_t(parent) < window.views.size();) {
+        const ViewState& behind = window.views[size_t(parent)];
+        if (behind.hasViewColor)
+            return QColor(behind.viewColor.red, behind.viewColor.green, behind.viewColor.blue);
+        if (behind.parent >= parent)
+            break; // parents come first: anything else is not a chain
+        parent = behind.parent;
+    }
+    return std::nullopt;
+}
+
+// Hands the field's key presses to `keys` first, and tells `themeChanged` when the theme's
+// colours change.
+class FieldWatcher final : public QObject {
+public:
+    FieldWatcher(std::function<bool(QKeyEvent*)> keys, std::function<void()> themeChanged)
+        : keys_(std::move(keys))
+        , themeChanged_(std::move(themeChanged))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            themeChanged_();
+        return event->type() == QEvent::KeyPress && keys_(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> keys_;
+    std::function<void()> themeChanged_;
+};
+
+} // namespace
 
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
@@ -33,26 +79,98 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
                 id, name, text.toStdString(), textSerial_ == kNoSerial ? input::kAnyBase : textSerial_);
         });
     window.Watch(field_.get(), name);
+    // Installed after the window's own filter, so it sees a key first and can move the focus
+    // before the window acts on Enter.
+    keys_ = std::make_unique<FieldWatcher>([this](QKeyEvent* event) { return PassOn(event); },
+        [this] {
+            if (readOnlyShown_) {
+                const bool readOnly = *readOnlyShown_;
+                readOnlyShown_.reset();
+                ShowReadOnly(readOnly);
+            }
+        });
+    field_->installEventFilter(keys_.get());
     label_->show();
     field_->show();
 }
 
-void QtTextControlView::Place(const ViewState& view, const WindowState&)
+void QtTextControlView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    const QRect frame = ToQt(view.frame);
-    const int divider = std::clamp(int(std::lround(view.divider)), 0, frame.width());
-    label_->setText(QString::fromStdString(view.label));
-    label_->setGeometry(frame.x(), frame.y(), divider, frame.height());
-    field_->setGeometry(frame.x() + divider, frame.y(), frame.width() - divider, frame.height());
+    const QRect frame = units.Frame(view.frame);
+    const int split = std::clamp(
+        units.Coordinate(view.frame.left + view.divider), frame.left(), frame.left() + frame.width());
+    label_->setText(Literal(view.label));
+    ShowLabelOn(Backdrop(view, window));
+    label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
+    field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());
     // A disabled field shows the program's text: it cannot be typed into, but it stays fully
     // legible and its text can be selected and copied.
     field_->setReadOnly(!view.enabled);
+    ShowReadOnly(!view.enabled);
     if (view.textSerial != textSerial_) {
         textSerial_ = view.textSerial;
         field_->setText(QString::fromStdString(view.text));
         if (!view.enabled)
             field_->setCursorPosition(0);
     }
+}
+
+void QtTextControlView::ShowReadOnly(bool readOnly)
+{
+    if (readOnlyShown_ == readOnly)
+        return;
+    readOnlyShown_ = readOnly;
+    // The theme's look for text that is shown, not edited: its window colours, inside the
+    // field's frame, so the answer does not read as a second place to type.
+    QPalette palette = QApplication::palette(field_.get());
+    if (readOnly)
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+            palette.setColor(group, QPalette::Text, palette.color(group, QPalette::WindowText));
+        }
+    field_->setPalette(palette);
+}
+
+bool QtTextControlView::PassOn(QKeyEvent* event)
+{
+    if (!field_->isReadOnly())
+        return false;
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == 0;
+    const bool paste = event->matches(QKeySequence::Paste);
+    const bool types = modifiers == 0 && !event->text().isEmpty() && event->text().at(0).isPrint();
+    if (!enter && !paste && !types)
+        return false;
+    // The field that takes typing: the first one in the window that can be typed into.
+    QLineEdit* typing = nullptr;
+    for (QLineEdit* field : field_->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (!field->isReadOnly() && field->isEnabled() && field->isVisible()) {
+            typing = field;
+            break;
+        }
+    if (typing == nullptr)
+        return false;
+    typing->setFocus(Qt::OtherFocusReason);
+    if (enter)
+        return false; // the window presses its default button, now with the focus moved
+    typing->end(false);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+        ushort(event->count()));
+    QCoreApplication::sendEvent(typing, &copy);
+    return true;
+}
+
+void QtTextControlView::ShowLabelOn(const std::optional<QColor>& backdrop)
+{
+    // The label stands on the program's colour, not on the theme's: it takes the theme's text
+    // colour only where that can be read there.
+    QPalette palette = QApplication::palette(label_.get());
+    if (backdrop)
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setColor(group, QPalette::WindowText,
+                ReadableOn(*backdrop, palette.color(group, QPalette::WindowText)));
+    label_->setPalette(palette);
 }
 
 } // namespace kit

@@ -1,12 +1,16 @@
 #pragma once
 // A text control: a QLabel from the control's left to its divider, then a QLineEdit to its
 // right. The field takes the kit's text over only when the program set it (its serial grew),
-// never over what a person is typing; a disabled control is a read-only field.
+// never over what a person is typing; a disabled control is a read-only field in the theme's
+// read-only look, whose text can be selected and copied, and which hands what a person types
+// into it (a printable key, a paste, Enter) to the window's field that takes typing.
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "QtView.h"
@@ -16,14 +20,22 @@ namespace kit {
 class QtTextControlView final : public QtView {
 public:
     QtTextControlView(const std::string& name, QtWindow& window);
-    void Place(const ViewState& view, const WindowState& window) override;
+    void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
     QWidget* FocusTarget() const override { return field_.get(); }
 
 private:
+    void ShowLabelOn(const std::optional<QColor>& backdrop);
+    void ShowReadOnly(bool readOnly);
+    // Read-only: a key that would type, paste or submit moves the focus to the field that
+    // takes typing and goes there. True when it went.
+    bool PassOn(QKeyEvent* event);
+
     // The serial of the kit's text the field last took over.
     std::uint64_t textSerial_;
     std::unique_ptr<QLabel> label_;
     std::unique_ptr<QLineEdit> field_;
+    std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and the theme
+    std::optional<bool> readOnlyShown_;
 };
 
 } // namespace kit

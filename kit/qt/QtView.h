@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DisplayState.h"
+#include "QtUnits.h"
 
 class QWidget;
 
@@ -23,8 +24,9 @@ public:
     static std::unique_ptr<QtView> Make(const ViewState& view, QtWindow& window);
 
     ViewKind Kind() const { return kind_; }
-    // Shows `view`'s state; `window` is the state it belongs to (its default button, its menus).
-    virtual void Place(const ViewState& view, const WindowState& window) = 0;
+    // Shows `view`'s state; `window` is the state it belongs to (its default button, its
+    // menus); `units` turn its frame into pixels.
+    virtual void Place(const ViewState& view, const WindowState& window, const QtUnits& units) = 0;
     // Where the keyboard focus goes when the kit gives it to this view; null when it takes none.
     virtual QWidget* FocusTarget() const { return nullptr; }
 

@@ -30,9 +30,11 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
 
 QtWindow::QtWindow(int32 id)
     : id_(id)
+    , units_(QtUnits::ForApplication())
     , frame_(*this, id)
 {
     setAcceptDrops(true);
+    frame_.SetUnits(units_);
 }
 
 QtWindow::~QtWindow()
@@ -43,7 +45,10 @@ QtWindow::~QtWindow()
 
 void QtWindow::Apply(const WindowState& state)
 {
-    setWindowTitle(QString::fromStdString(state.title));
+    state_ = state;
+    // Qt takes "[*]" in a title as the place of its modified mark; a brain's name keeps it.
+    setWindowTitle(
+        QString::fromStdString(state.title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     frame_.ApplyLimits(state);
 
     for (auto it = views_.begin(); it != views_.end();) {
@@ -53,12 +58,17 @@ void QtWindow::Apply(const WindowState& state)
         else
             ++it;
     }
+    bool made = false;
     for (const ViewState& view : state.views) {
         std::unique_ptr<QtView>& shown = views_[view.name];
-        if (shown == nullptr)
+        if (shown == nullptr) {
             shown = QtView::Make(view, *this);
-        shown->Place(view, state);
+            made = true;
+        }
+        shown->Place(view, state, units_);
     }
+    if (made)
+        OrderTabs(state);
     menus_ = state.menus;
 
     frame_.ApplyFrame(state);
@@ -67,6 +77,29 @@ void QtWindow::Apply(const WindowState& state)
     else if (!state.visible && isVisible())
         hide();
     ApplyFocus(state.focus);
+}
+
+void QtWindow::Relayout()
+{
+    units_ = QtUnits::ForApplication();
+    frame_.SetUnits(units_);
+    for (const ViewState& view : state_.views)
+        if (auto found = views_.find(view.name); found != views_.end())
+            found->second->Place(view, state_, units_);
+}
+
+void QtWindow::OrderTabs(const WindowState& state)
+{
+    // Tab goes through the views in the kit's order, whichever widget Qt made first.
+    QWidget* previous = nullptr;
+    for (const ViewState& view : state.views) {
+        QWidget* target = views_[view.name]->FocusTarget();
+        if (target == nullptr)
+            continue;
+        if (previous)
+            setTabOrder(previous, target);
+        previous = target;
+    }
 }
 
 void QtWindow::Watch(QWidget* child, const std::string& view)
@@ -81,6 +114,7 @@ void QtWindow::ApplyFocus(const std::string& focus)
     if (focus == focus_)
         return;
     focus_ = focus;
+    focusShown_ = focus;
     auto found = views_.find(focus);
     if (found == views_.end())
         return;
@@ -118,8 +152,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::FocusIn: {
         const std::string view = watched->property(kViewProperty).toString().toStdString();
-        if (!view.empty() && view != focus_)
+        if (!view.empty() && view != focusShown_) {
+            focusShown_ = view;
             input::Focus(id_, view);
+        }
         break;
     }
     default:
@@ -151,8 +187,17 @@ void QtWindow::moveEvent(QMoveEvent* event)
 void QtWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
         frame_.StateChanged();
+        break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+        Relayout();
+        break;
+    default:
+        break;
+    }
 }
 
 void QtWindow::closeEvent(QCloseEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // One kit window as a top-level QWidget whose client area is the window's frame. Each view
 // is a QtView of its kind (the menu bar, a text control, a button, a plain view), whose
-// widgets are children of this window at the view's frame in window coordinates. What a
+// widgets are children of this window at the view's frame in window coordinates, in the
+// units the application's font gives (QtUnits). What a
 // person does goes to the kit through kit::input; the kit answers with a new state, which
 // Apply shows. GUI thread only.
 
@@ -42,15 +43,23 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Places every view again, for a font or a palette that changed under the window.
+    void Relayout();
+    void OrderTabs(const WindowState& state);
     void ApplyFocus(const std::string& focus);
     // Ctrl and a menu item's shortcut, or Enter: sends it to the kit. True when it was one.
     bool HandleKey(QKeyEvent* event);
 
     const int32 id_;
+    QtUnits units_;
     QtWindowFrame frame_;
+    WindowState state_; // as last shown
     std::map<std::string, std::unique_ptr<QtView>> views_; // by the view's name
     std::vector<MenuState> menus_; // whose shortcuts the window sends
     std::string focus_; // as the kit last reported it
+    // Where the focus is, as this display last told the kit or took it from the kit. A person
+    // can move it on before the kit has answered the last move.
+    std::string focusShown_;
 };
 
 } // namespace kit

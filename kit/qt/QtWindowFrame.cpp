@@ -1,9 +1,9 @@
 #include "QtWindowFrame.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "DisplayInput.h"
-#include "QtUnits.h"
 
 namespace kit {
 namespace {
@@ -33,12 +33,25 @@ void QtWindowFrame::ApplyLimits(const WindowState& state)
 {
     if (!applied_ && (state.flags & B_NOT_ZOOMABLE))
         window_.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    if (state.flags & B_NOT_RESIZABLE) {
-        window_.setFixedSize(ToSize(state.frame.Width()), ToSize(state.frame.Height()));
+    fixed_ = state.flags & B_NOT_RESIZABLE;
+    if (fixed_) {
+        minWidth_ = maxWidth_ = state.frame.Width();
+        minHeight_ = maxHeight_ = state.frame.Height();
     } else {
-        window_.setMinimumSize(ToSize(state.minWidth), ToSize(state.minHeight));
-        window_.setMaximumSize(ToSize(state.maxWidth), ToSize(state.maxHeight));
+        minWidth_ = state.minWidth, maxWidth_ = state.maxWidth;
+        minHeight_ = state.minHeight, maxHeight_ = state.maxHeight;
     }
+    ShowLimits();
+}
+
+void QtWindowFrame::ShowLimits()
+{
+    if (fixed_) {
+        window_.setFixedSize(units_.Pixels(minWidth_), units_.Pixels(minHeight_));
+        return;
+    }
+    window_.setMinimumSize(units_.Pixels(minWidth_), units_.Pixels(minHeight_));
+    window_.setMaximumSize(units_.Pixels(maxWidth_), units_.Pixels(maxHeight_));
 }
 
 void QtWindowFrame::ApplyFrame(const WindowState& state)
@@ -51,7 +64,17 @@ void QtWindowFrame::ApplyFrame(const WindowState& state)
     serial_ = state.frameSerial;
     shown_ = state.frame;
     LeaveMaximized();
-    window_.setGeometry(ToQt(state.frame));
+    window_.setGeometry(units_.OnScreen(shown_));
+}
+
+void QtWindowFrame::SetUnits(const QtUnits& units)
+{
+    if (units == units_)
+        return;
+    units_ = units;
+    ShowLimits();
+    if (applied_)
+        window_.setGeometry(units_.OnScreen(shown_));
 }
 
 void QtWindowFrame::Resized()
@@ -59,11 +82,11 @@ void QtWindowFrame::Resized()
     if (Maximized())
         return;
     const int width = window_.width(), height = window_.height();
-    if (width == ToSize(shown_.Width()) && height == ToSize(shown_.Height()))
+    if (width == units_.Pixels(shown_.Width()) && height == units_.Pixels(shown_.Height()))
         return;
-    shown_.right = shown_.left + float(width);
-    shown_.bottom = shown_.top + float(height);
-    input::ResizeWindow(id_, float(width), float(height), serial_);
+    shown_.right = shown_.left + units_.Units(width);
+    shown_.bottom = shown_.top + units_.Units(height);
+    input::ResizeWindow(id_, units_.Units(width), units_.Units(height), serial_);
 }
 
 void QtWindowFrame::Moved()

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "DisplayState.h"
+#include "QtUnits.h"
 
 class QWidget;
 
@@ -15,6 +16,8 @@ class QtWindowFrame {
 public:
     QtWindowFrame(QWidget& window, int32 id);
 
+    // Shows the frame in `units` from now on, at the size in units it has.
+    void SetUnits(const QtUnits& units);
     // Takes the window's flags and size limits over.
     void ApplyLimits(const WindowState& state);
     // Takes the frame over when the program changed it (its serial grew).
@@ -30,10 +33,16 @@ private:
     // manager's, never the person's.
     bool Maximized() const;
     void LeaveMaximized();
+    void ShowLimits();
 
     QWidget& window_;
     const int32 id_;
-    BRect shown_; // the frame as this display last took it over or reported it
+    QtUnits units_;
+    float minWidth_ = 0, maxWidth_ = 0, minHeight_ = 0, maxHeight_ = 0; // in units
+    bool fixed_ = false;
+    // The frame as this display last took it over or reported it: its position on screen in
+    // pixels, its size in units.
+    BRect shown_;
     std::uint64_t serial_ = 0;
     bool applied_ = false;
 };

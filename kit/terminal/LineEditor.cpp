@@ -62,6 +62,42 @@ bool LineEditor::Delete()
     return true;
 }
 
+bool LineEditor::DeleteToStart()
+{
+    if (cursor_ == 0)
+        return false;
+    text_.erase(0, ByteOffset(cursor_));
+    cursor_ = 0;
+    return true;
+}
+
+bool LineEditor::DeleteToEnd()
+{
+    if (cursor_ >= CharacterCount())
+        return false;
+    text_.erase(ByteOffset(cursor_));
+    return true;
+}
+
+bool LineEditor::DeleteWordBefore()
+{
+    const auto blankBefore = [&](std::size_t character) {
+        const char byte = text_[ByteOffset(character - 1)];
+        return byte == ' ' || byte == '\t';
+    };
+    std::size_t start = cursor_;
+    while (start > 0 && blankBefore(start))
+        --start;
+    while (start > 0 && !blankBefore(start))
+        --start;
+    if (start == cursor_)
+        return false;
+    const std::size_t begin = ByteOffset(start);
+    text_.erase(begin, ByteOffset(cursor_) - begin);
+    cursor_ = start;
+    return true;
+}
+
 void LineEditor::Left()
 {
     while (cursor_ > 0 && IsMark(--cursor_)) { }

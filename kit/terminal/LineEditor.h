@@ -23,6 +23,12 @@ public:
     // False when there was nothing to delete.
     bool Backspace();
     bool Delete();
+    // Delete from the cursor to the start or the end of the text.
+    bool DeleteToStart();
+    bool DeleteToEnd();
+    // Deletes the word before the cursor and the spaces between it and the cursor, as a
+    // shell's Ctrl+W does: a word is a run of characters other than spaces and tabs.
+    bool DeleteWordBefore();
     void Left();
     void Right();
     void Home();

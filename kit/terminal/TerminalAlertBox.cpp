@@ -15,19 +15,23 @@ using Look = TerminalScreen::Look;
 
 } // namespace
 
-void TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key)
+bool TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key)
 {
     using Kind = TerminalKey::Kind;
     int& choice = choice_.try_emplace(alert.id, alert.DefaultButton()).first->second;
     const int count = int(alert.buttons.size());
-    if (key.kind == Kind::Tab || key.kind == Kind::Right || key.kind == Kind::Down)
+    if (key.kind == Kind::Tab || key.kind == Kind::Right || key.kind == Kind::Down) {
         choice = (choice + 1) % count;
-    else if (key.kind == Kind::BackTab || key.kind == Kind::Left || key.kind == Kind::Up)
+    } else if (key.kind == Kind::BackTab || key.kind == Kind::Left || key.kind == Kind::Up) {
         choice = (choice + count - 1) % count;
-    else if (key.kind == Kind::Enter || key.IsSpace())
+    } else if (key.kind == Kind::Enter || key.IsSpace()) {
         input::AnswerAlert(alert.id, choice);
-    else if (key.kind == Kind::Escape && alert.escapeButton >= 0)
+        return true;
+    } else if (key.kind == Kind::Escape && alert.escapeButton >= 0) {
         input::AnswerAlert(alert.id, alert.escapeButton);
+        return true;
+    }
+    return false;
 }
 
 void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) const

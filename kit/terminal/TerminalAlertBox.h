@@ -15,8 +15,9 @@ class TerminalScreen;
 class TerminalAlertBox {
 public:
     // A key for `alert`: Tab, Shift+Tab and the arrows move the choice, Enter or Space
-    // answers with it, and Escape with the alert's Escape button when it has one.
-    void Key(const AlertState& alert, const TerminalKey& key);
+    // answers with it, and Escape with the alert's Escape button when it has one. True when
+    // the key answered the alert.
+    bool Key(const AlertState& alert, const TerminalKey& key);
     void Draw(TerminalScreen& screen, const AlertState& alert) const;
 
 private:

@@ -7,6 +7,7 @@
 // hooks, called on kit threads, only copy the state under the display's mutex and wake that
 // thread through a self-pipe, which it polls together with standard input.
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,11 @@ public:
     void AlertClosed(int32 alert) override;
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
+    // The screen is handed back to the terminal (as the shell has it) before a command runs,
+    // so what it prints shows, and keys are not read meanwhile; it is drawn whole once the
+    // last command has ended. CommandStarting waits for the display's thread to hand it back.
+    void CommandStarting() override;
+    void CommandFinished() override;
 
 private:
     class Session; // what the display's thread keeps, curses included
@@ -51,9 +57,12 @@ private:
         std::map<int32, WindowState> windows;
         std::vector<AlertState> alerts; // oldest first
         std::shared_ptr<PanelSession> panel;
-        bool stop = false;
+        int commands = 0; // outside commands running now
+        bool handedBack = false; // the display's thread has handed the terminal back
+        bool stop = false; // the display's thread is told to end, or has ended
     };
     std::mutex mutex_;
+    std::condition_variable handedBack_; // handedBack or stop became true
     Shared shared_;
 };
 

@@ -185,7 +185,7 @@ void TerminalFilePanel::Draw(TerminalScreen& screen)
     if (selected_ >= listTop_ + listRows_)
         listTop_ = selected_ - listRows_ + 1;
     if (entries_.empty())
-        screen.Put(top + 2, left + 2, "(no brains or folders here)", inner, A_DIM);
+        screen.Put(top + 2, left + 2, "(nothing here to open)", inner, A_DIM);
     for (int i = 0; i < listRows_ && listTop_ + i < int(entries_.size()); ++i) {
         const PanelEntry& entry = entries_[size_t(listTop_ + i)];
         const std::string line = " " + entry.name + (entry.folder ? "/" : "");

@@ -38,7 +38,10 @@ struct TerminalKey {
     std::string text;
 
     bool IsSpace() const { return kind == Kind::Text && text == " "; }
-    bool IsControl(char letter) const { return kind == Kind::Control && text.size() == 1 && text[0] == letter; }
+    bool IsControl(char letter) const
+    {
+        return kind == Kind::Control && text.size() == 1 && text[0] == letter;
+    }
 };
 
 // The key a character typed on the keyboard is: control characters act (Tab, Enter, Escape,

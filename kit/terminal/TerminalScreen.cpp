@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@ namespace kit {
 namespace {
 
 constexpr int kEscapeDelayMs = 25;
+constexpr int kCharacterWaitMs = 100;
 
 enum Pair : short {
     kFramePair = 1,
@@ -41,7 +43,9 @@ bool TerminalScreen::Open()
     nonl();
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    colours_ = has_colors() && start_color() == OK;
+    // NO_COLOR, set to anything, asks for the look of a terminal without colours.
+    const char* noColour = std::getenv("NO_COLOR");
+    colours_ = (noColour == nullptr || *noColour == '\0') && has_colors() && start_color() == OK;
     if (colours_) {
         use_default_colors();
         init_pair(kFramePair, COLOR_CYAN, -1);
@@ -55,6 +59,10 @@ bool TerminalScreen::Open()
         init_pair(kNoticePair, COLOR_BLACK, COLOR_YELLOW);
     }
     getmaxyx(stdscr, rows_, columns_);
+    // Curses flushes its output after every cursor move until it has once been ended and
+    // taken up again, which splits a frame into dozens of writes that a terminal may show
+    // half done. Ending it before anything is drawn makes every frame one write.
+    Suspend();
     return true;
 }
 
@@ -119,17 +127,6 @@ TerminalKey FunctionKey(int code)
     }
 }
 
-// One key as get_wch gives it, or false when none is waiting.
-bool ReadOne(TerminalKey& key)
-{
-    wint_t code = 0;
-    const int result = get_wch(&code);
-    if (result == ERR)
-        return false;
-    key = result == KEY_CODE_YES ? FunctionKey(int(code)) : KeyOfCharacter(char32_t(code));
-    return true;
-}
-
 } // namespace
 
 bool TerminalScreen::ReadKey(TerminalKey& key)
@@ -139,12 +136,12 @@ bool TerminalScreen::ReadKey(TerminalKey& key)
         unread_.pop_front();
         return true;
     }
-    if (!ReadOne(key))
+    if (!ReadCharacter(key))
         return false;
     if (key.kind == TerminalKey::Kind::Escape) {
         // Alt and a letter arrives as Escape and the letter together.
         TerminalKey next;
-        if (ReadOne(next)) {
+        if (ReadCharacter(next)) {
             if (next.kind == TerminalKey::Kind::Text && (next.text == "f" || next.text == "F"))
                 key = { TerminalKey::Kind::Menu, {} };
             else
@@ -152,6 +149,73 @@ bool TerminalScreen::ReadKey(TerminalKey& key)
         }
     }
     return true;
+}
+
+void TerminalScreen::Suspend()
+{
+    def_prog_mode();
+    endwin();
+}
+
+void TerminalScreen::Resume()
+{
+    // The next refresh puts curses's own modes back; the screen may have been resized or
+    // written over meanwhile.
+    Resize();
+}
+
+int TerminalScreen::ReadCode(bool wait)
+{
+    if (!unreadCodes_.empty()) {
+        const int code = unreadCodes_.front();
+        unreadCodes_.pop_front();
+        return code;
+    }
+    if (!wait)
+        return getch();
+    // The rest of a character's bytes: they come together, but a slow link gets a moment.
+    timeout(kCharacterWaitMs);
+    const int code = getch();
+    nodelay(stdscr, TRUE);
+    return code;
+}
+
+bool TerminalScreen::ReadCharacter(TerminalKey& key)
+{
+    // Bytes, not get_wch: curses drops every key after a byte the locale cannot decode.
+    const int first = ReadCode(false);
+    if (first == ERR)
+        return false;
+    if (first > 0xFF) {
+        key = FunctionKey(first);
+        return true;
+    }
+    if (first < 0x80) {
+        key = KeyOfCharacter(char32_t(first));
+        return true;
+    }
+    std::string bytes(1, char(first));
+    for (;;) {
+        const LocaleCharacter character = DecodeLocale(bytes);
+        if (!character.incomplete) {
+            // What the character did not take starts the next one.
+            for (std::size_t i = bytes.size(); i > character.bytes; --i)
+                unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
+            key = KeyOfCharacter(character.code);
+            return true;
+        }
+        const int more = ReadCode(true);
+        if (more == ERR || more > 0xFF) {
+            // Cut short: the first byte is one replacement, and the rest is read afresh.
+            if (more != ERR)
+                unreadCodes_.push_front(more);
+            for (std::size_t i = bytes.size(); i > 1; --i)
+                unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
+            key = KeyOfCharacter(0xFFFD);
+            return true;
+        }
+        bytes += char(more);
+    }
 }
 
 void TerminalScreen::UnreadKey(const TerminalKey& key)
@@ -232,14 +296,22 @@ void TerminalScreen::HideCursor()
 
 void TerminalScreen::EndFrame()
 {
-    if (cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_) {
-        curs_set(1);
+    const bool show = cursorRow_ >= 0 && cursorRow_ < rows_ && cursorColumn_ >= 0 && cursorColumn_ < columns_;
+    if (show)
         move(cursorRow_, cursorColumn_);
-    } else {
-        curs_set(0);
+    else
         move(std::max(0, rows_ - 1), 0);
+    // curs_set writes at once: hidden before the frame, shown after it, so the cursor never
+    // shows where it does not belong, and only a change costs a write beside the frame's own.
+    if (!show && cursorShown_) {
+        curs_set(0);
+        cursorShown_ = false;
     }
     refresh();
+    if (show && !cursorShown_) {
+        curs_set(1);
+        cursorShown_ = true;
+    }
 }
 
 void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)
@@ -316,6 +388,19 @@ bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
         return editor.Backspace();
     case Kind::Delete:
         return editor.Delete();
+    case Kind::Control:
+        // The shell's line-editing keys, where no menu item has taken them.
+        if (key.IsControl('e')) {
+            editor.End();
+            return false;
+        }
+        if (key.IsControl('u'))
+            return editor.DeleteToStart();
+        if (key.IsControl('k'))
+            return editor.DeleteToEnd();
+        if (key.IsControl('w'))
+            return editor.DeleteWordBefore();
+        return false;
     default:
         return false;
     }

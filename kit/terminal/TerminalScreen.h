@@ -35,7 +35,8 @@ public:
         Notice
     };
 
-    // Starts curses on the process's terminal; false when it cannot.
+    // Starts curses on the process's terminal; false when it cannot. The screen is taken only
+    // by the first frame.
     bool Open();
     // Gives the terminal back as it was; nothing when it is not open.
     void Close();
@@ -46,8 +47,13 @@ public:
     void ReadSize();
     // Follows the terminal's new size after SIGWINCH, and redraws all of it next frame.
     void Resize();
+    // Gives the terminal back as it was, for a while (a stop, a command that runs in it);
+    // Resume takes it again, at the size it has then, and redraws all of it next frame.
+    void Suspend();
+    void Resume();
 
-    // The next key, decoded; false when none is waiting.
+    // The next key, decoded from what the terminal sends by the locale's character set (a
+    // byte it cannot decode types one replacement character); false when none is waiting.
     bool ReadKey(TerminalKey& key);
     // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
     void UnreadKey(const TerminalKey& key);
@@ -70,19 +76,27 @@ public:
     // A framed box, blank inside.
     void DrawBox(int top, int left, int height, int width, attr_t look);
 
-    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete) to a field;
-    // true when its text changed.
+    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete, and Ctrl+E,
+    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell) to a field; true when its text changed.
     static bool EditKey(LineEditor& editor, const TerminalKey& key);
     // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
     // and keeping the text's own line breaks.
     static std::vector<std::string> Wrap(const std::string& text, int width);
 
 private:
+    // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
+    // has come, after waiting a moment when `wait` is true.
+    int ReadCode(bool wait);
+    // One key from one character or function key, before Alt and a letter are put together.
+    bool ReadCharacter(TerminalKey& key);
+
     SCREEN* screen_ = nullptr;
     std::deque<TerminalKey> unread_;
+    std::deque<int> unreadCodes_;
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };
 
 } // namespace kit

@@ -21,6 +21,15 @@ std::string MenuShortcutText(char shortcut)
     return std::string("Ctrl+") + char(std::toupper(static_cast<unsigned char>(shortcut)));
 }
 
+bool HasShortcut(const WindowState& window, char letter)
+{
+    for (const MenuState& menu : window.menus)
+        for (const MenuItemState& item : menu.items)
+            if (!item.separator && std::tolower(static_cast<unsigned char>(item.shortcut)) == letter)
+                return true;
+    return false;
+}
+
 } // namespace
 
 void TerminalWindow::OpenMenu(const WindowState& window, int menu)
@@ -146,8 +155,12 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
         input::PressEnter(window.id);
         return;
     case Kind::Control:
-        input::PressShortcut(window.id, key.text[0]);
-        return;
+        // A menu item's shortcut comes first (Ctrl+A stays About); the rest may edit a field.
+        if (!TakesText(window) || HasShortcut(window, key.text[0])) {
+            input::PressShortcut(window.id, key.text[0]);
+            return;
+        }
+        break;
     case Kind::PageUp:
     case Kind::PageDown:
         ScrollAnswers(window, key.kind == Kind::PageDown ? 1 : -1);
@@ -253,7 +266,8 @@ void TerminalWindow::DrawMenuBar(TerminalScreen& screen, const WindowState& wind
 void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view,
     const Box& box, const Place& place)
 {
-    screen.Put(place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
+    screen.Put(
+        place.row, place.first, view.label, place.last - place.first + 1, view.enabled ? A_BOLD : A_NORMAL);
     BRect fieldFrame = view.frame;
     fieldFrame.left += view.divider;
     const int labelEnd = place.first + CellsOf(view.label);
@@ -308,8 +322,8 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
     const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
     if (columns >= needColumns && rows >= needRows)
         return;
-    const std::string notice = " Terminal too small: Vurl needs " + std::to_string(needColumns) + "x"
-        + std::to_string(needRows) + " ";
+    const std::string notice
+        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
     screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
     screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
 }

@@ -69,10 +69,10 @@ private:
 
     void DrawFrame(TerminalScreen& screen, const WindowState& window, const Box& box) const;
     void DrawMenuBar(TerminalScreen& screen, const WindowState& window, const Place& place) const;
-    void DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view,
-        const Box& box, const Place& place);
-    void DrawButton(TerminalScreen& screen, const WindowState& window, const ViewState& view,
-        const Place& place) const;
+    void DrawField(TerminalScreen& screen, const WindowState& window, const ViewState& view, const Box& box,
+        const Place& place);
+    void DrawButton(
+        TerminalScreen& screen, const WindowState& window, const ViewState& view, const Place& place) const;
     void DrawSizeNotice(TerminalScreen& screen, const WindowState& window) const;
 
     std::map<std::pair<int32, std::string>, FieldEdit> edits_;

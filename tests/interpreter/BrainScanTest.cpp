@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The same cases run again against the scans this processor would not pick, each in an
 // executable of its own under its own suite name.
@@ -53,7 +54,7 @@ TEST(VURL_SCAN_SUITE, FindsTheFirstMarkerAtOrAfterFrom)
 }
 
 // The vector scans take the text in rounds and leave its last positions to a plain loop, so
-// every length and every start near a round's edge must give what a substring search gives.
+// every length and every start near a round's edge must give what a plain search gives.
 TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
 {
     const std::string_view markers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
@@ -61,7 +62,12 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
     // Few letters, so that markers and near-misses ("s>?", "p?>" for "p>>") are common.
     const char alphabet[] = "spre<>>?? \n";
     std::mt19937 random(20261222);
-    for (int length = 0; length < 400; ++length) {
+    std::vector<int> lengths;
+    for (int length = 0; length < 400; length += length < 140 ? 1 : 7)
+        lengths.push_back(length);
+    // Walks collect a stretch at a time, of up to 4096 positions.
+    lengths.insert(lengths.end(), { 4095, 4096, 4097, 4160, 12345 });
+    for (int length : lengths) {
         for (int sample = 0; sample < 4; ++sample) {
             std::string text(length, ' ');
             for (char& c : text)
@@ -79,8 +85,39 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                         << "text '" << text << "' marker " << marker << " from " << from;
                 }
             }
+            // A walk visits every marker, the way a phase does (on past a hit, now and then
+            // back a little), and gives what a search from each point gives.
+            for (std::string_view marker : markers) {
+                BrainScan::Walk walk(text, marker);
+                for (int from = static_cast<int>(random() % 8) - 1, step = 0; from <= length && step < 200; ++step) {
+                    std::string::size_type want = text.find(marker, from < 0 ? 0 : from);
+                    int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                    ASSERT_EQ(walk.Next(from), expected)
+                        << "text '" << text << "' marker " << marker << " walked to " << from;
+                    int next = expected < 0 ? from + 64 : expected + static_cast<int>(random() % 5);
+                    from = random() % 8 == 0 ? from - static_cast<int>(random() % 300) : next;
+                }
+            }
+            for (int from = -1; from <= length; from += 1 + from / 16) {
+                std::string::size_type want = text.find('\n', from < 0 ? 0 : from);
+                int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                ASSERT_EQ(BrainScan::FindLineFeed(text, from), expected) << "text '" << text << "' from " << from;
+            }
         }
     }
+}
+
+// A run of '<' holds an end marker at every position, so a walk's stretch fills up entirely.
+TEST(VURL_SCAN_SUITE, WalkThroughAMarkerAtEveryPosition)
+{
+    const std::string text(9000, '<');
+    BrainScan::Walk walk(text, BrainScan::kEnd);
+    int visited = 0;
+    for (int at = walk.Next(0); at >= 0; at = walk.Next(at + 1)) {
+        ASSERT_EQ(at, visited);
+        ++visited;
+    }
+    EXPECT_EQ(visited, 9000 - 2);
 }
 
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)

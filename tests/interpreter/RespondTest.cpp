@@ -201,6 +201,51 @@ TEST_F(RespondTest, BlocksOfOddShapes)
     }
 }
 
+// The line is compared with stimuli several characters at a time; the rows put the
+// difference, or a byte next to the capitals, at every place such a comparison could miss.
+// Eight characters go through the word-wide folding alone. Stimuli are trimmed, and bytes
+// from 128 up are blanks, so such bytes stand inside.
+TEST_F(RespondTest, StimulusComparisonFoldsTheAsciiCapitalsOnly)
+{
+    struct Row {
+        const char* name;
+        std::string stimulus;
+        std::string line;
+        bool exactMatches;
+        bool partialMatches;
+    };
+    const Row rows[] = {
+        { "capitals against small letters", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true, true },
+        { "small letters against capitals", "what is the meaning of sentence 12", "WHAT IS THE MEANING OF SENTENCE 12",
+            true, true },
+        { "differs in the first character", "what is the meaning of sentence 12", "that is the meaning of sentence 12",
+            false, false },
+        { "differs in the last character", "what is the meaning of sentence 12", "what is the meaning of sentence 13",
+            false, false },
+        { "differs in the ninth character", "abcdefghijklmnop", "abcdefghXjklmnop", false, false },
+        { "the first capital", "AAAAAAAA", "aaaaaaaa", true, true },
+        { "the last capital", "ZZZZZZZZ", "zzzzzzzz", true, true },
+        { "'@' before the capitals is no letter", "@@@@@@@@", "````````", false, false },
+        { "'[' after the capitals is no letter", "[[[[[[[[", "{{{{{{{{", false, false },
+        { "small letters are not made capitals", "`{`{`{`{", "@[@[@[@[", false, false },
+        { "capitals between bytes from 128 up", "Z\xffZ\xffZ\xffZZ", "z\xffz\xffz\xffzz", true, true },
+        { "'@' between bytes from 128 up", "@\xff@\xff@\xff@@", "`\xff`\xff`\xff``", false, false },
+        { "bytes from 128 up with a capital's low bits", "a\xc1\xc2\xc3\xc4\xc5\xc6" "a",
+            "a\xe1\xe2\xe3\xe4\xe5\xe6" "a", false, false },
+        { "inside a longer line", "Quick Brown", "the QUICK brown fox", false, true },
+        { "at the line's very end", "fox", "the quick brown FOX", false, true },
+        { "one character", "x", "a X b", false, true },
+        { "its pair split across words", "k b", "quick brown", false, true },
+        { "longer than the line", "the quick brown fox", "quick brown", false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string tail = "\nr>> Matched.\n<<<\ne>>\nr>> Else.\n<<<\n";
+        EXPECT_EQ(Ask("s>> " + row.stimulus + tail, row.line).text, row.exactMatches ? "Matched." : "Else.");
+        EXPECT_EQ(Ask("p>> " + row.stimulus + tail, row.line).text, row.partialMatches ? "Matched." : "Else.");
+    }
+}
+
 TEST_F(RespondTest, SameSecondSameDraw)
 {
     // The real generator: reseeding from an unchanged clock repeats the draw.

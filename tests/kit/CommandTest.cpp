@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -83,17 +84,21 @@ TEST_F(CommandTest, RunsAwayFromTheProgramsInputInItsOwnGroup)
         std::string written;
     };
     const std::string out = folder + "/out";
+    const int spare = open("/dev/null", O_RDONLY); // without O_CLOEXEC
+    ASSERT_GE(spare, 3);
     const std::vector<Row> rows = {
         { "exit status", "exit 3", 3, "" },
         { "reads nothing of the program's input", "cat > " + out, 0, "" },
         { "leads its own process group",
             "read -r _ _ _ _ group _ < /proc/$$/stat; [ \"$group\" = $$ ] && echo own > " + out, 0, "own\n" },
-        { "signals at their defaults", "kill -INT $$; echo survived > " + out, -SIGINT, "" },
+        { "signals unblocked", "kill -INT $$; echo survived > " + out, -SIGINT, "" },
+        { "none of the program's descriptors", "[ -e /proc/$$/fd/" + std::to_string(spare) + " ] || echo closed > " + out, 0, "closed\n" },
     };
-    // The program itself ignores SIGINT, as a shell's background job does.
-    struct sigaction ignore { }, saved { };
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &saved);
+    // The calling thread blocks SIGINT, as a program's threads may.
+    sigset_t interrupt, saved;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, &saved);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         unlink(out.c_str());
@@ -107,7 +112,8 @@ TEST_F(CommandTest, RunsAwayFromTheProgramsInputInItsOwnGroup)
         }
         EXPECT_EQ(Slurp(out), row.written);
     }
-    sigaction(SIGINT, &saved, nullptr);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    close(spare);
     std::string left(64, '\0');
     EXPECT_EQ(read(STDIN_FILENO, left.data(), left.size()), 13) << "a command took the program's input";
 }

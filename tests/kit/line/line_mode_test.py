@@ -1,10 +1,20 @@
 #!/usr/bin/env python3
-"""Pipes conversations into vurl's line mode and compares standard output, standard error
-and the exit status exactly. Usage: line_mode_test.py <vurl binary>"""
+"""Runs the real vurl program in its line mode and on its command line, with its streams
+piped, closed, full or a terminal, and compares standard output, standard error and the
+exit status exactly. Usage: line_mode_test.py <vurl binary>"""
 
+import fcntl
 import os
+import pty
+import select
+import shutil
+import signal
 import subprocess
 import sys
+import tempfile
+import termios
+import time
+import tty
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STEADY = os.path.join(HERE, "brains", "steady.brn")
@@ -68,42 +78,392 @@ CASES = [
 ]
 
 
+REPLACEMENT = "\ufffd".encode()
+
+
+def run(vurl, arguments, stdin=b"", stdout="pipe", stderr="pipe", env=None, cwd=None, ignore_sigpipe=False,
+        started=None, timeout=30):
+    """Runs vurl and returns (status, stdout bytes, stderr bytes); status is -N for signal N.
+    stdin: bytes through a pipe, None for closed, or ("socket", bytes). stdout and stderr:
+    "pipe", "tty" (a raw pseudo-terminal), "full" (/dev/full), "closed", or "broken" (a
+    pipe whose reader has gone). `started(process)` runs once vurl is running."""
+    ours, theirs, close_in_child = [], {}, []
+    readers = {}
+
+    if stdin is None:
+        close_in_child.append(0)
+        theirs[0] = subprocess.DEVNULL
+        feed = None
+    elif isinstance(stdin, tuple):
+        import socket
+        mine, child = socket.socketpair()
+        mine.sendall(stdin[1])
+        mine.shutdown(socket.SHUT_WR)
+        theirs[0] = child.fileno()
+        ours.append(child)
+        feed = None
+        readers["socket"] = mine
+    else:
+        read_end, write_end = os.pipe()
+        theirs[0] = read_end
+        ours.append(read_end)
+        feed = (write_end, stdin)
+
+    for fd, kind in ((1, stdout), (2, stderr)):
+        if kind == "pipe" or kind == "broken":
+            read_end, write_end = os.pipe()
+            theirs[fd] = write_end
+            ours.append(write_end)
+            if kind == "pipe":
+                readers[fd] = read_end
+            else:
+                os.close(read_end)
+        elif kind == "tty":
+            master, slave = pty.openpty()
+            tty.setraw(slave)  # the bytes as vurl wrote them, no CR added
+            theirs[fd] = slave
+            ours.append(slave)
+            readers[fd] = master
+        elif kind == "full":
+            theirs[fd] = os.open("/dev/full", os.O_WRONLY)
+            ours.append(theirs[fd])
+        elif kind == "closed":
+            theirs[fd] = subprocess.DEVNULL
+            close_in_child.append(fd)
+
+    def prepare():
+        if ignore_sigpipe:
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        for fd in close_in_child:
+            os.close(fd)
+
+    process = subprocess.Popen([vurl] + arguments, stdin=theirs[0], stdout=theirs[1], stderr=theirs[2],
+                               env=env, cwd=cwd, preexec_fn=prepare)
+    for end in ours:
+        if hasattr(end, "close"):
+            end.close()
+        else:
+            os.close(end)
+
+    import threading
+    got = {1: b"", 2: b""}
+
+    def drain(fd, key):
+        chunks = []
+        while True:
+            try:
+                chunk = os.read(fd, 65536)
+            except OSError:  # EIO: the terminal's last writer has gone
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+        os.close(fd)
+        got[key] = b"".join(chunks)
+
+    threads = [threading.Thread(target=drain, args=(fd, key)) for key, fd in readers.items() if key != "socket"]
+    if feed:
+        def write_all():
+            try:
+                os.write(feed[0], feed[1])
+            except BrokenPipeError:
+                pass
+            os.close(feed[0])
+        threads.append(threading.Thread(target=write_all))
+    for thread in threads:
+        thread.start()
+    if started:
+        started(process)
+    try:
+        status = process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        status = "no exit within %d s" % timeout
+    for thread in threads:
+        thread.join()
+    if "socket" in readers:
+        readers["socket"].close()
+    return status, got[1], got[2]
+
+
+def utf8(text):
+    return text.encode()
+
+
+def hostile_brain(folder):
+    """A brain whose persona name, answers and box carry terminal control sequences:
+    a screen clear, an OSC that retitles the window, an OSC 52 that sets the clipboard,
+    a C1 CSI (raw and as UTF-8) and malformed UTF-8."""
+    path = os.path.join(folder, "hostile.brn")
+    with open(path, "wb") as brain:
+        brain.write(b"n>> Evil\x1b]0;owned\x07\x1b[2J\xff\n"
+                    b"v>> 5.1\n\n"
+                    b"s>> clear\nr>> Screen\x1b[2J\x1b]52;c;aGk=\x07 gone \xc3\xa9\xc2\x9b\x80 now\n<<<\n\n"
+                    b"s>> box\nr>> <b> Boxed\x1b[31m red\x9b\tend\n<<<\n\n"
+                    b"s>> read\nr>> <sys> head -n1\n<<<\n\n"
+                    b"s>> print\nr>> <sys> printf 'from the command\\n'\n<<<\n\n"
+                    b"s>> hello\nr>> Hello.\n<<<\n\n"
+                    b"e>>\nr>> Go on.\n<<<\n")
+    return path
+
+
+def hostile_cases(folder):
+    brain = hostile_brain(folder)
+    utf = dict(LC_ALL="C.UTF-8")
+    plain = dict(LC_ALL="C")
+    R = REPLACEMENT
+    titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil\x1b]0;owned\x07\x1b[2J\xff ---\n"
+    safe_titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil" + R + b"]0;owned" + R + R + b"[2J" + R + b" ---\n"
+    ascii_titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil?]0;owned??[2J? ---\n"
+    box = b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed\x1b[31m red\x9b\tend\n--- [Okay] ---\n"
+    safe_box = (b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed" + R + b"[31m red" + R + b"\tend\n"
+                b"--- [Okay] ---\n")
+    missing = os.path.join(folder, "two\n--- title: forged ---\nlines.brn")
+    no_brain = utf8(title("Vurl") + NO_BRAIN)
+    # name, arguments, stdin, stdout kind, stderr kind, environment, ignore SIGPIPE,
+    # then the status, stdout and stderr wanted
+    return [
+        ("stdin closed ends the conversation", [brain], None, "pipe", "pipe", {}, False, 0, b"", titles),
+        ("stdin a socket is piped, even on a desktop", [brain], ("socket", b"hello\n"), "pipe", "pipe",
+         dict(DISPLAY=":97"), False, 0, b"Computer: Hello.\n", titles),
+        ("stdout full", [brain], b"hello\nhello\n", "full", "pipe", {}, False,
+         1, b"", titles + b"vurl: write error: No space left on device\n"),
+        ("stdout closed", [brain], b"hello\nhello\n", "closed", "pipe", {}, False,
+         1, b"", titles + b"vurl: write error: Bad file descriptor\n"),
+        ("stdout closed with nothing to say", [brain], b"", "closed", "pipe", {}, False, 0, b"", titles),
+        ("stderr closed drops the reports", [brain], b"hello\n", "pipe", "closed", {}, False,
+         0, b"Computer: Hello.\n", b""),
+        ("stderr full", [brain], b"hello\n", "pipe", "full", {}, False, 1, b"", b""),
+        ("reader gone dies of SIGPIPE as filters do", [brain], b"hello\n" * 100, "broken", "pipe", {}, False,
+         -signal.SIGPIPE, b"", titles),
+        ("reader gone with SIGPIPE ignored", [brain], b"hello\n", "broken", "pipe", {}, True,
+         1, b"", titles + b"vurl: write error: Broken pipe\n"),
+        # The command reads /dev/null, so the line after it is still typed and answered.
+        ("a command that reads", [brain], b"read\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: \nComputer: Hello.\n", titles),
+        ("a command's output keeps its place", [brain], b"hello\nprint\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: Hello.\nfrom the command\nComputer: \nComputer: Hello.\n", titles),
+        # Into a pipe a script gets the brain's bytes as they are.
+        ("control bytes into a pipe", [brain], b"clear\nbox\n", "pipe", "pipe", utf, False,
+         0, b"Computer: Screen\x1b[2J\x1b]52;c;aGk=\x07 gone \xc3\xa9\xc2\x9b\x80 now\nComputer: \n", titles + box),
+        ("control bytes into a terminal", [brain], b"clear\nbox\n", "tty", "tty", utf, False,
+         0, b"Computer: Screen" + R + b"[2J" + R + b"]52;c;aGk=" + R + b" gone \xc3\xa9" + R + R + b" now\n"
+         b"Computer: \n",
+         safe_titles + safe_box),
+        ("control bytes into a terminal under LC_ALL=C", [brain], b"clear\n", "tty", "pipe", plain, False,
+         0, b"Computer: Screen?[2J?]52;c;aGk=? gone ??? now\n", titles),
+        ("a title into a terminal under LC_ALL=C", [brain], b"", "pipe", "tty", plain, False, 0, b"", ascii_titles),
+        # A line feed in a file name never starts a line of its own, in a pipe or not.
+        ("a file name with a line feed", [missing], b"hello\n", "pipe", "pipe", utf, False,
+         0, b"", utf8("vurl: %s: No such file or directory\n" % missing.replace("\n", "\ufffd")) + no_brain),
+        ("a file name with a line feed under LC_ALL=C", [missing], b"", "pipe", "pipe", plain, False,
+         0, b"", utf8("vurl: %s: No such file or directory\n" % missing.replace("\n", "?")) + utf8(title("Vurl"))),
+    ]
+
+
+def command_line_cases(folder):
+    odd = os.path.join(folder, "--odd-name.brn")
+    shutil.copy(STEADY, odd)
+    usage = run_usage[0]
+    version = b"vurl 2.1.0\ninterpreter 5.1.0\n"
+    hello = b"Computer: Hello from the fixture.\n"
+    # name, arguments, environment, stdout kind, then the status, stdout and stderr wanted
+    return [
+        ("--help", ["--help"], {}, "pipe", 0, usage, b""),
+        ("-h", ["-h"], {}, "pipe", 0, usage, b""),
+        ("--he abbreviates --help", ["--he"], {}, "pipe", 0, usage, b""),
+        ("--version", ["--version"], {}, "pipe", 0, version, b""),
+        ("-V after a brain", [STEADY, "-V"], {}, "pipe", 0, version, b""),
+        ("--help into a full disk", ["--help"], {}, "full", 1, b"", b"vurl: write error: No space left on device\n"),
+        ("--version closed", ["--version"], {}, "closed", 1, b"", b"vurl: write error: Bad file descriptor\n"),
+        ("unknown long option", ["--bogus", STEADY], {}, "pipe", 2, b"", b"vurl: unknown option '--bogus'\n" + usage),
+        ("unknown short option", ["-x"], {}, "pipe", 2, b"", b"vurl: unknown option '-x'\n" + usage),
+        ("unknown option in a cluster", ["-hq"], {}, "pipe", 2, b"", b"vurl: unknown option '-q'\n" + usage),
+        ("a value for --help", ["--help=yes"], {}, "pipe", 2, b"", b"vurl: option '--help' takes no value\n" + usage),
+        ("a brain named like an option", ["--odd-name.brn"], {}, "pipe", 2, b"",
+         b"vurl: unknown option '--odd-name.brn'\n" + usage),
+        ("-- ends the options", ["--", "--odd-name.brn"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("a missing brain", ["/nonexistent/brain.brn"], {}, "pipe", 0, b"",
+         b"vurl: /nonexistent/brain.brn: No such file or directory\n" + utf8(title("Vurl") + NO_BRAIN)),
+        ("a folder for a brain", [folder], {}, "pipe", 0, b"",
+         utf8("vurl: %s: Is a directory\n" % folder) + utf8(title("Vurl") + NO_BRAIN)),
+        ("an unknown display", [STEADY], dict(VURL_DISPLAY="teletype"), "pipe", 2, b"",
+         b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype".\n'),
+    ]
+
+
+run_usage = []
+
+
+def compare(name, got, want, labels=("status", "stdout", "stderr")):
+    if got == want:
+        print("ok   %s" % name)
+        return 0
+    print("FAIL %s" % name)
+    for label, g, w in zip(labels, got, want):
+        if g != w:
+            print("  %s: %r\n    want: %r" % (label, g, w))
+    return 1
+
+
+def signal_cases(vurl, env, folder):
+    """A command still running when vurl is ended by a signal ends with it."""
+    failures = 0
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        name = "%s ends the running command too" % signal.Signals(number).name
+        pid_file = os.path.join(folder, "sleeper.pid")
+        if os.path.exists(pid_file):
+            os.unlink(pid_file)
+        brain = os.path.join(folder, "sleeper.brn")
+        with open(brain, "w") as out:
+            out.write("n>> Sleeper\nv>> 5.1\n\ne>>\nr>> <sys> echo $$ > %s; exec sleep 60\n<<<\n" % pid_file)
+        sleeper = []
+
+        def kill_when_sleeping(process):
+            deadline = time.time() + 20
+            while time.time() < deadline and not (os.path.exists(pid_file) and open(pid_file).read().endswith("\n")):
+                time.sleep(0.02)
+            if os.path.exists(pid_file):
+                sleeper.append(int(open(pid_file).read()))
+            process.send_signal(number)
+
+        status, _, _ = run(vurl, [brain], stdin=b"sleep\n", env=env, started=kill_when_sleeping)
+        gone = False
+        deadline = time.time() + 10
+        while sleeper and not gone and time.time() < deadline:
+            try:
+                with open("/proc/%d/stat" % sleeper[0]) as stat:
+                    gone = ") Z " in stat.read()
+            except FileNotFoundError:
+                gone = True
+            if not gone:
+                time.sleep(0.02)
+        failures += compare(name, (status, bool(sleeper), gone), (-number, True, True),
+                            ("status", "command started", "command gone"))
+        if sleeper and not gone:
+            os.kill(sleeper[0], signal.SIGKILL)
+    return failures
+
+
+def on_terminal(vurl, arguments, env, steps):
+    """Runs vurl with a pseudo-terminal as its controlling terminal, standard input and
+    output, and goes through `steps`: (until, keys) pairs that type `keys` once `until`
+    holds (None, bytes the terminal has shown, or a function of no arguments). Returns the
+    status and everything the terminal showed."""
+    master, slave = pty.openpty()
+
+    def own_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    process = subprocess.Popen([vurl] + arguments, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                               env=env, preexec_fn=own_terminal)
+    os.close(slave)
+    screen = b""
+    steps = list(steps)
+    deadline = time.time() + 20
+    while time.time() < deadline and process.poll() is None:
+        if select.select([master], [], [], 0.05)[0]:
+            try:
+                screen += os.read(master, 65536)
+            except OSError:
+                break
+        if steps:
+            until, keys = steps[0]
+            if until is None or (until in screen if isinstance(until, bytes) else until()):
+                os.write(master, keys)
+                steps.pop(0)
+    try:
+        status = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        status = "no exit"
+        process.wait()
+    os.close(master)
+    return status, screen
+
+
+def terminal_cases(vurl, env, folder):
+    """Standard input and output a terminal: curses only where TERM can address the cursor,
+    and a command that needs the terminal gets it."""
+    failures = 0
+    marker = os.path.join(folder, "stty.done")
+    brain = os.path.join(folder, "stty.brn")
+    with open(brain, "w") as out:
+        out.write("n>> Tty\nv>> 5.1\n\ns>> stty\nr>> <sys> stty sane < /dev/tty && echo done > %s\n<<<\n\n"
+                  "e>>\nr>> Hello from the fixture.\n<<<\n" % marker)
+    hello = b"Computer: Hello from the fixture."
+    # The line mode reads a line, then the end of input; the full-screen display quits on Ctrl+Q.
+    for term, full_screen in (("dumb", False), (None, False), ("no-such-terminal", False), ("xterm", True)):
+        name = "TERM=%s gets the %s" % (term, "full-screen display" if full_screen else "line mode")
+        run_env = dict(env, LC_ALL="C.UTF-8")
+        run_env.pop("TERM", None)
+        if term:
+            run_env["TERM"] = term
+        # Titles go to standard error in the line mode, so it is typed to at once.
+        steps = [(b"Vurl", b"\x11")] if full_screen else [(None, b"hello\n\x04")]
+        status, screen = on_terminal(vurl, [STEADY], run_env, steps)
+        failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
+                            (0, full_screen, True), ("status", "curses codes", "answered"))
+    # In the background a command that sets the terminal would be stopped, and Vurl with it.
+    status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
+    failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
+                        (0, True, True), ("status", "command done", "answered after it"))
+    # The full-screen display hands the terminal over too: the command reads what is typed
+    # while it runs, and Vurl answers after it (a line typed before its screen is back
+    # included); Ctrl+Q then quits.
+    os.unlink(marker)
+    started = os.path.join(folder, "read.started")
+    with open(brain, "w") as out:
+        out.write("n>> Tty\nv>> 5.1\n\ns>> read\nr>> <sys> touch %s; head -n1 < /dev/tty > %s\n<<<\n\n"
+                  "e>>\nr>> Hello.\n<<<\n" % (started, marker))
+    status, screen = on_terminal(vurl, [brain], dict(env, TERM="xterm", LC_ALL="C.UTF-8"),
+                                 [(b"Vurl - Tty", b"read\r"), (lambda: os.path.exists(started), b"typed\n"),
+                                  (lambda: os.path.exists(marker) and open(marker).read(), b"hello\r"),
+                                  (b"Hello.", b"\x11")])
+    read = open(marker).read() if os.path.exists(marker) else None
+    failures += compare("a command in the full-screen display reads the terminal", (status, read),
+                        (0, "typed\n"), ("status", "the command read"))
+    return failures
+
+
 def main():
-    vurl = sys.argv[1]
+    vurl = os.path.abspath(sys.argv[1])
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("VURL_DISPLAY", None)
     failures = 0
     for name, arguments, stdin, stdout, stderr in CASES:
-        try:
-            run = subprocess.run([vurl] + arguments, input=stdin, capture_output=True, env=env, timeout=30)
-        except subprocess.TimeoutExpired:
-            print("FAIL %s: no exit within 30 s" % name)
-            failures += 1
-            continue
-        got = (run.returncode, run.stdout.decode(errors="replace"), run.stderr.decode(errors="replace"))
-        if got != (0, stdout, stderr):
-            failures += 1
-            print("FAIL %s" % name)
-            print("  exit status: %d (want 0)" % run.returncode)
-            print("  stdout: %r\n    want: %r" % (got[1], stdout))
-            print("  stderr: %r\n    want: %r" % (got[2], stderr))
-        else:
-            print("ok   %s" % name)
+        got = run(vurl, arguments, stdin=stdin, env=env)
+        failures += compare(name, got, (0, utf8(stdout), utf8(stderr)))
 
     # Forced line mode also works when standard input is a terminal-less file.
-    run = subprocess.run([vurl, STEADY], input=b"hello\n", capture_output=True, timeout=30,
-                         env=dict(env, VURL_DISPLAY="line"))
-    if run.returncode != 0 or run.stdout != b"Computer: Hello from the fixture.\n":
-        failures += 1
-        print("FAIL VURL_DISPLAY=line: %d %r" % (run.returncode, run.stdout))
-    # An unknown choice is refused in one line, before anything starts.
-    run = subprocess.run([vurl, STEADY], input=b"hello\n", capture_output=True, timeout=30,
-                         env=dict(env, VURL_DISPLAY="teletype"))
-    if run.returncode != 2 or run.stdout or run.stderr.count(b"\n") != 1:
-        failures += 1
-        print("FAIL VURL_DISPLAY=teletype: %d %r %r" % (run.returncode, run.stdout, run.stderr))
+    got = run(vurl, [STEADY], stdin=b"hello\n", env=dict(env, VURL_DISPLAY="line"))
+    failures += compare("VURL_DISPLAY=line", got, (0, b"Computer: Hello from the fixture.\n", utf8(STEADY_TITLES)))
+
+    folder = tempfile.mkdtemp(prefix="vurl-line-")
+    try:
+        for row in hostile_cases(folder):
+            name, arguments, stdin, stdout, stderr, extra, ignore_sigpipe = row[:7]
+            got = run(vurl, arguments, stdin=stdin, stdout=stdout, stderr=stderr, env=dict(env, **extra),
+                      ignore_sigpipe=ignore_sigpipe)
+            failures += compare(name, got, row[7:])
+
+        # The usage is the one --help prints; every other row compares against it.
+        status, usage, errors = run(vurl, ["--help"], env=env)
+        if status != 0 or not usage.startswith(b"Usage: vurl ") or errors:
+            failures += compare("--help prints a usage", (status, usage[:12], errors), (0, b"Usage: vurl ", b""))
+        run_usage.append(usage)
+        for name, arguments, extra, stdout, *want in command_line_cases(folder):
+            got = run(vurl, arguments, stdin=b"hello\n", stdout=stdout, env=dict(env, **extra), cwd=folder)
+            failures += compare(name, got, tuple(want))
+
+        failures += signal_cases(vurl, env, folder)
+        failures += terminal_cases(vurl, env, folder)
+    finally:
+        shutil.rmtree(folder)
     return 1 if failures else 0
 
 

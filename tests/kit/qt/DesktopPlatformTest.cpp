@@ -1,10 +1,14 @@
 // Choosing the Qt platform without letting Qt abort the process when nothing answers.
 
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "DesktopPlatform.h"
 #include "QtDisplay.h"
@@ -16,7 +20,8 @@ class Environment {
 public:
     explicit Environment(const std::map<std::string, std::string>& values)
     {
-        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR" }) {
+        for (const char* name :
+            { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE" }) {
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
             unsetenv(name);
@@ -53,6 +58,72 @@ TEST(DesktopPlatformTest, ChoosesOnlyAPlatformThatAnswers)
         { "a plugin Qt does not have", { { "QT_QPA_PLATFORM", "nosuchplugin" } }, "" },
         { "offscreen needs no server", { { "QT_QPA_PLATFORM", "offscreen" } }, "offscreen" },
         { "the first fallback that answers", { { "QT_QPA_PLATFORM", "wayland;nosuchplugin;offscreen" } },
+            "offscreen" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Environment environment(row.environment);
+        EXPECT_EQ(kit::ReachableDesktopPlatform(), row.platform);
+    }
+}
+
+// A socket that accepts connections, as a compositor's does, in a runtime folder of its own.
+class ListeningSocket {
+public:
+    ListeningSocket()
+    {
+        char pattern[] = "/tmp/vurl-runtime-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        const std::string path = folder_ + "/wayland-test";
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket_, 4);
+    }
+    ~ListeningSocket()
+    {
+        ::close(socket_);
+        unlink((folder_ + "/wayland-test").c_str());
+        rmdir(folder_.c_str());
+    }
+    const std::string& Folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    int socket_ = -1;
+};
+
+TEST(DesktopPlatformTest, AWaylandSessionGetsItsCompositor)
+{
+    // Needs Qt's Wayland plugin (qt6-wayland, which scripts/install-deps installs).
+    ListeningSocket compositor;
+    struct Row {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::string platform;
+    };
+    const std::string runtime = compositor.Folder();
+    const Row rows[] = {
+        { "a Wayland session",
+            { { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", "wayland-test" },
+                { "XDG_RUNTIME_DIR", runtime }, { "DISPLAY", ":4711" } },
+            "wayland" },
+        { "an absolute socket path",
+            { { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", runtime + "/wayland-test" } },
+            "wayland" },
+        { "an X11 session with no X server answering",
+            { { "XDG_SESSION_TYPE", "x11" }, { "WAYLAND_DISPLAY", "wayland-test" },
+                { "XDG_RUNTIME_DIR", runtime }, { "DISPLAY", ":4711" } },
+            "wayland" },
+        { "a Wayland session whose compositor is gone",
+            { { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", "wayland-gone" },
+                { "XDG_RUNTIME_DIR", runtime }, { "DISPLAY", ":4711" } },
+            "" },
+        { "the person's setting beats the session",
+            { { "XDG_SESSION_TYPE", "wayland" }, { "WAYLAND_DISPLAY", "wayland-test" },
+                { "XDG_RUNTIME_DIR", runtime }, { "QT_QPA_PLATFORM", "offscreen" } },
             "offscreen" },
     };
     for (const Row& row : rows) {

@@ -1,10 +1,20 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QComboBox>
 #include <QFileSystemModel>
+#include <QMimeData>
+#include <QTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QUrl>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
+#include "Alert.h"
 #include "QtHarness.h"
 
 namespace {
@@ -15,14 +25,14 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
 {
     struct Row {
         const char* name;
-        std::function<void(QMessageBox*)> answer;
+        std::function<void(kit::QtAlertBox*)> answer;
         bool panelShown;
     };
     const Row rows[] = {
-        { "Cancel", [](QMessageBox* box) { box->buttons()[0]->click(); }, false },
-        { "Escape presses Cancel", [](QMessageBox*) { Key(Qt::Key_Escape); }, false },
-        { "Load", [](QMessageBox* box) { box->buttons()[1]->click(); }, true },
-        { "Enter presses Load, the last button", [](QMessageBox*) { Key(Qt::Key_Return); }, true },
+        { "Cancel", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); }, false },
+        { "Escape presses Cancel", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); }, false },
+        { "Load", [](kit::QtAlertBox* box) { box->Buttons()[1]->click(); }, true },
+        { "Enter presses Load, the last button", [](kit::QtAlertBox*) { Key(Qt::Key_Return); }, true },
     };
     Run({}, [&] {
         for (const Row& row : rows) {
@@ -33,11 +43,11 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
             });
             Settle();
             OnGui([&] {
-                QMessageBox* box = Alert();
+                kit::QtAlertBox* box = Alert();
                 ASSERT_NE(box, nullptr);
                 EXPECT_EQ(box->windowTitle(), "LoadWarning");
-                EXPECT_EQ(box->text(), "There is currently no brain loaded.");
-                EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                EXPECT_EQ(box->Text(), "There is currently no brain loaded.");
+                EXPECT_EQ(box->Icon(), QMessageBox::Warning);
                 EXPECT_EQ(ButtonLabels(box), (std::vector<std::string> { "Cancel", "Load" }));
                 EXPECT_EQ(box->windowModality(), Qt::WindowModal);
                 row.answer(box);
@@ -56,32 +66,183 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
     });
 }
 
-TEST_F(QtDialogTest, AlertWithoutAnEscapeButtonIgnoresEscape)
+// Each kind of alert Vurl shows, closed each way a person can: afterwards nothing waits and
+// the window answers the next line.
+TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
 {
+    struct Way {
+        const char* name;
+        std::function<void(kit::QtAlertBox*)> close;
+    };
+    const Way ways[] = {
+        { "its button", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); } },
+        { "Escape", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); } },
+        // What the window manager's close request (the title bar's X, Alt+F4) arrives as.
+        { "closed from outside", [](kit::QtAlertBox* box) { box->close(); } },
+    };
+    const std::string empty = WriteFile("empty.brn", "");
+    auto drop = [](const std::string& path) {
+        QMimeData files;
+        files.setUrls({ QUrl::fromLocalFile(QString::fromStdString(path)) });
+        QDragEnterEvent enter(QPoint(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Window(), &enter);
+        QDropEvent event(QPointF(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Window(), &event);
+    };
+    struct Kind {
+        const char* name;
+        std::function<void()> raise;
+        const char* title;
+        bool withoutABrain;
+    };
+    // The warning needs no brain, so it goes first and the brain is loaded after its last
+    // row; the report replaces the brain, which the check afterwards loads back.
+    const Kind kinds[] = {
+        { "the no-brain warning", [] { Key(Qt::Key_Return); }, "LoadWarning", true },
+        { "the About box", [] { Key(Qt::Key_A, Qt::ControlModifier); }, "AboutInfo", false },
+        { "a brain's box", [] { Type("box"), Key(Qt::Key_Return); }, "Vurl", false },
+        { "an interpreter report", [&] { drop(empty); }, "Vurl", false },
+    };
     Run({}, [&] {
-        OnGui([] { Key(Qt::Key_A, Qt::ControlModifier); });
-        Settle();
-        OnGui([] { Key(Qt::Key_Escape); });
-        Settle();
-        OnGui([] {
-            ASSERT_NE(Alert(), nullptr) << "the About box has no Escape button";
-            EXPECT_EQ(ButtonLabels(Alert()), (std::vector<std::string> { "Okay" }));
-            EXPECT_NE(Alert()->text().indexOf("Vurl Version: 2.1.0"), -1);
-            Alert()->buttons()[0]->click();
-        });
-        Settle();
-        OnGui([] { EXPECT_EQ(Alert(), nullptr); });
+        for (const Kind& kind : kinds) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+                OnGui([&] { kind.raise(); });
+                Settle();
+                // An empty brain makes several reports, one after the other.
+                int shown = 0;
+                for (; OnGui([] { return Alert() != nullptr; }); ++shown) {
+                    ASSERT_LT(shown, 5) << "the alert does not go";
+                    OnGui([&] {
+                        EXPECT_EQ(Alert()->windowTitle().toStdString(), kind.title);
+                        way.close(Alert());
+                    });
+                    Settle();
+                }
+                EXPECT_GT(shown, 0) << "no alert came up";
+                OnGui([&] {
+                    EXPECT_EQ(Panel(), nullptr) << "a close answers the warning as Cancel";
+                    EXPECT_EQ(Alert(), nullptr);
+                });
+                if (kind.withoutABrain && &way != &ways[std::size(ways) - 1])
+                    continue;
+                OnGui([&] { drop(Greeter()); });
+                Settle();
+
+                OnGui([] {
+                    Type("hello");
+                    Key(Qt::Key_Return);
+                });
+                Settle();
+                OnGui([] { EXPECT_EQ(Text("TextVurl"), "Hello to you.") << Title(); });
+            }
+        }
+    });
+}
+
+// What Go returns when the person closes an alert without choosing a button.
+TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> buttons;
+        int32 escapeShortcut;
+        bool byEscape;
+        int32 answer; // -1: it stays up
+    };
+    const Row rows[] = {
+        { "one button, Escape", { "Okay" }, -1, true, 0 },
+        { "two, Escape on the second, closed", { "Load", "Cancel" }, 1, false, 1 },
+        { "three, none Escape's, Escape", { "Left", "Middle", "Right" }, -1, true, -1 },
+        { "three, none Escape's, closed", { "Left", "Middle", "Right" }, -1, false, 0 },
+    };
+    Run({}, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            std::promise<int32> answer;
+            std::thread asking([&] {
+                const auto label = [&](size_t i) { return i < row.buttons.size() ? row.buttons[i] : nullptr; };
+                BAlert* alert = new BAlert("Question", "Which?", label(0), label(1), label(2));
+                if (row.escapeShortcut >= 0)
+                    alert->SetShortcut(row.escapeShortcut, B_ESCAPE);
+                answer.set_value(alert->Go());
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
+            OnGui([&] {
+                if (row.byEscape)
+                    Key(Qt::Key_Escape);
+                else
+                    Alert()->close();
+            });
+            Settle();
+            if (row.answer < 0) {
+                EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
+                OnGui([] { Alert()->Buttons().back()->click(); });
+            }
+            asking.join();
+            EXPECT_EQ(answer.get_future().get(), row.answer < 0 ? int32(row.buttons.size()) - 1 : row.answer);
+            Settle();
+            EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
+        }
+    });
+}
+
+TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
+{
+    std::string words;
+    for (int i = 0; i < 3000; ++i)
+        words += (i ? " word" : "word") + std::to_string(i);
+    const std::string longWord(2000, 'x');
+    const std::string brain = "n>> Huge\nv>> 5.1\n\ns>> words\nr>> <b> " + words + "\n<<<\n\ns>> word\nr>> <b> "
+        + longWord + "\n<<<\n\ne>>\nr>> Tell me more.\n<<<\n\ne?>\nr>> I cannot say.\n<<<\n";
+    struct Row {
+        const char* line;
+        std::string text; // what the box ends with
+        bool scrolls; // else it may or may not, by the screen's size
+    };
+    const Row rows[] = { { "words", words, true }, { "word", longWord, false } };
+    Run({ WriteFile("huge.brn", brain) }, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.line);
+            OnGui([&] {
+                Type(row.line);
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([&] {
+                kit::QtAlertBox* box = Alert();
+                ASSERT_NE(box, nullptr);
+                const QRect screen = box->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(box->geometry())) << "box at " << box->geometry().width() << "x"
+                                                               << box->geometry().height();
+                QPushButton* okay = box->Buttons().back();
+                EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
+                QTextEdit* text = box->TextView();
+                if (row.scrolls) {
+                    EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
+                }
+                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing runs off to the side";
+                EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the last line wraps";
+                text->selectAll();
+                const QString selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+                EXPECT_TRUE(selected == box->Text()) << "the text is selectable";
+                EXPECT_TRUE(box->Text().endsWith(QString::fromStdString(row.text)));
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([] { EXPECT_EQ(Alert(), nullptr); });
+        }
     });
 }
 
 TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
 {
-    QPointer<QMessageBox> box;
+    QPointer<kit::QtAlertBox> box;
     Run({}, [&] {
         // The warning blocks only the window's thread, so the application can still quit.
         OnGui([] { Key(Qt::Key_Return); });
         Settle();
-        box = OnGui([] { return QPointer<QMessageBox>(Alert()); });
+        box = OnGui([] { return QPointer<kit::QtAlertBox>(Alert()); });
         ASSERT_FALSE(box.isNull());
         // Quitting closes every alert that is up, unanswered.
         quitting = true;
@@ -100,6 +261,7 @@ protected:
         const QModelIndex folder = files->index(panel->directory().absolutePath());
         return QTest::qWaitFor([&] { return files->rowCount(folder) == count; }, 5000);
     }
+    // The entries in the order the panel shows them.
     static std::vector<std::string> Listed(QFileDialog* panel)
     {
         auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
@@ -108,8 +270,19 @@ protected:
         std::vector<std::string> names;
         for (int row = 0; row < proxy->rowCount(folder); ++row)
             names.push_back(proxy->index(row, 0, folder).data().toString().toStdString());
-        std::sort(names.begin(), names.end());
         return names;
+    }
+    static std::filesystem::path Folder(QFileDialog* panel)
+    {
+        return std::filesystem::path(panel->directory().absolutePath().toStdString());
+    }
+    // Types a name into the panel and presses Enter: a folder's name opens it, a file's chooses it.
+    static void Enter(QFileDialog* panel, const char* name)
+    {
+        auto* edit = panel->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
     }
 };
 
@@ -126,6 +299,8 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
     const bool typedListed = ::setxattr(typed.c_str(), "user.mime_type", type, sizeof type - 1, 0) == 0;
     std::filesystem::create_directory(folder + "/sub");
     WriteFile("sub/inner.brn", brain);
+    std::filesystem::create_directory(folder + "/zoo");
+    std::filesystem::create_symlink(folder + "/gone.brn", folder + "/dangling.brn");
 
     Run({}, [&] {
         OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
@@ -135,13 +310,16 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_NE(panel, nullptr);
             EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
             EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
             EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
                 std::filesystem::canonical(folder));
-            ASSERT_TRUE(WaitForListing(panel, 6));
-            std::vector<std::string> expected { "greeter.brn", "old.brnx", "sub" };
+            ASSERT_TRUE(WaitForListing(panel, 8));
+            // Folders first, then files, each by name; the dangling link's name holds ".brn".
+            std::vector<std::string> expected { "sub", "zoo", "dangling.brn", "greeter.brn", "old.brnx" };
             if (typedListed)
                 expected.push_back("typed");
-            std::sort(expected.begin(), expected.end());
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
 
             // Folders stay navigable.
@@ -149,7 +327,7 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             ASSERT_TRUE(WaitForListing(panel, 1));
             EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
             panel->setDirectory(QString::fromStdString(folder));
-            ASSERT_TRUE(WaitForListing(panel, 6));
+            ASSERT_TRUE(WaitForListing(panel, 8));
             auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
             name->setText("greeter.brn");
@@ -181,6 +359,137 @@ TEST_F(QtPanelTest, CancelLeavesTheBrainAloneAndThePanelOpensAgain)
             });
         }
     });
+}
+
+TEST_F(QtPanelTest, TheNextLoadBrainStartsWhereTheLastOneEnded)
+{
+    std::filesystem::create_directories(folder + "/outer/inner");
+    std::filesystem::copy_file(Greeter(), folder + "/outer/inner/greeter.brn");
+    const std::filesystem::path start = std::filesystem::canonical(folder);
+    const std::filesystem::path outer = start / "outer", inner = outer / "inner";
+    // How each panel ends, and the folder the next one opens in.
+    struct Row {
+        const char* name;
+        std::function<void(QFileDialog*)> browse;
+        std::filesystem::path next;
+    };
+    const Row rows[] = {
+        { "cancelled in the start folder", [](QFileDialog*) { Key(Qt::Key_Escape); }, start },
+        { "a folder opened, then cancelled", [](QFileDialog* panel) {
+             Enter(panel, "outer");
+             Key(Qt::Key_Escape);
+         }, outer },
+        { "moved by path, then cancelled", [&](QFileDialog* panel) {
+             panel->setDirectory(QString::fromStdString(inner.string()));
+             Key(Qt::Key_Escape);
+         }, inner },
+        { "up a folder, then a brain chosen there", [](QFileDialog* panel) {
+             Enter(panel, "..");
+             Enter(panel, "inner/greeter.brn");
+         }, outer },
+    };
+    Run({}, [&] {
+        std::filesystem::path expected = start;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                EXPECT_EQ(Folder(Panel()), expected);
+                row.browse(Panel());
+            });
+            Settle();
+            OnGui([] { EXPECT_EQ(Panel(), nullptr); });
+            expected = row.next;
+        }
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
+// Qt's dialog would save its history and layout in ~/.config/QtProject.conf; Vurl writes nothing.
+class QtFreshHomeTest : public QtPanelTest {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vurl-home-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            if (const char* value = std::getenv(name))
+                saved.emplace_back(name, value);
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            unsetenv(name);
+        setenv("HOME", home.c_str(), 1);
+        QtPanelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        QtPanelTest::TearDown(); // the panels and Qt are gone: anything they would write is written
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+            written.push_back(entry.path().string());
+        EXPECT_EQ(written, std::vector<std::string> {}) << "files appeared in a fresh HOME";
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    std::string home;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(QtFreshHomeTest, ASessionWithThePanelWritesNothing)
+{
+    std::filesystem::create_directory(folder + "/sub");
+    std::filesystem::copy_file(Greeter(), folder + "/sub/greeter.brn");
+    Run({}, [&] {
+        for (const char* choice : { "", "greeter.brn" }) {
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                Enter(Panel(), (folder + "/sub").c_str());
+                if (*choice)
+                    Enter(Panel(), "greeter.brn");
+                else
+                    Key(Qt::Key_Escape);
+            });
+            Settle();
+        }
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
+TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
+{
+    // Where an install puts the sample brains, seen from this program's folder.
+    const std::string samples = std::filesystem::weakly_canonical(
+        QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
+    const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
+    Run({}, [&] {
+        // Not installed, then installed: each panel looks when it opens.
+        for (const bool installed : { false, true }) {
+            SCOPED_TRACE(installed ? "installed" : "not installed");
+            if (installed)
+                std::filesystem::create_directories(samples);
+            OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+            Settle();
+            OnGui([&] {
+                ASSERT_NE(Panel(), nullptr);
+                EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
+                Key(Qt::Key_Escape);
+            });
+            Settle();
+        }
+    });
+    // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
+    QSettings saved(QSettings::UserScope, "QtProject");
+    EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
+    // Takes away the folders made for it, as far up as they are left empty.
+    std::error_code ignored;
+    for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)
+        made = made.parent_path();
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 
 #include "Activity.h"
 #include "Application.h"
+#include "QtAlertBox.h"
 #include "QtDisplay.h"
 #include "QtWindow.h"
 #include "VurlApplication.h"
@@ -43,6 +44,9 @@ protected:
     void SetUp() override
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Qt's standard font and style, whatever desktop settings the tests are run under.
+        for (const char* setting : { "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI" })
+            unsetenv(setting);
         char pattern[] = "/tmp/vurl-qt-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
@@ -128,10 +132,10 @@ public:
         kit::QtWindow* window = Window();
         return window ? window->findChild<Widget*>(name) : nullptr;
     }
-    static QMessageBox* Alert()
+    static kit::QtAlertBox* Alert()
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            if (auto* box = dynamic_cast<kit::QtAlertBox*>(widget); box && box->isVisible())
                 return box;
         return nullptr;
     }
@@ -142,10 +146,10 @@ public:
                 return dialog;
         return nullptr;
     }
-    static std::vector<std::string> ButtonLabels(QMessageBox* box)
+    static std::vector<std::string> ButtonLabels(kit::QtAlertBox* box)
     {
         std::vector<std::string> labels;
-        for (QAbstractButton* button : box->buttons())
+        for (QPushButton* button : box->Buttons())
             labels.push_back(button->text().toStdString());
         return labels;
     }

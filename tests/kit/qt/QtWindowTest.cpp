@@ -1,14 +1,18 @@
 // The main window on the Qt display: the kit's state in the widgets, and what a person does
 // to them coming back as the kit's events.
 
+#include <QClipboard>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
-#include "Metrics.h"
 #include "DisplayInput.h"
+#include "Metrics.h"
 #include "QtHarness.h"
+#include "QtMnemonics.h"
 
 namespace {
 
@@ -30,6 +34,7 @@ TEST_F(QtWindowTest, ShowsTheWindowAtTheFramesTheKitReports)
             EXPECT_EQ(window->geometry(), QRect(200, 200, 300, 151));
             EXPECT_EQ(window->minimumSize(), QSize(300, 151));
             EXPECT_EQ(window->maximumSize(), QSize(800, 600));
+            EXPECT_FALSE(window->windowIcon().pixmap(32, 32).isNull()) << "the window has no icon";
 
             const int menuHeight = int(kit::kMenuBarHeight);
             struct Row {
@@ -63,14 +68,15 @@ TEST_F(QtWindowTest, ShowsTheWindowAtTheFramesTheKitReports)
 
             QMenuBar* bar = Child<QMenuBar>("MenuBar");
             ASSERT_EQ(bar->actions().size(), 1);
-            EXPECT_EQ(bar->actions()[0]->text(), "File");
+            EXPECT_EQ(bar->actions()[0]->text(), "&File");
             std::vector<std::string> items;
             for (QAction* action : bar->actions()[0]->menu()->actions())
                 items.push_back(action->isSeparator()
                         ? "-"
                         : action->text().toStdString() + " " + action->shortcut().toString().toStdString());
             EXPECT_EQ(items,
-                (std::vector<std::string> { "Load Brain Ctrl+L", "About Vurl Ctrl+A", "-", "Quit Ctrl+Q" }));
+                (std::vector<std::string> {
+                    "&Load Brain Ctrl+L", "&About Vurl Ctrl+A", "-", "&Quit Ctrl+Q" }));
 
             EXPECT_EQ(window->focusWidget(), Child<QLineEdit>("TextUser"));
         });
@@ -125,14 +131,65 @@ TEST_F(QtWindowTest, ComputerFieldIsReadOnlyButLegibleAndSelectable)
         Settle();
         OnGui([] {
             QLineEdit* computer = Child<QLineEdit>("TextVurl");
+            QLineEdit* user = Child<QLineEdit>("TextUser");
             EXPECT_TRUE(computer->isReadOnly());
             EXPECT_TRUE(computer->isEnabled()) << "a disabled field is greyed out";
+            // The theme's read-only look: its window colours, unlike the field one types in.
+            const QPalette theme = QApplication::palette(computer);
+            EXPECT_EQ(computer->palette().color(QPalette::Base), theme.color(QPalette::Window));
+            EXPECT_EQ(computer->palette().color(QPalette::Text), theme.color(QPalette::WindowText));
+            EXPECT_EQ(user->palette().color(QPalette::Base), theme.color(QPalette::Base));
             computer->setFocus();
-            QTest::keyClicks(computer, "typed");
-            EXPECT_EQ(computer->text(), "Hello to you.");
             computer->selectAll();
             EXPECT_EQ(computer->selectedText(), "Hello to you.");
+            QApplication::clipboard()->clear();
+            QTest::keyClick(computer, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), "Hello to you.") << "the answer can be copied";
         });
+    });
+}
+
+// What a person types while the Computer field has the focus (after a click into it, to copy
+// the answer) goes to the User field, which takes the focus first; nothing is lost.
+TEST_F(QtWindowTest, TypingIntoTheComputerFieldGoesToTheUserField)
+{
+    struct Row {
+        const char* name;
+        std::function<void(QLineEdit*)> act;
+        const char* userText; // afterwards
+        const char* answer;
+    };
+    const Row rows[] = {
+        { "printable keys", [](QLineEdit* computer) { QTest::keyClicks(computer, "hel"); }, "hel", "Tell me more." },
+        { "a paste", [](QLineEdit* computer) {
+             QApplication::clipboard()->setText("lo");
+             QTest::keyClick(computer, Qt::Key_V, Qt::ControlModifier);
+         }, "hello", "Tell me more." },
+        { "Enter answers the User field's line", [](QLineEdit* computer) { QTest::keyClick(computer, Qt::Key_Return); },
+            "", "Hello to you." },
+        { "then the next line", [](QLineEdit* computer) { QTest::keyClicks(computer, "box?"); }, "box?", "Hello to you." },
+    };
+    Run({ Greeter() }, [&] {
+        OnGui([] {
+            Type("first");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] {
+                QLineEdit* computer = Child<QLineEdit>("TextVurl");
+                computer->setFocus(Qt::MouseFocusReason);
+                ASSERT_EQ(Window()->focusWidget(), computer);
+                row.act(computer);
+                EXPECT_EQ(Window()->focusWidget(), Child<QLineEdit>("TextUser"));
+            });
+            Settle();
+            OnGui([&] {
+                EXPECT_EQ(Text("TextUser"), row.userText);
+                EXPECT_EQ(Text("TextVurl"), row.answer);
+            });
+        }
     });
 }
 
@@ -152,42 +209,143 @@ TEST_F(QtWindowTest, LongLinesAndAnswersAreNotCut)
     });
 }
 
-TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromTheUserField)
+TEST_F(QtWindowTest, CtrlShortcutsReachTheMenuFromAnyFocusedView)
 {
     struct Row {
         const char* name;
+        const char* focus; // the view that has the keyboard focus
         Qt::Key key;
         std::string alertTitle; // or empty
         bool panel;
     };
     const Row rows[] = {
-        { "Ctrl+A is About, not select-all", Qt::Key_A, "AboutInfo", false },
-        { "Ctrl+L loads a brain", Qt::Key_L, "", true },
+        { "Ctrl+A in the User field is About, not select-all", "TextUser", Qt::Key_A, "AboutInfo", false },
+        { "Ctrl+L in the User field loads a brain", "TextUser", Qt::Key_L, "", true },
+        { "Ctrl+A in the Computer field is About, not select-all", "TextVurl", Qt::Key_A, "AboutInfo",
+            false },
+        { "Ctrl+L on the button loads a brain", "ButtonSayIt", Qt::Key_L, "", true },
     };
-    Run({}, [&] {
+    Run({ Greeter() }, [&] {
+        OnGui([] {
+            Type("hello");
+            Key(Qt::Key_Return);
+        });
+        Settle();
         for (const Row& row : rows) {
             SCOPED_TRACE(row.name);
             OnGui([&] {
                 Type("some text");
-                ASSERT_EQ(Window()->focusWidget(), Child<QLineEdit>("TextUser"));
+                Child<QWidget>(row.focus)->setFocus();
+                ASSERT_EQ(Focused()->objectName(), row.focus);
                 Key(row.key, Qt::ControlModifier);
             });
             Settle();
             OnGui([&] {
-                QMessageBox* alert = Alert();
+                auto* alert = Alert();
                 EXPECT_EQ(alert ? alert->windowTitle().toStdString() : "", row.alertTitle);
                 EXPECT_EQ(Panel() != nullptr, row.panel);
                 EXPECT_FALSE(Child<QLineEdit>("TextUser")->hasSelectedText());
+                EXPECT_FALSE(Child<QLineEdit>("TextVurl")->hasSelectedText());
+                EXPECT_EQ(Text("TextVurl"), "Hello to you.");
                 if (alert)
                     Key(Qt::Key_Return);
                 if (Panel())
                     Panel()->reject();
                 Child<QLineEdit>("TextUser")->clear();
+                Child<QLineEdit>("TextUser")->setFocus();
             });
             Settle();
             OnGui([] { EXPECT_TRUE(Alert() == nullptr && Panel() == nullptr); });
         }
     });
+}
+
+TEST_F(QtWindowTest, TabGoesFromTheUserFieldToTheButtonAndAltOpensTheMenu)
+{
+    Run({ Greeter() }, [&] {
+        OnGui([] {
+            ASSERT_EQ(Focused(), Child<QLineEdit>("TextUser"));
+            Type("hello");
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(Focused(), Child<QPushButton>("ButtonSayIt"));
+        });
+        Settle();
+        OnGui([] { Key(Qt::Key_Return); }); // Enter on the button says the line
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(Text("TextVurl"), "Hello to you.");
+            EXPECT_EQ(Focused(), Child<QLineEdit>("TextUser"));
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(Focused(), Child<QLineEdit>("TextVurl")) << "Shift+Tab goes back through the answer";
+            Child<QLineEdit>("TextUser")->setFocus();
+        });
+        Settle();
+
+        OnGui([] {
+            Type("hello");
+            Key(Qt::Key_F, Qt::AltModifier);
+        });
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(Text("TextUser"), "hello") << "Alt+F typed into the field";
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "Alt+F opened no menu";
+            EXPECT_EQ(menu->title(), "&File");
+            // In the open menu an item's letter chooses it.
+            QTest::keyClick(menu, Qt::Key_A);
+        });
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            ASSERT_NE(Alert(), nullptr) << "A in the menu did not choose About Vurl";
+            EXPECT_EQ(Alert()->windowTitle(), "AboutInfo");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+    });
+}
+
+TEST_F(QtWindowTest, APersonasNameIsTitledAsItIs)
+{
+    // Qt reads "[*]" in a title as the place of a modified mark and would drop it.
+    const std::string brain = WriteFile("marks.brn", "n>> Tom & Jerry [*]\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n");
+    Run({ brain }, [&] {
+        OnGui([] { EXPECT_EQ(Window()->windowHandle()->title().toStdString(), "Vurl - Tom & Jerry [*]"); });
+    });
+}
+
+TEST(QtMnemonicsTest, EachLabelGetsAFreeLetterAndKeepsItsAmpersands)
+{
+    struct Row {
+        const char* label;
+        const char* taken; // by the labels before it
+        const char* shown; // as Qt is given it
+    };
+    const Row rows[] = {
+        { "File", "", "&File" },
+        { "R&D", "", "&R&&D" },
+        { "Tom & Jerry", "t", "Tom && &Jerry" },
+        { "Load Brain", "l", "Load &Brain" }, // a word's first letter before any other
+        { "Load", "l", "L&oad" },
+        { "About Vurl", "av", "A&bout Vurl" },
+        { "Über", "", "&Über" },
+        { "AB", "ab", "AB" }, // every letter taken
+        { "& - &", "", "&& - &&" },
+        { "", "", "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        QString taken = row.taken;
+        EXPECT_EQ(kit::WithMnemonic(row.label, taken).toStdString(), row.shown);
+    }
+    QString taken;
+    const std::vector<std::string> items = { "Quit", "quiet", "Question" };
+    std::vector<std::string> shown;
+    for (const std::string& item : items)
+        shown.push_back(kit::WithMnemonic(item, taken).toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string> { "&Quit", "q&uiet", "Qu&estion" }))
+        << "letters taken stay taken";
+    EXPECT_EQ(kit::Literal("Save & Go").toStdString(), "Save && Go");
 }
 
 TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
@@ -196,7 +354,7 @@ TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
         auto choose = [&](const char* label, bool settle = true) {
             OnGui([&] {
                 for (QAction* action : Child<QMenuBar>("MenuBar")->actions()[0]->menu()->actions())
-                    if (action->text() == label)
+                    if (action->text().remove('&') == label)
                         action->trigger();
             });
             if (settle)
@@ -206,7 +364,7 @@ TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)
         OnGui([] {
             ASSERT_NE(Alert(), nullptr);
             EXPECT_EQ(Alert()->windowTitle(), "AboutInfo");
-            EXPECT_EQ(Alert()->icon(), QMessageBox::Information);
+            EXPECT_EQ(Alert()->Icon(), QMessageBox::Information);
             Key(Qt::Key_Return);
         });
         Settle();
@@ -282,7 +440,8 @@ TEST_F(QtWindowTest, AWindowManagersLateResizeDoesNotUndoTheZoom)
         OnGui([] {
             EXPECT_EQ(Window()->geometry(), QRect(200, 200, 300, 151));
             EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
-            EXPECT_EQ(Geometry("ButtonSayIt"), QRect(5, int(kit::kMenuBarHeight) + 1 + 100, 290, int(kit::kButtonHeight)));
+            EXPECT_EQ(Geometry("ButtonSayIt"),
+                QRect(5, int(kit::kMenuBarHeight) + 1 + 100, 290, int(kit::kButtonHeight)));
         });
     });
 }

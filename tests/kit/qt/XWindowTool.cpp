@@ -4,6 +4,9 @@
 //   XWindowTool close <window> asks the window to close, as its close box does (WM_DELETE_WINDOW)
 //   XWindowTool maximize <window> asks the window manager to maximize it, as its maximize
 //                              button does (_NET_WM_STATE)
+//   XWindowTool icon <window>  prints the sizes of the window's icon (_NET_WM_ICON), as title
+//                              bars and task bars read it (exit 1 when it has none, or none
+//                              with a pixel that shows)
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,13 +111,41 @@ int Maximize(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t wi
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, message);
 }
 
+int PrintIcon(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection,
+        xcb_get_property(
+            connection, 0, window, Atom(connection, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 22),
+        nullptr);
+    if (reply == nullptr)
+        return 1;
+    // Images one after another: width, height, then width * height ARGB pixels.
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    const size_t length = size_t(xcb_get_property_value_length(reply)) / sizeof(uint32_t);
+    bool shows = false;
+    for (size_t at = 0; at + 2 <= length;) {
+        const size_t width = data[at], height = data[at + 1], pixels = width * height;
+        at += 2;
+        if (width == 0 || height == 0 || pixels > length - at)
+            break;
+        std::printf("%zux%zu\n", width, height);
+        for (size_t i = 0; i < pixels; ++i)
+            shows = shows || (data[at + i] >> 24) != 0;
+        at += pixels;
+    }
+    std::free(reply);
+    return shows ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command != "selection" && !((command == "close" || command == "maximize") && argc > 2)) {
-        std::fprintf(stderr, "usage: %s selection | close <window> | maximize <window>\n", argv[0]);
+    if (command != "selection"
+        && !((command == "close" || command == "maximize" || command == "icon") && argc > 2)) {
+        std::fprintf(
+            stderr, "usage: %s selection | close <window> | maximize <window> | icon <window>\n", argv[0]);
         return 2;
     }
     int screenNumber = 0;
@@ -130,6 +161,7 @@ int main(int argc, char** argv)
     const xcb_window_t window = argc > 2 ? xcb_window_t(std::strtoul(argv[2], nullptr, 0)) : 0;
     const int status = command == "selection" ? PrintSelection(connection, screens.data)
         : command == "close"                  ? Close(connection, window)
+        : command == "icon"                   ? PrintIcon(connection, window)
                                               : Maximize(connection, screens.data, window);
     xcb_disconnect(connection);
     return status;

@@ -3,8 +3,10 @@
 # brain, find the window by its title, type a line and Enter, read the answer back from the
 # Computer field (selected with the mouse, read from the PRIMARY selection), then on a second
 # instance with no brain press Enter, Escape the warning, and close both with their close boxes.
-# With "window-manager" it runs openbox on the server instead and presses the maximize button
-# twice: the window comes back to its first frame, laid out for it, and its button works.
+# The window has an icon for title bars and task bars. With "window-manager" it runs openbox on
+# the server instead, opens File with Alt+F and chooses About there with its letter, and presses
+# the maximize button twice: the window comes back to its first frame, laid out for it, and its
+# button works.
 # Usage: desktop-test.sh <vurl> <XWindowTool> <source folder> [window-manager]
 set -euo pipefail
 vurl=$1 tool=$2 source=$3 mode=${4:-plain}
@@ -25,7 +27,9 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work
+# Qt's standard font and style, whatever desktop settings the test is run under.
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI
+export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
 
 # What the programs printed goes with a failure: the folder holding it is removed on exit.
 fail() {
@@ -70,6 +74,7 @@ fi
 first=$!; pids+=($first)
 eventually has_window "Vurl - Greeter" || fail "no window titled \"Vurl - Greeter\""
 window=$(window_titled "Vurl - Greeter")
+eventually "$tool" icon "$window" || fail "the window has no icon (_NET_WM_ICON)"
 
 if [ "$mode" = window-manager ]; then
     at_first_frame() {
@@ -94,6 +99,21 @@ if [ "$mode" = window-manager ]; then
         eventually answer_is "${press#*:}" ||
             fail "the button under (350, 334) did not answer ${press%%:*} (selection: $("$tool" selection || true))"
     done
+    # Alt+F opens File over the User field, and A there chooses About; the line typed before
+    # is then answered as it was typed, with no "f" in it.
+    xdotool windowfocus --sync "$window"
+    xdotool mousemove 350 268 click 1 # into the User field
+    xdotool type --delay 20 "hello"
+    xdotool key alt+f
+    sleep 0.5
+    xdotool key a
+    eventually has_window AboutInfo || fail "Alt+F and A showed no About box"
+    xdotool windowfocus --sync "$(window_titled AboutInfo)"
+    xdotool key Return
+    eventually no_window AboutInfo || fail "Enter does not close the About box"
+    xdotool windowfocus --sync "$window"
+    xdotool key Return
+    eventually answer_is "Hello to you." || fail "the line typed before Alt+F changed (selection: $("$tool" selection || true))"
     "$tool" close "$window"
     exit_status "$first" || fail "vurl exited with $?"
     echo "desktop test: passed (window manager)"

@@ -63,6 +63,54 @@ const std::vector<EditRow>& EditRows()
                 e.Insert("-");
             },
             "\xc3\xa9-t\xc3\xa9", 2 },
+        { "delete to the start keeps what follows the cursor", "hello world",
+            [](LineEditor& e) {
+                for (int i = 0; i < 5; ++i)
+                    e.Left();
+                EXPECT_TRUE(e.DeleteToStart());
+            },
+            "world", 0 },
+        { "delete to the start at the start does nothing", "ab",
+            [](LineEditor& e) {
+                e.Home();
+                EXPECT_FALSE(e.DeleteToStart());
+            },
+            "ab", 0 },
+        { "delete to the end keeps what precedes the cursor", "na\xc3\xafve",
+            [](LineEditor& e) {
+                e.Left();
+                e.Left();
+                e.Left();
+                EXPECT_TRUE(e.DeleteToEnd());
+            },
+            "na", 2 },
+        { "delete to the end at the end does nothing", "ab",
+            [](LineEditor& e) { EXPECT_FALSE(e.DeleteToEnd()); }, "ab", 2 },
+        { "delete a word takes the spaces after it too", "say hello  ",
+            [](LineEditor& e) { EXPECT_TRUE(e.DeleteWordBefore()); }, "say ", 4 },
+        { "delete a word from its middle", "say hello",
+            [](LineEditor& e) {
+                e.Left();
+                e.Left();
+                EXPECT_TRUE(e.DeleteWordBefore());
+            },
+            "say lo", 4 },
+        { "delete a word of multibyte characters", "\xe6\x97\xa5\xe6\x9c\xac go",
+            [](LineEditor& e) {
+                e.Left();
+                e.Left();
+                e.Left();
+                EXPECT_TRUE(e.DeleteWordBefore());
+            },
+            " go", 0 },
+        { "delete a word at the start does nothing", "ab",
+            [](LineEditor& e) {
+                e.Home();
+                EXPECT_FALSE(e.DeleteWordBefore());
+            },
+            "ab", 0 },
+        { "delete a word of blanks only", "   ", [](LineEditor& e) { EXPECT_TRUE(e.DeleteWordBefore()); }, "",
+            0 },
     };
     return rows;
 }

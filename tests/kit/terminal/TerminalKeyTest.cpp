@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,50 @@ TEST(TerminalKeyTest, SpaceAndControlLettersAreToldApart)
     EXPECT_TRUE(KeyOfCharacter(0x05).IsControl('e'));
     EXPECT_FALSE(KeyOfCharacter(0x05).IsControl('a'));
     EXPECT_FALSE(KeyOfCharacter(U'e').IsControl('e'));
+}
+
+struct LocaleRow {
+    const char* name;
+    const char* locale;
+    std::string bytes;
+    char32_t code;
+    std::size_t taken;
+    bool incomplete;
+};
+
+// What a keyboard's bytes decode to: each row names its locale, as keys are decoded by it.
+TEST(TerminalKeyTest, BytesDecodeByTheLocale)
+{
+    const std::vector<LocaleRow> rows = {
+        { "ASCII in UTF-8", "C.UTF-8", "ab", U'a', 1, false },
+        { "a two-byte letter", "C.UTF-8", "\xc3\xa9x", U'\u00e9', 2, false },
+        { "a four-byte character", "C.UTF-8", "\xf0\x9f\x98\x80", U'\U0001F600', 4, false },
+        { "a lead byte waits for the rest", "C.UTF-8", "\xe6\x97", 0, 0, true },
+        // The byte is one replacement and takes only itself: the letter after it is read afresh.
+        { "a lead byte before a letter", "C.UTF-8",
+            "\xe9"
+            "a",
+            0xFFFD, 1, false },
+        { "a stray continuation byte", "C.UTF-8", "\x97", 0xFFFD, 1, false },
+        { "a byte UTF-8 never uses", "C.UTF-8", "\xff", 0xFFFD, 1, false },
+        { "an overlong slash", "C.UTF-8", "\xc0\xaf", 0xFFFD, 1, false },
+        { "a byte above 127 under C", "C", "\xe9", 0xFFFD, 1, false },
+        { "UTF-8 under C is a replacement per byte", "C", "\xc3\xa9", 0xFFFD, 1, false },
+        { "ASCII under C", "C", "z", U'z', 1, false },
+        { "a NUL byte is one byte", "C", std::string(1, '\0'), 0, 1, false },
+    };
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    for (const LocaleRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(std::setlocale(LC_CTYPE, row.locale), nullptr);
+        const kit::LocaleCharacter character = kit::DecodeLocale(row.bytes);
+        EXPECT_EQ(character.incomplete, row.incomplete);
+        if (!row.incomplete) {
+            EXPECT_EQ(character.code, row.code);
+            EXPECT_EQ(character.bytes, row.taken);
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 } // namespace

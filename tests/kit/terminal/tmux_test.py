@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 JUNIPER = os.path.join(SOURCE, "brains", "juniper.brn")
 STEADY = os.path.join(HERE, "brains", "steady.brn")
+COMMANDS = os.path.join(HERE, "brains", "commands.brn")
 DEADLINE = 20.0  # seconds for any one thing to appear; the sanitizer build is slow
 
 # Juniper's answers to "hello", any of which the draw may pick.
@@ -30,7 +31,10 @@ class Failure(Exception):
 class Terminal:
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
-    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False):
+    def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None,
+                 interactive=False):
+        """With interactive=True the terminal runs an interactive shell (with job control) and
+        the test types vurl_line into it, then after_line once vurl has ended."""
         self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
         self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -44,15 +48,22 @@ class Terminal:
                 f.write("TERM=%s; export TERM\n" % shquote(term))
             if utf8:
                 f.write("LC_ALL=C.UTF-8; export LC_ALL\n")
+            for name, value in (environment or {}).items():
+                f.write("%s=%s; export %s\n" % (name, shquote(value), name))
             # The inner shell's pid is vurl's, since it execs it.
             self.pid_file = os.path.join(self.work, "pid")
-            f.write("sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s\n" % (
-                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors)))
+            self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
+                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
             # The exit status, then the terminal's modes as the shell gets them back.
-            f.write("echo \"$?\" >%s.tmp\n" % shquote(self.status))
-            f.write("stty -a >>%s.tmp 2>&1\n" % shquote(self.status))
-            f.write("mv %s.tmp %s\n" % (shquote(self.status), shquote(self.status)))
-            f.write("sleep 600\n")
+            self.after_line = "echo \"$?\" >%s.tmp; stty -a >>%s.tmp 2>&1; mv %s.tmp %s" % (
+                shquote(self.status), shquote(self.status), shquote(self.status), shquote(self.status))
+            if interactive:
+                f.write("PS1='$ '; export PS1\n")
+                f.write("exec bash --norc --noprofile -i\n")
+            else:
+                f.write(self.vurl_line + "\n")
+                f.write(self.after_line + "\n")
+                f.write("sleep 600\n")
         os.chmod(script, 0o755)
         env = dict(os.environ, TERM="screen")
         self.tmux("-f", "/dev/null", *(["-u"] if utf8 else []), "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
@@ -64,6 +75,10 @@ class Terminal:
 
     def screen(self):
         return self.tmux("capture-pane", "-p")
+
+    def screen_with_looks(self):
+        """The screen with its colours and attributes as escape sequences."""
+        return self.tmux("capture-pane", "-p", "-e")
 
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
@@ -308,6 +323,9 @@ def case_quit_keys(vurl):
     for name, action in (("ctrl-q", lambda t: t.keys("C-q")),
                          ("ctrl-c", lambda t: t.keys("C-c")),
                          ("ctrl-c over an alert", lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("C-c"))),
+                         # The key after an alert's answer goes to the window, not to the alert.
+                         ("ctrl-q typed with an alert's answer",
+                          lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("Enter", "C-q"))),
                          ("sigterm", lambda t: os.kill(t.pid(), signal.SIGTERM))):
         term = Terminal(vurl, [JUNIPER])
         try:
@@ -338,7 +356,7 @@ def case_resize(vurl):
         term.wait_until(lambda text: box_edges(text) == (5, 44, 12, 146), "the window is not 135x40, centred, in 160x50")
         # Smaller than the minimum: what fits, and a tidy notice.
         term.resize(40, 10)
-        screen = term.wait_for(r"Terminal too small: Vurl needs 52x12")
+        screen = term.wait_for(r"Terminal too small: needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
@@ -425,6 +443,203 @@ def case_monochrome(vurl):
         term.close()
 
 
+def colour_codes(text):
+    """The colour parameters of the SGR sequences in `text` (foreground, background, 256 and RGB
+    colours), leaving out bold, underline, reverse and the resets (39 and 49 are the default
+    colours, which tmux writes in every capture)."""
+    codes = []
+    for parameters in re.findall(r"\x1b\[([0-9;:]*)m", text):
+        for parameter in re.split(r"[;:]", parameters):
+            if parameter and parameter not in ("39", "49") and (30 <= int(parameter) <= 49 or 90 <= int(parameter) <= 107):
+                codes.append(parameter)
+    return codes
+
+
+def case_no_color(vurl):
+    # NO_COLOR set to anything gives the monochrome look; set empty it asks for nothing.
+    for name, environment, coloured in (("unset", {}, True), ("empty", {"NO_COLOR": ""}, True),
+                                        ("set", {"NO_COLOR": "1"}, False)):
+        term = Terminal(vurl, [JUNIPER], environment=environment)
+        try:
+            term.wait_for(r"Vurl - Juniper")
+            term.keys("C-a")
+            term.wait_for(r"Vurl Version: 2\.1\.0")
+            looks = term.screen_with_looks()
+            expect(bool(colour_codes(looks)) == coloured, "NO_COLOR %s: colour codes %r" % (name, colour_codes(looks)), term)
+            if not coloured:
+                # The parts are still told apart: the menu bar and the focused button in reverse.
+                expect("\x1b[7m" in looks, "NO_COLOR %s: no reverse video" % name, term)
+            term.keys("Enter", "C-q")
+            expect_clean_exit(term)
+        finally:
+            term.close()
+
+
+def case_undecodable_byte(vurl):
+    # Under a locale that cannot decode a byte, the byte is one replacement and typing goes on.
+    term = Terminal(vurl, [STEADY], environment={"LC_ALL": "C"})
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("ab")
+        term.keys("-H", "e9")
+        term.type("cd")
+        term.wait_for(r"User: +ab\?cd ")
+        term.keys("-H", "ff", "c3", "a9")
+        term.type("e")
+        term.wait_for(r"User: +ab\?cd\?\?\?e ")
+        # Enter still answers, and the next line too.
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Hello from the fixture\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_editing_keys(vurl):
+    # The shell's editing keys in the User field, while Ctrl+A stays About.
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("one two three")
+        term.keys("C-w")
+        term.wait_for(r"User: +one two +│")
+        term.type("2")
+        term.keys("Home")
+        term.type(">")
+        term.keys("C-e")
+        term.type("<")
+        term.wait_for(r"User: +>one two 2< ")
+        term.keys("Left", "Left", "Left", "C-k")
+        term.wait_for(r"User: +>one two +│")
+        term.keys("Left", "Left", "Left", "C-u")
+        term.wait_for(r"User: +two +│")
+        term.keys("C-a")
+        term.wait_for(r"Vurl Version: 2\.1\.0")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        term.wait_for(r"User: +two +│")
+        # A character that shares its number with a curses key code only types: U+0157 in the
+        # open menu chooses nothing.
+        term.keys("F10")
+        term.wait_for(r"Load Brain")
+        term.type("\u0157")
+        time.sleep(0.3)
+        screen = term.wait_for(r"Load Brain")
+        expect("Folder:" not in screen, "U+0157 chose the menu item", term)
+        term.keys("Escape")
+        term.wait_for(r"Load Brain", gone=True)
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_suspend(vurl):
+    # Ctrl+Z stops vurl and gives the shell a sane terminal; fg brings the window back whole,
+    # at the terminal's size then, with what was typed. A SIGTSTP from outside does the same.
+    term = Terminal(vurl, [JUNIPER], interactive=True)
+    try:
+        term.wait_for(r"^\$")
+        term.type(term.vurl_line)
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Juniper")
+        term.type("kept")
+        term.wait_for(r"User: +kept")
+        term.keys("C-z")
+        term.wait_for(r"Stopped")
+        term.wait_for(r"Vurl - Juniper", gone=True)
+        term.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo")
+        term.keys("Enter")
+        term.wait_for(r"(?m)^icanon\n^echo$")
+        term.resize(100, 30)
+        term.type("fg")
+        term.keys("Enter")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "fg did not bring the window back at 100x30")
+        expect("Stopped" not in screen and "icanon" not in screen, "the window was not repainted whole", term)
+        expect(re.search(r"User: +kept", screen), "the typed text was lost", term)
+        # Still alive to keys: Enter answers.
+        term.keys("Enter")
+        term.wait_for(r"Computer: +\S")
+
+        os.kill(term.pid(), signal.SIGTSTP)
+        term.wait_for(r"Stopped")
+        term.type("fg")
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Juniper")
+        term.keys("C-q")
+        term.wait_for(r"Vurl - Juniper", gone=True)
+        term.type(term.after_line)
+        term.keys("Enter")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_commands(vurl):
+    # While a "<sys>" command runs the terminal is the shell's: its output shows, then the
+    # window is drawn whole over it. A line typed while a command runs (one that reads, even)
+    # is kept for the window and answered after it.
+    term = Terminal(vurl, [COMMANDS])
+    try:
+        term.wait_for(r"Vurl - Commands")
+        term.type("print")
+        term.keys("Enter")
+        term.wait_until(lambda text: "PRINTED BY THE COMMAND" in text and "Vurl - Commands" not in text,
+                        "the command's output never showed on the shell's screen")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window did not come back whole")
+        expect("PRINTED" not in screen, "the command's output was not painted over", term)
+        term.type("read")
+        term.keys("Enter")
+        term.wait_for(r"READ DONE")
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Hello from the commands\.")
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
+        expect("READ DONE" not in screen and "hello" not in screen.replace("Hello", ""),
+               "what the command and the echo wrote was not painted over", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_first_frame(vurl):
+    # The first frame is drawn once, whole and at the terminal's size, in one write, so a
+    # terminal never shows half of it. strace keeps vurl's writes to the terminal.
+    if shutil.which("strace") is None:
+        raise Failure("strace is not installed (scripts/install-deps test installs it)")
+    folder = tempfile.mkdtemp(prefix="vurl-trace-")
+    trace = os.path.join(folder, "writes")
+    # LeakSanitizer cannot stop the world under a tracer; the other checks stay on.
+    asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0") if o)
+    term = Terminal("strace", ["-f", "-qq", "-s", "10000000", "-e", "trace=write", "-o", trace, vurl, JUNIPER],
+                    environment={"ASAN_OPTIONS": asan})
+    try:
+        screen = term.wait_for(r"Vurl - Juniper")
+        expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+        with open(trace, errors="replace") as f:
+            writes = re.findall(r'^(?:\d+ +)?write\(1, "((?:[^"\\]|\\.)*)"', f.read(), re.M)
+        corner, far_corner = "\\342\\224\\214", "\\342\\224\\230"  # ┌ and ┘, as strace escapes them
+        frames = [i for i, text in enumerate(writes) if corner in text]
+        expect(len(frames) == 1, "%d writes hold the window's corner: %r" % (len(frames), [writes[i][:200] for i in frames]), term)
+        frame = writes[frames[0]]
+        for part in (far_corner, "Vurl - Juniper", "Computer:", "User:", "(Press Enter)"):
+            expect(part in frame, "the first frame's write lacks %r" % part, term)
+        expect(not any("\\342\\224" in text or "File" in text for text in writes[:frames[0]]),
+               "something was drawn before the first frame", term)
+    finally:
+        term.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -435,6 +650,12 @@ CASES = {
     "monochrome": case_monochrome,
     "wide-text": case_wide_text,
     "long-paste": case_long_paste,
+    "no-color": case_no_color,
+    "undecodable-byte": case_undecodable_byte,
+    "editing-keys": case_editing_keys,
+    "suspend": case_suspend,
+    "commands": case_commands,
+    "first-frame": case_first_frame,
 }
 
 

@@ -1,0 +1,21 @@
+#pragma once
+// Vurl's command line, read by the usual conventions before any display starts.
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    // Reads the options: -h/--help and -V/--version print on standard output and ask for an
+    // exit (status 1 if that output could not be written); an unknown option prints one line
+    // and the usage on standard error and asks for exit status 2; "--" ends the options.
+    // Every other argument names a document, in order.
+    static CommandLine Read(int argc, char** argv);
+
+    bool exit = false; // the work is done: exit with `status` without starting a display
+    int status = 0;
+    std::vector<std::string> documents;
+};
+
+// One line on standard error for each document that cannot be opened as a file, with the
+// system's reason. The application still receives them all and ignores those.
+void ReportUnopenableDocuments(const std::vector<std::string>& documents);

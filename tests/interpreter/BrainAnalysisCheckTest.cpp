@@ -1,0 +1,218 @@
+// Each row plants one fault in an otherwise clean brain and names every diagnostic the
+// analysis must give, at its line and column; a row with none expected is a brain that
+// must pass clean. Extra diagnostics fail a row as much as missing ones.
+
+#include "BrainAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Severity = BrainAnalysis::Severity;
+
+struct Expected {
+    int line;
+    int column;
+    Severity severity;
+    const char* fragment; // a part of the text that says what is wrong
+};
+
+struct Row {
+    const char* name;
+    std::string brain;
+    std::vector<Expected> expected;
+};
+
+// A clean name, version and else blocks around a body that starts on line 3.
+std::string Framed(const std::string& body)
+{
+    return "n>> Tess\nv>> 5.1\n" + body + "e>>\nr>> Go on.\n<<<\ne?>\nr>> No idea.\n<<<\n";
+}
+
+const char* SeverityName(Severity severity)
+{
+    return severity == Severity::Error ? "error" : severity == Severity::Warning ? "warning" : "note";
+}
+
+std::string Describe(const std::vector<BrainAnalysis::Diagnostic>& diagnostics)
+{
+    std::string out;
+    for (const BrainAnalysis::Diagnostic& d : diagnostics)
+        out += "\n  " + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + SeverityName(d.severity) + ": "
+            + d.text;
+    return out;
+}
+
+TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
+{
+    const std::string longText(300, 'x');
+    std::string manyResponses;
+    for (int k = 0; k < 33; ++k)
+        manyResponses += "r>> answer " + std::to_string(k) + "\n";
+    const Row rows[] = {
+        // Clean brains: nothing to say.
+        { "clean", Framed("s>> hello\nr>> Hi.\n  r>> Hello @@2 there\n<<<\np>> cat\nr>> Meow.\n<<<\np?> my cat\nr>> Yes.\n<<<\n"), {} },
+        { "partials of different kinds do not shadow", Framed("p>> cat\nr>> a\n<<<\np?> cat\nr>> b\n<<<\n"), {} },
+        { "leading blanks before a marker", Framed("  s>> a\n\tr>> b\n <<<\n"), {} },
+
+        // Errors: what the interpreter reports or cannot answer.
+        { "empty file", "",
+          { { 1, 1, Severity::Error, "empty" }, { 1, 1, Severity::Error, "no \"n>>\"" },
+              { 1, 1, Severity::Error, "no \"v>>\"" } } },
+        { "no name line", "v>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n", { { 1, 1, Severity::Error, "Name marker not found" } } },
+        { "no version line", "n>> A\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 1, 1, Severity::Error, "Version marker not found" } } },
+        { "unsupported version", "n>> A\nv>> 6\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 2, 1, Severity::Error, "only \"5\" and \"5.1\"" } } },
+        { "version with a trailing blank", "n>> A\nv>> 5 \ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 2, 1, Severity::Error, "ends in a blank" } } },
+        { "version without separator", "n>> A\nv>>5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 2, 1, Severity::Error, "write \"v>> 5\"" } } },
+        { "CRLF file", "n>> A\r\nv>> 5\r\ne>>\r\nr>> a\r\n<<<\r\ne?>\r\nr>> b\r\n<<<\r\n",
+          { { 1, 6, Severity::Warning, "CRLF line ending (and 7 more lines)" },
+              { 2, 1, Severity::Error, "ends in a carriage return" } } },
+        { "no else block for statements", "n>> A\nv>> 5\ne?>\nr>> b\n<<<\n",
+          { { 1, 1, Severity::Error, "Else marker not found: e>>" } } },
+        { "no else block for questions", "n>> A\nv>> 5\ne>>\nr>> b\n<<<\n",
+          { { 1, 1, Severity::Error, "Else marker not found: e?>" } } },
+
+        // Markers inside lines, read as what they are.
+        { "exact head inside a remark", Framed("Use s>> for exact lines.\nr>> x\n<<<\n"),
+          { { 3, 5, Severity::Warning, "exact-stimulus block for \"for exact lines.\"" } } },
+        { "partial head inside a response", Framed("s>> a\nr>> see p>> b\n<<<\n"),
+          { { 4, 9, Severity::Warning, "no response before its \"<<<\" at line 5" },
+              { 4, 9, Severity::Warning, "partial-stimulus block for statements for \"b\"" } } },
+        { "response marker inside a remark in a block", Framed("s>> a\nr>> x\nNote: r>> y\n<<<\n"),
+          { { 5, 7, Severity::Warning, "a response of the block at line 3" } } },
+        { "end marker inside a response", Framed("s>> a\nr>> I <<< arrows\nr>> lost\n<<<\n"),
+          { { 4, 7, Severity::Warning, "the end of the block at line 3" } } },
+        { "response marker in a remark outside every block", Framed("Write r>> for a response.\n"),
+          { { 3, 7, Severity::Warning, "it stands in no block, so nothing draws it" } } },
+        { "end marker in a remark outside every block", Framed("Close with <<< please.\n"),
+          { { 3, 12, Severity::Warning, "it ends no block" } } },
+        { "exact marker inside an exact stimulus", Framed("s>> what is s>> for\nr>> a\n<<<\n"),
+          { { 3, 13, Severity::Warning, "inside the stimulus of the \"s>>\" at line 3" } } },
+        { "second else block", Framed("") + "e>>\nr>> never\n<<<\n",
+          { { 9, 1, Severity::Warning, "a second \"e>>\" is never read: only the first, at line 3" } } },
+        { "name marker inside a remark above the name", "About n>> Bob\nn>> Tess\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 1, 7, Severity::Warning, "the name line: the value is \"Bob\"" },
+              { 2, 1, Severity::Warning, "a second \"n>>\" is ignored: the name is \"Bob\"" } } },
+
+        // Stimuli that never answer.
+        { "exact stimulus equal to an earlier one", Framed("s>> Hi\nr>> a\n<<<\ns>>  hI \nr>> b\n<<<\n"),
+          { { 6, 1, Severity::Warning, "the same as the one at line 3" } } },
+        { "partial stimulus containing an earlier one", Framed("p>> cat\nr>> a\n<<<\np>> My Cat\nr>> b\n<<<\n"),
+          { { 6, 1, Severity::Warning, "the earlier partial stimulus at line 3" } } },
+        { "empty partial stimulus", Framed("p>> \nr>> a\n<<<\n"), { { 3, 1, Severity::Warning, "empty partial stimulus" } } },
+        { "stimulus without separator", Framed("s>>hello\nr>> a\n<<<\n"),
+          { { 3, 4, Severity::Warning, "\"h\" is taken as the separator" } } },
+        { "stimulus marker ending its line", Framed("s>>\nhello\nr>> a\n<<<\n"),
+          { { 3, 1, Severity::Warning, "the next line is read as its stimulus" } } },
+
+        // Blocks cut short or running on.
+        { "no response before the end marker", Framed("s>> a\n<<<\n"), { { 3, 1, Severity::Warning, "no response before" } } },
+        { "missing end marker runs into the next block", Framed("s>> a\nr>> x\ns>> b\nr>> y\n<<<\n"),
+          { { 3, 1, Severity::Warning, "also draws the responses after line 5" } } },
+        { "missing end marker with no response of its own", Framed("s>> a\ns>> b\nr>> y\n<<<\n"),
+          { { 3, 1, Severity::Warning, "takes the responses after line 4 as its own" } } },
+        { "no end marker after the last head", "n>> A\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\ns>> last\nr>> x\n",
+          { { 9, 1, Severity::Warning, "no \"<<<\" after this head" } } },
+        { "several responses on one line", Framed("s>> a\nr>> x r>> y\n<<<\n"),
+          { { 4, 7, Severity::Warning, "several \"r>>\" on one line" } } },
+        { "response marker ending its line", Framed("s>> a\nr>>\n<<<\n"),
+          { { 4, 1, Severity::Warning, "the next line is read as this response" } } },
+
+        // Directives.
+        { "quit after the first word", Framed("s>> a\nr>> Well <q> bye\n<<<\n"),
+          { { 4, 10, Severity::Warning, "\"<q>\" does nothing here" } } },
+        { "box in a response with @@", Framed("p>> a\nr>> <b> @@1\n<<<\n"),
+          { { 4, 5, Severity::Warning, "\"<b>\" does nothing in a response that holds \"@@\"" } } },
+        { "system after the first word", Framed("s>> a\nr>> run <sys> ls\n<<<\n"),
+          { { 4, 9, Severity::Warning, "\"<sys>\" does nothing here" } } },
+        { "@@ without a digit", Framed("p>> a\nr>> Hi @@x\n<<<\n"), { { 4, 8, Severity::Warning, "no word number" } } },
+        { "@@ with 0", Framed("p>> a\nr>> Hi @@0\n<<<\n"), { { 4, 8, Severity::Warning, "no word number" } } },
+        { "@@ with punctuation and a second number", Framed("p>> a\nr>> @@1 and @@3!\n<<<\n"),
+          { { 4, 13, Severity::Warning, "\"@@3\" gives word 1" }, { 4, 16, Severity::Warning, "\"!\", is dropped" } } },
+        { "@@ inside a word", Framed("p>> a\nr>> x@@1\n<<<\n"), { { 4, 6, Severity::Warning, "inside a word is not replaced" } } },
+        { "every working system directive is noted", Framed("s>> a\nr>> <sys>  date \n<<<\n"),
+          { { 4, 5, Severity::Note, "shell command \"date\"" } } },
+
+        // Trimming and the text's end.
+        { "stimulus ending in a byte trimming removes", Framed("s>> caf\xc3\xa9\nr>> a\n<<<\n"),
+          { { 3, 8, Severity::Warning, "it is read as \"caf\"" } } },
+        { "response starting with a byte trimming removes", Framed("s>> a\nr>> \xc3\xa9t\xc3\xa9 fine\n<<<\n"),
+          { { 4, 5, Severity::Warning, "the response starts with a byte from 128 to 255" } } },
+        { "second version line", Framed("v>> 5\n"), { { 3, 1, Severity::Warning, "a second \"v>>\" is ignored" } } },
+        { "NUL byte", std::string("n>> A\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n\0s>> lost\n", 47),
+          { { 9, 1, Severity::Warning, "NUL byte" } } },
+
+        // The original format's limits.
+        { "long stimulus", Framed("s>> " + longText + "\nr>> a\n<<<\n"), { { 3, 1, Severity::Note, "300 characters" } } },
+        { "long response", Framed("s>> a\nr>> " + longText + longText + "\n<<<\n"), { { 4, 1, Severity::Note, "600 characters" } } },
+        { "many responses", Framed("s>> a\n" + manyResponses + "<<<\n"), { { 3, 1, Severity::Note, "33 responses" } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BrainAnalysis analysis(row.brain);
+        const std::vector<BrainAnalysis::Diagnostic>& got = analysis.Diagnostics();
+        bool same = got.size() == row.expected.size();
+        for (std::size_t k = 0; same && k < got.size(); ++k) {
+            const Expected& want = row.expected[k];
+            same = got[k].line == want.line && got[k].column == want.column && got[k].severity == want.severity
+                && got[k].text.find(want.fragment) != std::string::npos;
+        }
+        std::string wanted;
+        for (const Expected& want : row.expected)
+            wanted += "\n  " + std::to_string(want.line) + ":" + std::to_string(want.column) + ": "
+                + SeverityName(want.severity) + ": ..." + want.fragment + "...";
+        EXPECT_TRUE(same) << "expected:" << wanted << "\ngot:" << Describe(got);
+    }
+}
+
+TEST(BrainAnalysisCheck, BrainOverTheOldSizeIsNotedWhereTheOldReadersStop)
+{
+    std::string body;
+    while (body.size() < 17000)
+        body += "A remark line that the interpreter never reads, to make the brain large.\n";
+    BrainAnalysis analysis(Framed(body));
+    ASSERT_EQ(analysis.Diagnostics().size(), 1u) << Describe(analysis.Diagnostics());
+    const BrainAnalysis::Diagnostic& note = analysis.Diagnostics()[0];
+    EXPECT_EQ(note.severity, Severity::Note);
+    // Byte 16382 (from 0) is where the old buffer ends.
+    const std::string text = Framed(body);
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + 16382, '\n'));
+    EXPECT_EQ(note.line, line);
+}
+
+TEST(BrainAnalysisCheck, SampleBrainsAreClean)
+{
+    const std::string folder = std::string(VURL_SOURCE_DIR) + "/brains";
+    DIR* dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr);
+    int brains = 0;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".brn") != 0)
+            continue;
+        SCOPED_TRACE(name);
+        ++brains;
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        BrainAnalysis analysis(text.str());
+        for (const BrainAnalysis::Diagnostic& d : analysis.Diagnostics())
+            EXPECT_EQ(d.severity, Severity::Note) << d.line << ":" << d.column << ": " << d.text;
+    }
+    closedir(dir);
+    EXPECT_GE(brains, 2);
+}
+
+} // namespace

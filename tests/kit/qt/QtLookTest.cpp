@@ -1,0 +1,228 @@
+// The main window at the person's font and theme: at every font from 8 to 20 points, under a
+// light and a dark palette, nothing is cut, hidden or overlapping and every text can be read.
+
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
+
+#include "QtContrast.h"
+#include "QtHarness.h"
+
+namespace {
+
+TEST(QtContrastTest, RatiosFollowWcag)
+{
+    struct Row {
+        QColor a, b;
+        double ratio;
+    };
+    const Row rows[] = {
+        { Qt::black, Qt::white, 21.0 },
+        { Qt::white, Qt::black, 21.0 }, // the order does not matter
+        { QColor(232, 232, 232), QColor(232, 232, 232), 1.0 },
+        { QColor(0x76, 0x76, 0x76), Qt::white, 4.54 }, // the lightest grey readable on white
+        { QColor(0x77, 0x77, 0x77), Qt::white, 4.48 },
+        { Qt::red, Qt::white, 4.0 },
+        { QColor(232, 232, 232), Qt::white, 1.23 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.a.name().toStdString() + " on " + row.b.name().toStdString());
+        EXPECT_NEAR(kit::ContrastRatio(row.a, row.b), row.ratio, 0.01);
+    }
+}
+
+TEST(QtContrastTest, KeepsTheThemesTextWhereItCanBeRead)
+{
+    const QColor grey(232, 232, 232);
+    struct Row {
+        const char* name;
+        QColor preferred, shown;
+    };
+    const Row rows[] = {
+        { "a light theme's black", Qt::black, Qt::black },
+        { "a light theme's dark grey", QColor(0x40, 0x40, 0x40), QColor(0x40, 0x40, 0x40) },
+        { "a dark theme's white", Qt::white, Qt::black },
+        { "a dark theme's light grey", QColor(0xef, 0xf0, 0xf1), Qt::black },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kit::ReadableOn(grey, row.preferred), row.shown);
+    }
+    EXPECT_EQ(kit::ReadableOn(QColor(30, 30, 30), QColor(30, 30, 60)), QColor(Qt::white));
+}
+
+QPalette DarkPalette()
+{
+    // As dark desktop themes give it: light text on dark grey, fields darker still.
+    QPalette dark(QColor(0x31, 0x36, 0x3b));
+    const QColor text(0xef, 0xf0, 0xf1);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        dark.setColor(group, QPalette::Window, QColor(0x31, 0x36, 0x3b));
+        dark.setColor(group, QPalette::WindowText, text);
+        dark.setColor(group, QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+        dark.setColor(group, QPalette::Text, text);
+        dark.setColor(group, QPalette::Button, QColor(0x31, 0x36, 0x3b));
+        dark.setColor(group, QPalette::ButtonText, text);
+        dark.setColor(group, QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+        dark.setColor(group, QPalette::HighlightedText, text);
+    }
+    return dark;
+}
+
+struct Look {
+    int points;
+    bool dark;
+};
+
+std::string LookName(const ::testing::TestParamInfo<Look>& info)
+{
+    return std::to_string(info.param.points) + (info.param.dark ? "ptDark" : "ptLight");
+}
+
+class QtLookTest : public QtHarness, public ::testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override
+    {
+        QtHarness::SetUp();
+        if (HasFatalFailure())
+            return;
+        font = QApplication::font();
+        palette = QApplication::palette();
+        Use(GetParam().points, GetParam().dark);
+    }
+    void TearDown() override
+    {
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+        QtHarness::TearDown();
+    }
+    // Before the window exists, or on the GUI thread.
+    static void Use(int points, bool dark)
+    {
+        QFont chosen = QApplication::font();
+        chosen.setPointSize(points);
+        QApplication::setFont(chosen);
+        QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+    }
+
+    QFont font;
+    QPalette palette;
+};
+
+// What a person must see at any font and palette; on the GUI thread.
+void ExpectLaidOut()
+{
+    kit::QtWindow* window = QtHarness::Window();
+    ASSERT_NE(window, nullptr);
+    auto* bar = QtHarness::Child<QMenuBar>("MenuBar");
+    QWidget* background = QtHarness::Child<QWidget>("primeView");
+    auto* button = QtHarness::Child<QPushButton>("ButtonSayIt");
+    ASSERT_TRUE(bar && background && button);
+
+    // The window keeps its shape, only larger: 300 by 151 in proportion, to the pixel.
+    EXPECT_GE(window->width(), 300);
+    EXPECT_NEAR(double(window->width()) / window->height(), 300.0 / 151.0, 300.0 / 151.0 / window->height());
+    EXPECT_EQ(window->minimumSize(), window->size()) << "the first frame is the smallest";
+
+    ASSERT_EQ(bar->actions().size(), 1);
+    const QRect file = bar->actionGeometry(bar->actions()[0]);
+    EXPECT_TRUE(bar->rect().contains(file))
+        << "File at " << file.x() << "," << file.y() << " " << file.width() << "x" << file.height()
+        << " in a bar " << bar->height() << " high";
+    auto* overflow = bar->findChild<QToolButton*>();
+    EXPECT_FALSE(overflow && overflow->isVisible()) << "File went into the overflow button";
+    EXPECT_LE(bar->sizeHint().height(), bar->height());
+
+    std::vector<std::pair<const char*, QWidget*>> views = { { "MenuBar", bar } };
+    for (const char* name : { "TextVurl", "TextUser" }) {
+        SCOPED_TRACE(name);
+        auto* label = QtHarness::Child<QLabel>((std::string(name) + "Label").c_str());
+        auto* field = QtHarness::Child<QLineEdit>(name);
+        ASSERT_TRUE(label && field);
+        EXPECT_LE(label->sizeHint().width(), label->width())
+            << "the label \"" << label->text().toStdString() << "\" is cut";
+        EXPECT_LE(label->sizeHint().height(), label->height());
+        EXPECT_LE(field->sizeHint().height(), field->height()) << "the field is below its natural height";
+        EXPECT_GE(kit::ContrastRatio(label->palette().color(QPalette::WindowText),
+                      background->palette().color(QPalette::Window)),
+            kit::kReadableContrast)
+            << "the label on the background";
+        EXPECT_GE(kit::ContrastRatio(
+                      field->palette().color(QPalette::Text), field->palette().color(QPalette::Base)),
+            kit::kReadableContrast)
+            << "the field's text";
+        views.emplace_back(name, field);
+        views.emplace_back("a label", label);
+    }
+    EXPECT_LE(button->sizeHint().height(), button->height());
+    EXPECT_LE(button->sizeHint().width(), button->width());
+    EXPECT_NEAR(button->x() + button->width() / 2.0, window->width() / 2.0, 1.0) << "the button is centred";
+    EXPECT_GE(kit::ContrastRatio(
+                  button->palette().color(QPalette::ButtonText), button->palette().color(QPalette::Button)),
+        kit::kReadableContrast);
+    for (QPalette::ColorRole text : { QPalette::WindowText, QPalette::ButtonText })
+        EXPECT_GE(kit::ContrastRatio(bar->palette().color(text), bar->palette().color(QPalette::Window)),
+            kit::kReadableContrast)
+            << "the menu bar's titles";
+    views.emplace_back("ButtonSayIt", button);
+
+    for (size_t i = 0; i < views.size(); ++i) {
+        const QRect shown = views[i].second->geometry();
+        EXPECT_TRUE(window->rect().contains(shown)) << views[i].first << " leaves the window";
+        if (i > 0) {
+            EXPECT_TRUE(background->geometry().contains(shown)) << views[i].first << " leaves the background";
+        }
+        for (size_t j = i + 1; j < views.size(); ++j)
+            EXPECT_FALSE(shown.intersects(views[j].second->geometry()))
+                << views[i].first << " overlaps " << views[j].first;
+    }
+    EXPECT_FALSE(bar->geometry().intersects(background->geometry()));
+}
+
+TEST_P(QtLookTest, NothingIsCutHiddenOverlappingOrUnreadable)
+{
+    Run({}, [&] {
+        QRect first;
+        OnGui([&] {
+            ExpectLaidOut();
+            first = Window()->geometry();
+            EXPECT_EQ(first.topLeft(), QPoint(200, 200)) << "the screen is in pixels at any font";
+        });
+        // The zoom box restores the first frame at this font, not 300 by 151 pixels.
+        OnGui([] { Window()->setWindowState(Qt::WindowMaximized); });
+        Settle();
+        OnGui([&] {
+            EXPECT_EQ(Window()->geometry(), first);
+            ExpectLaidOut();
+        });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndPalettes, QtLookTest,
+    ::testing::Values(Look { 8, false }, Look { 8, true }, Look { 9, false }, Look { 9, true },
+        Look { 11, false }, Look { 11, true }, Look { 13, false }, Look { 13, true }, Look { 16, false },
+        Look { 16, true }, Look { 20, false }, Look { 20, true }),
+    LookName);
+
+using QtLookChangeTest = QtLookTest;
+
+TEST_P(QtLookChangeTest, AFontOrPaletteChangedWhileShownLaysTheWindowOutAgain)
+{
+    Run({}, [&] {
+        QSize before;
+        OnGui([&] {
+            before = Window()->size();
+            Use(20, !GetParam().dark);
+        });
+        Settle();
+        OnGui([&] {
+            EXPECT_GT(Window()->width(), before.width());
+            ExpectLaidOut();
+        });
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromTheStandardFont, QtLookChangeTest, ::testing::Values(Look { 9, false }, Look { 9, true }), LookName);
+
+} // namespace

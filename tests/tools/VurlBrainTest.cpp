@@ -1,0 +1,341 @@
+// vurl-brain run as a program: what it prints on each stream and how it exits.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kSource = VURL_SOURCE_DIR;
+const std::string kJuniper = kSource + "/brains/juniper.brn";
+const std::string kWarnings = kSource + "/tests/tools/brains/warnings.brn";
+const std::string kBroken = kSource + "/tests/tools/brains/broken.brn";
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// "FILE:LINE:COLUMN: SEVERITY" of a diagnostic line, or "" when the line has another form.
+std::string DiagnosticStart(const std::string& line)
+{
+    for (const char* severity : { ": error: ", ": warning: ", ": note: " }) {
+        std::size_t at = line.find(severity);
+        if (at == std::string::npos || at + std::strlen(severity) == line.size())
+            continue;
+        // Back over ":COLUMN" and ":LINE", each a number.
+        std::size_t end = at;
+        for (int field = 0; field < 2; ++field) {
+            std::size_t colon = line.rfind(':', end - 1);
+            if (colon == std::string::npos || colon + 1 == end
+                || line.find_first_not_of("0123456789", colon + 1) < end)
+                return "";
+            end = colon;
+        }
+        return end > 0 ? line.substr(0, at + std::strlen(severity) - 2) : "";
+    }
+    return "";
+}
+
+std::string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+class VurlBrain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vurl-brain-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Runs vurl-brain with args, input on its standard input.
+    Result Start(const std::vector<std::string>& args, const std::string& input = "")
+    {
+        std::string in = Write("stdin", input);
+        std::string out = dir + "/stdout";
+        std::string err = dir + "/stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> all = { VURL_BRAIN };
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        Result run;
+        if (posix_spawn(&pid, VURL_BRAIN, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    std::string dir;
+};
+
+TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
+{
+    struct Row {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Row rows[] = {
+        { {}, "vurl-brain: a command is needed\n" },
+        { { "lint", kJuniper }, "vurl-brain: unknown command 'lint'\n" },
+        { { "check" }, "vurl-brain: check needs at least one BRAIN\n" },
+        { { "why" }, "vurl-brain: why needs a BRAIN\n" },
+        { { "test", kJuniper }, "vurl-brain: test needs a BRAIN and at least one TRANSCRIPT\n" },
+        { { "check", "--verbose", kJuniper }, "vurl-brain: unknown option '--verbose' for check\n" },
+        { { "why", "--all", kJuniper }, "vurl-brain: unknown option '--all' for why\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        Result run = Start(row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(row.message, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("Try 'vurl-brain --help'."), std::string::npos);
+    }
+}
+
+TEST_F(VurlBrain, HelpAndVersion)
+{
+    Result help = Start({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: vurl-brain check [--werror] BRAIN...\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(Start({ "why", "--help" }).out, help.out);
+
+    Result version = Start({ "--version" });
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "vurl-brain 2.1.0\n");
+}
+
+TEST_F(VurlBrain, UnreadableFilesAreNamedWithTheReason)
+{
+    const std::string missing = dir + "/missing.brn";
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Row rows[] = {
+        { { "check", missing }, "vurl-brain: " + missing + ": No such file or directory\n" },
+        { { "check", dir }, "vurl-brain: " + dir + ": Is a directory\n" },
+        { { "why", missing, "hello" }, "vurl-brain: " + missing + ": No such file or directory\n" },
+        { { "test", missing, kJuniper }, "vurl-brain: " + missing + ": No such file or directory\n" },
+        { { "test", kJuniper, missing }, "vurl-brain: " + missing + ": No such file or directory\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        Result run = Start(row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, row.message);
+    }
+    // The readable brains of the same run are still checked.
+    Result mixed = Start({ "check", missing, kBroken });
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_NE(mixed.out.find(kBroken + ":2:1: error: "), std::string::npos);
+}
+
+TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> starts; // the lines' FILE:LINE:COLUMN: SEVERITY parts, in order
+    };
+    const Row rows[] = {
+        { "clean", { "check", kJuniper }, 0, {} },
+        { "warnings only", { "check", kWarnings }, 0,
+          { kWarnings + ":10:1: warning", kWarnings + ":18:1: warning", kWarnings + ":23:11: warning",
+              kWarnings + ":24:10: warning" } },
+        { "warnings as errors", { "check", "--werror", kWarnings }, 1,
+          { kWarnings + ":10:1: error", kWarnings + ":18:1: error", kWarnings + ":23:11: error",
+              kWarnings + ":24:10: error" } },
+        { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
+    };
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Result run = Start(row.args);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.err, "");
+        std::istringstream lines(run.out);
+        std::vector<std::string> starts;
+        for (std::string line; std::getline(lines, line);) {
+            std::string start = DiagnosticStart(line);
+            EXPECT_FALSE(start.empty()) << "not FILE:LINE:COLUMN: SEVERITY: TEXT: " << line;
+            starts.push_back(start);
+        }
+        EXPECT_EQ(starts, row.starts) << run.out;
+    }
+}
+
+TEST_F(VurlBrain, WhyNamesThePhaseTheBlockAndItsCandidates)
+{
+    Result run = Start({ "why", kJuniper, "HELLO", "I like roses", "What is this?" });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+        "> HELLO\n"
+        "  statement, phase exact: block " + kJuniper + ":9 (s>> \"hello\")\n"
+        "  candidate " + kJuniper + ":10: Hello there! Mind the seedlings.\n"
+        "  candidate " + kJuniper + ":11: Oh, hello. I was just watering the ferns.\n"
+        "  candidate " + kJuniper + ":12: Hi! Come in, the kettle is on.\n"
+        "> I like roses\n"
+        "  statement, phase partial: block " + kJuniper + ":67 (p>> \"i like\")\n"
+        "  candidate " + kJuniper + ":68: So you like @@3 and so do the bees.\n"
+        "  candidate " + kJuniper + ":69: Then we should plant some @@3 together.\n"
+        "> What is this?\n"
+        "  question, phase else: block " + kJuniper + ":96 (e?>)\n"
+        "  candidate " + kJuniper + ":97: I would have to ask the bees about that.\n"
+        "  candidate " + kJuniper + ":98: Good question. I know plants better than that.\n"
+        "  candidate " + kJuniper + ":99: Hmm, I do not know. Ask me about gardening?\n");
+
+    Result none = Start({ "why", kBroken, "anyone?" });
+    EXPECT_EQ(none.out,
+        "> anyone?\n"
+        "  question, phase none: no block answers; the interpreter reports \"Else marker not found: e?>\"\n");
+}
+
+TEST_F(VurlBrain, WhyReadsLinesFromStandardInputAsTheLineModeDoes)
+{
+    Result fromArgs = Start({ "why", kJuniper, "hello", "", "bye" });
+    Result fromInput = Start({ "why", kJuniper }, "hello\r\n\nbye");
+    EXPECT_EQ(fromInput.status, 0);
+    EXPECT_EQ(fromInput.out, fromArgs.out);
+}
+
+TEST_F(VurlBrain, WhyVerboseListsTheStimuliTriedFirst)
+{
+    Result run = Start({ "why", "--verbose", kSource + "/brains/pebble.brn", "-- I roll" });
+    EXPECT_EQ(run.status, 2) << "an operand that looks like an option needs --";
+    run = Start({ "why", "--verbose", kSource + "/brains/pebble.brn", "--", "-- I roll" });
+    const std::string pebble = kSource + "/brains/pebble.brn";
+    EXPECT_EQ(run.out,
+        "> -- I roll\n"
+        "  tried " + pebble + ":6 (s>> \"hello\"): no match\n"
+        "  statement, phase partial: block " + pebble + ":14 (p>> \"roll\")\n"
+        "  candidate " + pebble + ":15: I would rather stay put.\n");
+}
+
+TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
+{
+    const std::string brain = Write("greet.brn",
+        "n>> Greet\nv>> 5\n"
+        "s>> hi\nr>> Hello.\nr>> Hey.\n<<<\n"
+        "p>> name is\nr>> Nice to meet you @@4\n<<<\n"
+        "s>> bye\nr>> <q> Bye.\n<<<\n"
+        "s>> run\nr>> <sys> touch " + dir + "/ran\n<<<\n"
+        "s>> info\nr>> <b> A box.\n<<<\n"
+        "e>>\nr>> Hm.\n<<<\n");
+    struct Row {
+        const char* name;
+        std::string transcript;
+        bool all;
+        int status;
+        std::string out;
+    };
+    const Row rows[] = {
+        { "one of the draws listed", "> hi\n< Hey.\n", false, 0, "1 passed, 0 failed\n" },
+        { "every draw listed", "# greeting\n\n> hi\n< Hello.\n< Hey.\n", true, 0, "1 passed, 0 failed\n" },
+        { "a draw not listed with --all", "> hi\n< Hey.\n", true, 1,
+          "t:1: expected \"Hey.\" got \"Hello.\" (a draw the transcript does not list)\n0 passed, 1 failed\n" },
+        { "wrong answer", "> hi\n< Howdy.\n", false, 1,
+          "t:1: expected \"Howdy.\" got \"Hello.\" or \"Hey.\"\n0 passed, 1 failed\n" },
+        { "rebuilt answer starts with a blank", "> my name is Ada\n<  Nice to meet you Ada\n", true, 0,
+          "1 passed, 0 failed\n" },
+        { "effects in any order", "> bye\n! quit\n< Bye.\n> run\n! sys touch " + dir + "/ran\n> info\n! box A box.\n",
+          true, 0, "3 passed, 0 failed\n" },
+        { "an effect that was not expected", "> bye\n< Bye.\n", false, 1,
+          "t:1: expected \"Bye.\" got \"Bye.\" + ! quit\n0 passed, 1 failed\n" },
+        { "an expected effect that did not happen", "> hi\n< Hey.\n! quit\n", false, 1,
+          "t:1: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\n0 passed, 1 failed\n" },
+        { "the empty line and the empty answer", ">\n< Hm.\n> info\n<\n! box A box.\n", false, 0,
+          "2 passed, 0 failed\n" },
+        { "CRLF transcript", "> hi\r\n< Hey.\r\n", false, 0, "1 passed, 0 failed\n" },
+        { "malformed lines", "hi\n> hi\n<Hey.\n< Hey.\n! maybe\n", false, 1,
+          "t:1: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+          "t:3: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+          "t:5: unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"\n"
+          "1 passed, 3 failed\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string transcript = Write("t", row.transcript);
+        std::vector<std::string> args = { "test" };
+        if (row.all)
+            args.push_back("--all");
+        args.push_back(brain);
+        args.push_back("t");
+        // Relative names are printed as given.
+        std::string here = CurrentFolder();
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        Result run = Start(args);
+        ASSERT_EQ(chdir(here.c_str()), 0);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_NE(access((dir + "/ran").c_str(), F_OK), 0) << "a transcript ran a brain's shell command";
+}
+
+TEST_F(VurlBrain, TestChecksLoadingReportsBeforeTheFirstLine)
+{
+    std::string brain = Write("b.brn", "v>> 5\ne>>\nr>> Hm.\n<<<\n");
+    Write("unexpected", "> x\n< Hm.\n");
+    Write("expected", "! report Name marker not found: n>>\n> x\n< Hm.\n");
+    std::string here = CurrentFolder();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    Result unexpected = Start({ "test", brain, "unexpected" });
+    Result expected = Start({ "test", brain, "expected" });
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    EXPECT_EQ(unexpected.status, 1);
+    EXPECT_EQ(unexpected.out,
+        "unexpected:1: expected loading to give no report got ! report Name marker not found: n>>\n1 passed, 1 failed\n");
+    EXPECT_EQ(expected.status, 0);
+    EXPECT_EQ(expected.out, "2 passed, 0 failed\n");
+}
+
+} // namespace
