@@ -370,7 +370,7 @@ void BrainAnalysis::CheckHeader()
             why = ": only \"5\" and \"5.1\" are";
         Add(at, Severity::Error,
             "version " + Quoted(value) + " is not supported" + why
-                + "; loading reports \"Brain scripting language version not supported: \"");
+                + "; loading reports " + Quoted("Brain scripting language version not supported: " + value));
     }
     if (text.size() <= 1)
         return;

@@ -72,6 +72,8 @@ TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
           { { 1, 1, Severity::Error, "Version marker not found" } } },
         { "unsupported version", "n>> A\nv>> 6\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
           { { 2, 1, Severity::Error, "only \"5\" and \"5.1\"" } } },
+        { "the report quotes the version as loading shows it", "n>> A\nv>> 7\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 2, 1, Severity::Error, "reports \"Brain scripting language version not supported: 7\"" } } },
         { "version with a trailing blank", "n>> A\nv>> 5 \ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
           { { 2, 1, Severity::Error, "ends in a blank" } } },
         { "version without separator", "n>> A\nv>>5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
