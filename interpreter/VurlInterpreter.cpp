@@ -118,16 +118,22 @@ public:
             return false;
         if (stimulus.size() > 1 && !pairs[PairSlot(Fold(stimulus[0]), Fold(stimulus[1]))])
             return false;
+        // memchr to each place the stimulus's first character stands: a long line is passed
+        // over quickly.
         const char lead = Fold(stimulus[0]);
+        const char* data = text.data();
         const std::size_t lastStart = text.size() - stimulus.size();
-        for (std::size_t at = 0; at <= lastStart; ++at) {
-            if (text[at] != lead)
-                continue;
+        for (std::size_t from = 0; from <= lastStart;) {
+            const void* hit = std::memchr(data + from, lead, lastStart + 1 - from);
+            if (!hit)
+                return false;
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
             std::size_t k = 1;
-            while (k < stimulus.size() && Fold(stimulus[k]) == text[at + k])
+            while (k < stimulus.size() && Fold(stimulus[k]) == data[at + k])
                 ++k;
             if (k == stimulus.size())
                 return true;
+            from = at + 1;
         }
         return false;
     }

@@ -292,9 +292,31 @@ void LineDisplay::ChooseQuit()
 bool LineDisplay::ReadLine(std::string& line)
 {
     for (;;) {
-        if (const size_t end = pending_.find('\n'); end != std::string::npos) {
-            line.assign(pending_, 0, end);
+        if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+            const bool rest = dropping_;
+            if (!rest) {
+                line.assign(pending_, 0, std::min(end, kLongestLine));
+                if (end > kLongestLine)
+                    ReportCut();
+            }
             pending_.erase(0, end + 1);
+            scanned_ = 0;
+            dropping_ = false;
+            if (rest)
+                continue; // the end of a line that was cut and typed already
+            break;
+        }
+        scanned_ = pending_.size();
+        if (dropping_) {
+            pending_.clear();
+            scanned_ = 0;
+        } else if (pending_.size() > kLongestLine) {
+            // Typed at once, so that no input, however it is made, takes memory without end.
+            line.assign(pending_, 0, kLongestLine);
+            pending_.clear();
+            scanned_ = 0;
+            dropping_ = true;
+            ReportCut();
             break;
         }
         pollfd fds[2] = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 } };
@@ -322,6 +344,7 @@ bool LineDisplay::ReadLine(std::string& line)
                 return false;
             line.swap(pending_);
             pending_.clear();
+            scanned_ = 0;
             break;
         }
         pending_.append(buffer, size_t(got));
@@ -329,6 +352,11 @@ bool LineDisplay::ReadLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+void LineDisplay::ReportCut()
+{
+    Write(errors_, "vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
 }
 
 std::unique_ptr<Display> MakeLineDisplay()

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AlertBoard.h"
 #include "CellText.h"
 #include "DisplayInput.h"
 #include "TerminalScreen.h"
@@ -73,8 +74,8 @@ bool TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key, cons
     } else if (key.kind == Kind::Enter || key.IsSpace()) {
         input::AnswerAlert(alert.id, choice);
         return true;
-    } else if (key.kind == Kind::Escape && alert.escapeButton >= 0) {
-        input::AnswerAlert(alert.id, alert.escapeButton);
+    } else if (key.kind == Kind::Escape && AlertBoard::EscapeAnswer(alert) >= 0) {
+        input::EscapeAlert(alert.id);
         return true;
     } else if (key.kind == Kind::PageDown || key.kind == Kind::PageUp) {
         const Layout layout = LayOut(alert, screen.Rows(), screen.Columns());

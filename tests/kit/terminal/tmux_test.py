@@ -297,9 +297,8 @@ def case_about_box(vurl):
         screen = term.wait_for(r"Vurl Version: 2\.1\.0")
         expect("AboutInfo" in screen and "(i)" in screen and "[ Okay ]" in screen, "not an info box", term)
         expect("Interpreter Version: 5.1.0" in screen, "the About text is cut", term)
-        # No Escape button: Escape leaves it up, Enter presses Okay.
+        # Escape presses its only button, Okay.
         term.keys("Escape")
-        term.keys("Enter")
         term.wait_for(r"Vurl Version", gone=True)
         # The same from the menu, opened with F10 and walked with the arrows.
         term.keys("F10", "Down", "Enter")
