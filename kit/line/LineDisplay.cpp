@@ -200,8 +200,10 @@ void LineDisplay::Feed()
             continue;
         }
         const std::string field = InputField(lastWindow_);
+        // A line replaces the field's text as it is: there is no field on screen that a person
+        // could have typed ahead into.
         if (!field.empty())
-            input::EditText(window_, field, line);
+            input::EditText(window_, field, line, kNoSerial);
         input::PressEnter(window_);
     }
 }
@@ -243,7 +245,6 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (!window.visible && !shown_)
         return;
     const ViewState* answer = window.ViewWithRole(ViewRole::Answers);
-    const ViewState* before = lastWindow_.ViewWithRole(ViewRole::Answers);
     const bool first = !shown_;
     window_ = window.id;
     shown_ = true;
@@ -251,7 +252,7 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (first || window.title != lastWindow_.title)
         Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
-    if (!first && answer && (!before || answer->textSerial != before->textSerial))
+    if (answer && answerShown_.Take(*answer) && !first)
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
     lastWindow_ = window;
 }

@@ -17,6 +17,7 @@
 
 #include "Display.h"
 #include "LineText.h"
+#include "ShownText.h"
 
 namespace kit {
 
@@ -97,6 +98,7 @@ private:
     // Only the display's thread touches these.
     int32 window_ = 0;
     WindowState lastWindow_;
+    ShownText answerShown_; // the answer field's text last written out
     bool shown_ = false;
     std::string pending_; // read but not yet split into lines
     size_t scanned_ = 0; // how much of pending_ is known to hold no line feed
