@@ -154,13 +154,17 @@ def expect(condition, message, term):
         raise Failure("%s; the screen:\n%s" % (message, term.screen()))
 
 
-def expect_clean_exit(term):
+def expect_clean_exit(term, expected=0):
     status, modes = term.wait_for_exit()
-    expect(status == 0, "exit status %d, stderr %r" % (status, term.stderr()), term)
+    expect(status == expected, "exit status %d, not %d, stderr %r" % (status, expected, term.stderr()), term)
     # endwin gave back a cooked, echoing terminal.
     expect(re.search(r"(^|\s)icanon\b", modes) and re.search(r"(^|\s)echo\b", modes),
            "terminal not restored: %s" % modes, term)
-    expect(term.stderr() == "", "unexpected stderr: %r" % term.stderr(), term)
+    errors = term.stderr()
+    if expected > 128:
+        # The shell that started vurl says what ended it ("Terminated"), as shells do.
+        errors = errors.replace(signal.strsignal(expected - 128) + "\n", "", 1)
+    expect(errors == "", "unexpected stderr: %r" % term.stderr(), term)
 
 
 def box_edges(screen):
@@ -318,20 +322,30 @@ def case_about_box(vurl):
 
 
 def case_quit_keys(vurl):
-    # Ctrl+Q, Ctrl+C (as File > Quit) and a SIGTERM all quit cleanly, even with an alert up.
-    for name, action in (("ctrl-q", lambda t: t.keys("C-q")),
-                         ("ctrl-c", lambda t: t.keys("C-c")),
-                         ("ctrl-c over an alert", lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("C-c"))),
-                         # The key after an alert's answer goes to the window, not to the alert.
-                         ("ctrl-q typed with an alert's answer",
-                          lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("Enter", "C-q"))),
-                         ("sigterm", lambda t: os.kill(t.pid(), signal.SIGTERM))):
+    # Ctrl+Q and Ctrl+C (keys, as File > Quit) quit with 0; a quit signal closes everything the
+    # same way but the program still ends by it (128 + N), all with the terminal restored.
+    def send(number):
+        return lambda t: os.kill(t.pid(), number)
+
+    def over_alert(action):
+        return lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), action(t))
+
+    for name, action, status in (
+            ("ctrl-q", lambda t: t.keys("C-q"), 0),
+            ("ctrl-c", lambda t: t.keys("C-c"), 0),
+            ("ctrl-c over an alert", over_alert(lambda t: t.keys("C-c")), 0),
+            # The key after an alert's answer goes to the window, not to the alert.
+            ("ctrl-q typed with an alert's answer", over_alert(lambda t: t.keys("Enter", "C-q")), 0),
+            ("sigterm", send(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("sighup", send(signal.SIGHUP), 128 + signal.SIGHUP),
+            ("sigint", send(signal.SIGINT), 128 + signal.SIGINT),
+            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM)):
         term = Terminal(vurl, [JUNIPER])
         try:
             term.wait_for(r"Vurl - Juniper")
             action(term)
             try:
-                expect_clean_exit(term)
+                expect_clean_exit(term, status)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
         finally:
