@@ -351,6 +351,27 @@ def case_quit_keys(vurl):
         finally:
             term.close()
 
+    # A quit signal ignored when vurl starts (nohup) stays ignored; Ctrl+Q still quits.
+    folder = tempfile.mkdtemp(prefix="vurl-nohup-")
+    try:
+        wrapper = os.path.join(folder, "nohup-vurl")
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\ntrap '' HUP\nexec %s \"$@\"\n" % shquote(vurl))
+        os.chmod(wrapper, 0o755)
+        term = Terminal(wrapper, [JUNIPER])
+        try:
+            term.wait_for(r"Vurl - Juniper")
+            os.kill(term.pid(), signal.SIGHUP)
+            time.sleep(0.5)
+            expect(not os.path.exists(term.status), "an ignored SIGHUP ended vurl", term)
+            term.wait_for(r"Vurl - Juniper")
+            term.keys("C-q")
+            expect_clean_exit(term)
+        finally:
+            term.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
 
 def case_resize(vurl):
     term = Terminal(vurl, [JUNIPER], columns=80, rows=24)
