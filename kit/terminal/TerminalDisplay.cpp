@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <future>
 #include <iterator>
-#include <pthread.h>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <unistd.h>
 
