@@ -35,7 +35,7 @@ function(vurl_install_desktop_entry template entry bindir applications)
 
   configure_file("${template}" "${entry}" @ONLY)
   # file(INSTALL) adds DESTDIR and lists the file in the manifest (the list the install
-# script keeps, handed back up from this function), as install(FILES) does.
+  # script keeps, handed back up from this function), as install(FILES) does.
   file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${entry}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

@@ -16,51 +16,91 @@ extern char** environ;
 namespace kit {
 namespace {
 
-// The process groups of the commands running now, readable from a signal handler. Every
-// window may run one at a time; more than this many at once go unrecorded (and unsignalled).
+// Whom a signal for each command running now goes to, readable from a signal handler: a
+// process group (a positive number), or one process (its pid, negated) for a command that
+// shares the program's group. Every window may run one at a time; more than this many at
+// once go unrecorded (and unsignalled).
 constexpr int kSlots = 64;
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
-int Record(pid_t group)
+int Record(pid_t target)
 {
     for (int i = 0; i < kSlots; ++i) {
         pid_t none = 0;
-        if (running[i].compare_exchange_strong(none, group))
+        if (running[i].compare_exchange_strong(none, target))
             return i;
     }
     return -1;
 }
 
-// The descriptor of the controlling terminal when this program's group is in its
-// foreground (so it may hand the terminal on), else -1.
-int ForegroundTerminal()
-{
-    for (int fd = 0; fd <= 2; ++fd)
-        if (isatty(fd) && tcgetpgrp(fd) == getpgrp())
-            return fd;
-    return -1;
-}
+// The controlling terminal, while a command runs: standard input, output or error when one
+// of them is it, else /dev/tty opened for the while (all three may be redirected).
+class Terminal {
+public:
+    Terminal()
+    {
+        for (int fd = 0; fd <= 2 && fd_ < 0; ++fd)
+            if (isatty(fd) && tcgetpgrp(fd) >= 0)
+                fd_ = fd;
+        if (fd_ < 0 && (fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0)
+            opened_ = true;
+    }
+    ~Terminal()
+    {
+        if (opened_)
+            close(fd_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
-// Starts `command` in a group of its own, given the foreground of `terminal` unless that
-// is -1; the child's pid, or -1. Between fork and exec the child makes only
-// async-signal-safe calls, with every signal blocked so that none of the program's
-// handlers runs there.
-pid_t Spawn(const char* command, int terminal)
+    // The terminal's descriptor when this program's group is in its foreground (so it may
+    // hand the terminal on), else -1.
+    int Foreground() const { return fd_ >= 0 && tcgetpgrp(fd_) == getpgrp() ? fd_ : -1; }
+    // Whether this program is a background job of a shell on its terminal.
+    bool Background() const { return fd_ >= 0 && tcgetpgrp(fd_) != getpgrp(); }
+
+private:
+    int fd_ = -1;
+    bool opened_ = false;
+};
+
+enum class Placement {
+    OwnGroup, // no terminal to share
+    Foreground, // its own group, given the terminal's foreground while it runs
+    InJob, // the program's own group: the program is a background job, and the shell's job
+           // control (stopped for the terminal, fg) must cover the command too
+};
+
+// Starts `command` placed as asked and records it in `slot` (-1 when no slot was free);
+// the child's pid, or -1. Between fork and exec the child makes only async-signal-safe
+// calls, with every signal blocked so that none of the program's handlers runs there.
+pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
 {
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* const argv[] = { shell, dashC, const_cast<char*>(command), nullptr };
+    // The child waits at this gate until it is recorded, so that a signal meant for the
+    // commands reaches it however soon after its start the signal comes.
+    int gate[2];
+    const bool gated = pipe2(gate, O_CLOEXEC) == 0;
     sigset_t all, saved;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &saved);
     const pid_t child = fork();
     if (child == 0) {
+        if (gated) {
+            close(gate[1]);
+            char none;
+            while (read(gate[0], &none, 1) < 0 && errno == EINTR) { }
+            close(gate[0]);
+        }
         // Its own group, so a signal can reach it and whatever it starts in one call.
-        setpgid(0, 0);
+        if (placement != Placement::InJob)
+            setpgid(0, 0);
         // In the terminal's foreground, as a shell runs a command: one that opens the
         // terminal (a pager, stty) would be stopped in the background and never end, and
         // Ctrl+C then interrupts the command, not Vurl.
-        if (terminal >= 0)
+        if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
         // Its own input, so it never eats the conversation's lines or keys.
         const int input = open("/dev/null", O_RDONLY);
@@ -78,8 +118,13 @@ pid_t Spawn(const char* command, int terminal)
         execve(shell, argv, environ);
         _exit(127); // as the shell says of a command it cannot find
     }
-    if (child > 0)
+    if (child > 0 && placement != Placement::InJob)
         setpgid(child, child); // also here, so a signal sent before the child ran still finds its group
+    slot = child > 0 ? Record(placement == Placement::InJob ? -child : child) : -1;
+    if (gated) {
+        close(gate[0]);
+        close(gate[1]); // opens the gate
+    }
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     return child;
 }
@@ -96,11 +141,11 @@ void TakeTerminalBack(int terminal)
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-// Waits until `child` has ended, without reaping it, so that its group's number cannot be
-// reused while a signal handler may still send to it. A command that holds the terminal
-// and is suspended there (Ctrl+Z) suspends the program with it, as the shell expects of
-// the job it started, and goes on with it after fg.
-void WaitForEnd(pid_t child, int terminal)
+// Waits until `child` has ended, without reaping it, so that its number cannot be reused
+// while a signal handler may still send to it. A command that holds the terminal and is
+// suspended there (Ctrl+Z) suspends the program with it, as the shell expects of the job
+// it started, and goes on with it in the foreground after fg.
+void WaitForEnd(pid_t child, Placement placement, int terminal)
 {
     for (;;) {
         siginfo_t info { };
@@ -112,13 +157,19 @@ void WaitForEnd(pid_t child, int terminal)
         if (info.si_code != CLD_STOPPED)
             return;
         waitid(P_PID, id_t(child), &info, WSTOPPED); // takes the stop, so it is seen once
-        if (terminal < 0)
-            continue; // stopped from outside; whoever stopped it will go on with it
+        if (placement != Placement::Foreground || info.si_status != SIGTSTP)
+            continue; // stopped with the program's job, or from outside: goes on with it
         TakeTerminalBack(terminal);
         kill(getpid(), SIGSTOP);
-        // fg gave the terminal back to the program; the command has it again, and goes on.
-        tcsetpgrp(terminal, child);
+        // fg gives the terminal back to the program's group, the shell sometimes once more
+        // after it has continued the group: for a while, whenever the program has it, the
+        // command gets it again. After bg instead, the terminal stays the shell's.
         kill(-child, SIGCONT);
+        for (int waited = 0; waited < 100; ++waited) {
+            if (tcgetpgrp(terminal) == getpgrp())
+                tcsetpgrp(terminal, child);
+            usleep(10000);
+        }
     }
 }
 
@@ -133,15 +184,19 @@ int RunCommand(const char* command)
         display->CommandStarting();
 
     int status = -1;
-    const int terminal = ForegroundTerminal();
-    const pid_t child = Spawn(command, terminal);
+    const Terminal controlling;
+    const int terminal = controlling.Foreground();
+    const Placement placement = terminal >= 0 ? Placement::Foreground
+        : controlling.Background()             ? Placement::InJob
+                                               : Placement::OwnGroup;
+    int slot = -1;
+    const pid_t child = Spawn(command, placement, terminal, slot);
     if (child > 0) {
-        const int slot = Record(child);
-        WaitForEnd(child, terminal);
+        WaitForEnd(child, placement, terminal);
         if (slot >= 0)
             running[slot] = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        if (terminal >= 0)
+        if (placement == Placement::Foreground)
             TakeTerminalBack(terminal);
     }
 
@@ -152,9 +207,9 @@ int RunCommand(const char* command)
 
 void SignalCommands(int signal)
 {
-    for (std::atomic<pid_t>& group : running)
-        if (const pid_t id = group.load(); id > 0)
-            kill(-id, signal);
+    for (std::atomic<pid_t>& target : running)
+        if (const pid_t id = target.load(); id != 0)
+            kill(-id, signal); // a group, or the one process of a negated pid
 }
 
 namespace {

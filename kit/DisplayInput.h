@@ -18,8 +18,6 @@ namespace kit::input {
 // while an answer was being computed): it keeps what was typed since that text and drops
 // what no longer applies. kNoSerial takes the text as it is. kit::ShownText keeps the serial
 // for a display.
-// FIXME: the old name, until every display sends through kit::ShownText.
-inline constexpr std::uint64_t kAnyBase = kNoSerial;
 void EditText(
     int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial = kNoSerial);
 void Focus(int32 window, const std::string& view);

@@ -1,7 +1,7 @@
 #include "BrainAnalysis.h"
 #include "BrainTool.h"
 
-#include <cstdio>
+#include <string>
 
 int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors)
 {
@@ -23,10 +23,9 @@ int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors)
             } else if (diagnostic.severity == BrainAnalysis::Severity::Warning) {
                 severity = "warning";
             }
-            std::printf("%s:%d:%d: %s: %s\n", path.c_str(), diagnostic.line, diagnostic.column, severity,
-                diagnostic.text.c_str());
+            PrintLine(path + ":" + std::to_string(diagnostic.line) + ":" + std::to_string(diagnostic.column) + ": "
+                + severity + ": " + diagnostic.text);
         }
     }
-    std::fflush(stdout);
-    return unreadable ? 2 : failed ? 1 : 0;
+    return FinishOutput(unreadable ? 2 : failed ? 1 : 0);
 }

@@ -186,7 +186,7 @@ public:
 private:
     void Fail(int line, const std::string& message)
     {
-        std::printf("%s:%d: %s\n", transcriptPath.c_str(), line, message.c_str());
+        PrintLine(transcriptPath + ":" + std::to_string(line) + ": " + message);
         ++failed;
     }
 
@@ -274,7 +274,6 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
         passed += run.passed;
         failed += run.failed;
     }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    std::fflush(stdout);
-    return unreadable ? 2 : failed > 0 ? 1 : 0;
+    PrintLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
+    return FinishOutput(unreadable ? 2 : failed > 0 ? 1 : 0);
 }

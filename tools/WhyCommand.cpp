@@ -31,22 +31,22 @@ std::string HeadText(const BrainAnalysis::Block& block)
 void Explain(const BrainAnalysis& analysis, const std::string& path, const std::string& line, bool verbose)
 {
     BrainAnalysis::Explanation why = analysis.Explain(line);
-    std::printf("> %s\n", line.c_str());
+    PrintLine("> " + line);
     if (verbose) {
         for (const BrainAnalysis::Block* tried : why.tried)
-            std::printf("  tried %s:%d (%s): no match\n", path.c_str(), tried->line, HeadText(*tried).c_str());
+            PrintLine("  tried " + path + ":" + std::to_string(tried->line) + " (" + HeadText(*tried) + "): no match");
     }
-    const char* kind = why.question ? "question" : "statement";
+    const std::string kind = why.question ? "question" : "statement";
     if (!why.block) {
-        std::printf("  %s, phase none: no block answers; the interpreter reports \"%s\"\n", kind, why.report.c_str());
+        PrintLine("  " + kind + ", phase none: no block answers; the interpreter reports \"" + why.report + "\"");
         return;
     }
-    std::printf("  %s, phase %s: block %s:%d (%s)\n", kind, PhaseName(why.phase), path.c_str(), why.block->line,
-        HeadText(*why.block).c_str());
+    PrintLine("  " + kind + ", phase " + PhaseName(why.phase) + ": block " + path + ":" + std::to_string(why.block->line)
+        + " (" + HeadText(*why.block) + ")");
     if (why.responses.empty())
-        std::printf("  no candidate: the answer is empty\n");
+        PrintLine("  no candidate: the answer is empty");
     for (const BrainAnalysis::Response& response : why.responses)
-        std::printf("  candidate %s:%d: %s\n", path.c_str(), response.line, response.text.c_str());
+        PrintLine("  candidate " + path + ":" + std::to_string(response.line) + ": " + response.text);
 }
 
 } // namespace
@@ -60,15 +60,15 @@ int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, 
     if (!fromInput) {
         for (const std::string& line : lines)
             Explain(analysis, brain, line, verbose);
-        return 0;
+        return FinishOutput(0);
     }
     // Lines as the line mode reads them: the line feed and one carriage return before it go.
     std::string line;
-    while (std::getline(std::cin, line)) {
+    // A reader that has gone ends the run: the lines may never end.
+    while (!OutputFailed() && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         Explain(analysis, brain, line, verbose);
-        std::fflush(stdout);
     }
-    return 0;
+    return FinishOutput(0);
 }

@@ -12,7 +12,7 @@ namespace {
 const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
                            "       vurl-brain why [--verbose] BRAIN [LINE...]\n"
                            "       vurl-brain test [--all] BRAIN TRANSCRIPT...\n"
-                           "       vurl-brain --help | --version\n";
+                           "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
                           "Checks, explains and tests Vurl brains (.brn) with the interpreter's own rules.\n"
@@ -34,8 +34,9 @@ const char* const kHelp = "\n"
                           "  --                  ends the options: later arguments are brains, lines or\n"
                           "                      transcripts even when they start with \"-\"\n"
                           "\n"
-                          "Exit status: 0 when all is well, 1 as the command says, 2 for a usage error or a\n"
-                          "file that cannot be read. docs/authoring.md tells more.\n";
+                          "Exit status: 0 when all is well, 1 as the command says, 2 for a usage error, a\n"
+                          "file that cannot be read or output that cannot be written. docs/authoring.md\n"
+                          "tells more.\n";
 
 int UsageError(const std::string& message)
 {
@@ -53,11 +54,11 @@ int main(int argc, char** argv)
     const std::string command = args[0];
     if (command == "--help" || command == "-h") {
         std::printf("%s%s", kUsage, kHelp);
-        return 0;
+        return FinishOutput(0);
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         std::printf("vurl-brain %s\n", VURL_VERSION);
-        return 0;
+        return FinishOutput(0);
     }
     if (command != "check" && command != "why" && command != "test")
         return UsageError("unknown command '" + command + "'");
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
             flag = true;
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s%s", kUsage, kHelp);
-            return 0;
+            return FinishOutput(0);
         } else {
             return UsageError("unknown option '" + arg + "' for " + command);
         }

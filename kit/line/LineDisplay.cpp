@@ -200,8 +200,10 @@ void LineDisplay::Feed()
             continue;
         }
         const std::string field = InputField(lastWindow_);
+        // A line replaces the field's text as it is: there is no field on screen that a person
+        // could have typed ahead into.
         if (!field.empty())
-            input::EditText(window_, field, line);
+            input::EditText(window_, field, line, kNoSerial);
         input::PressEnter(window_);
     }
 }
@@ -243,7 +245,6 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (!window.visible && !shown_)
         return;
     const ViewState* answer = window.ViewWithRole(ViewRole::Answers);
-    const ViewState* before = lastWindow_.ViewWithRole(ViewRole::Answers);
     const bool first = !shown_;
     window_ = window.id;
     shown_ = true;
@@ -251,7 +252,7 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (first || window.title != lastWindow_.title)
         Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
-    if (!first && answer && (!before || answer->textSerial != before->textSerial))
+    if (answer && answerShown_.Take(*answer) && !first)
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
     lastWindow_ = window;
 }
@@ -292,9 +293,31 @@ void LineDisplay::ChooseQuit()
 bool LineDisplay::ReadLine(std::string& line)
 {
     for (;;) {
-        if (const size_t end = pending_.find('\n'); end != std::string::npos) {
-            line.assign(pending_, 0, end);
+        if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+            const bool rest = dropping_;
+            if (!rest) {
+                line.assign(pending_, 0, std::min(end, kLongestLine));
+                if (end > kLongestLine)
+                    ReportCut();
+            }
             pending_.erase(0, end + 1);
+            scanned_ = 0;
+            dropping_ = false;
+            if (rest)
+                continue; // the end of a line that was cut and typed already
+            break;
+        }
+        scanned_ = pending_.size();
+        if (dropping_) {
+            pending_.clear();
+            scanned_ = 0;
+        } else if (pending_.size() > kLongestLine) {
+            // Typed at once, so that no input, however it is made, takes memory without end.
+            line.assign(pending_, 0, kLongestLine);
+            pending_.clear();
+            scanned_ = 0;
+            dropping_ = true;
+            ReportCut();
             break;
         }
         pollfd fds[2] = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 } };
@@ -322,6 +345,7 @@ bool LineDisplay::ReadLine(std::string& line)
                 return false;
             line.swap(pending_);
             pending_.clear();
+            scanned_ = 0;
             break;
         }
         pending_.append(buffer, size_t(got));
@@ -329,6 +353,11 @@ bool LineDisplay::ReadLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+void LineDisplay::ReportCut()
+{
+    Write(errors_, "vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
 }
 
 std::unique_ptr<Display> MakeLineDisplay()

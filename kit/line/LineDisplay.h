@@ -17,6 +17,7 @@
 
 #include "Display.h"
 #include "LineText.h"
+#include "ShownText.h"
 
 namespace kit {
 
@@ -62,8 +63,11 @@ private:
     void ReportWindow(const WindowState& window);
     void ReportAlert(const AlertState& alert);
     // The next input line, without its line feed and one trailing CR; false at end of input
-    // or when the display is stopping.
+    // or when the display is stopping. A line longer than kLongestLine is cut there (with a
+    // report), and the rest of it dropped.
     bool ReadLine(std::string& line);
+    void ReportCut();
+    static constexpr size_t kLongestLine = 1 << 20;
     void ChooseQuit();
     void Post(Event event);
     // Writes `text` whole and flushes it, unless a command is running (then waits for it)
@@ -94,8 +98,11 @@ private:
     // Only the display's thread touches these.
     int32 window_ = 0;
     WindowState lastWindow_;
+    ShownText answerShown_; // the answer field's text last written out
     bool shown_ = false;
     std::string pending_; // read but not yet split into lines
+    size_t scanned_ = 0; // how much of pending_ is known to hold no line feed
+    bool dropping_ = false; // the rest of a cut line is being dropped
     bool inputEnded_ = false;
 };
 

@@ -104,6 +104,8 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(row);
+    // Sized for its text and its screen, like any message box: a larger box would only be empty.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     FitToScreen();
 }
 

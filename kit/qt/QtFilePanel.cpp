@@ -28,21 +28,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
     setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
-    // The sample brains an install puts down, one click away in the side bar. Qt keeps the
-    // side bar in settings that every program's dialogs share, so the place is taken out
-    // again when the panel ends, and one saved by a panel that never ended is not doubled.
-    const QUrl samples = QUrl::fromLocalFile(
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR));
-    QList<QUrl> places = sidebarUrls();
-    places.removeAll(samples);
-    if (QFileInfo(samples.toLocalFile()).isDir())
-        places << samples;
-    setSidebarUrls(places);
-    connect(this, &QDialog::finished, this, [this, samples] {
-        QList<QUrl> places = sidebarUrls();
-        places.removeAll(samples);
-        setSidebarUrls(places);
-    });
+    // The sample brains an install puts down, one click away in the side bar.
+    const QString samples = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR);
+    if (QFileInfo(samples).isDir())
+        setSidebarUrls(sidebarUrls() << QUrl::fromLocalFile(samples));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // The names take the room; size, type and date keep what they need to be read whole.
     resize(640, 420);

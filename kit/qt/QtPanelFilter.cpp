@@ -1,5 +1,6 @@
 #include "QtPanelFilter.h"
 
+#include <QFileInfo>
 #include <QFileSystemModel>
 
 #include "PanelSession.h"
@@ -21,6 +22,17 @@ bool QtPanelFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePar
     if (path.isEmpty())
         return true;
     return session_->Admits(path.toStdString());
+}
+
+QVariant QtPanelFilter::data(const QModelIndex& index, int role) const
+{
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files && index.column() == 1 && role == Qt::DisplayRole) {
+        const QFileInfo entry = files->fileInfo(mapToSource(index));
+        if (entry.isSymLink() && !entry.exists())
+            return QVariant();
+    }
+    return QSortFilterProxyModel::data(index, role);
 }
 
 bool QtPanelFilter::lessThan(const QModelIndex& left, const QModelIndex& right) const

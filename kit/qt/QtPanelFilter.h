@@ -15,6 +15,9 @@ class QtPanelFilter final : public QSortFilterProxyModel {
 public:
     QtPanelFilter(std::shared_ptr<PanelSession> session, QObject* parent);
 
+    // A dangling link has no size: its size column is left empty rather than "-1 bytes".
+    QVariant data(const QModelIndex& index, int role) const override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

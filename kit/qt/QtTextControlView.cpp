@@ -7,7 +7,6 @@
 #include <limits>
 #include <optional>
 
-#include "DisplayInput.h"
 #include "QtContrast.h"
 #include "QtMnemonics.h"
 #include "QtWindow.h"
@@ -56,7 +55,6 @@ private:
 
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
-    , textSerial_(kNoSerial)
     , label_(std::make_unique<QLabel>(&window))
     , field_(std::make_unique<QLineEdit>(&window))
 {
@@ -73,10 +71,7 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     const int32 id = window.Id();
     QObject::connect(
         field_.get(), &QLineEdit::textEdited, field_.get(), [this, id, name](const QString& text) {
-            // With the serial of the kit's text this field last took over, so the kit can place
-            // what was typed ahead of an answer.
-            input::EditText(
-                id, name, text.toStdString(), textSerial_ == kNoSerial ? input::kAnyBase : textSerial_);
+            shown_.SendEdit(id, name, text.toStdString());
         });
     window.Watch(field_.get(), name);
     // Installed after the window's own filter, so it sees a key first and can move the focus
@@ -107,8 +102,7 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     // legible and its text can be selected and copied.
     field_->setReadOnly(!view.enabled);
     ShowReadOnly(!view.enabled);
-    if (view.textSerial != textSerial_) {
-        textSerial_ = view.textSerial;
+    if (shown_.Take(view)) {
         field_->setText(QString::fromStdString(view.text));
         if (!view.enabled)
             field_->setCursorPosition(0);

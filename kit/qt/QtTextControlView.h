@@ -14,6 +14,7 @@
 #include <string>
 
 #include "QtView.h"
+#include "ShownText.h"
 
 namespace kit {
 
@@ -30,8 +31,7 @@ private:
     // takes typing and goes there. True when it went.
     bool PassOn(QKeyEvent* event);
 
-    // The serial of the kit's text the field last took over.
-    std::uint64_t textSerial_;
+    ShownText shown_;
     std::unique_ptr<QLabel> label_;
     std::unique_ptr<QLineEdit> field_;
     std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and the theme

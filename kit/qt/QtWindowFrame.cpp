@@ -9,6 +9,12 @@ namespace kit {
 namespace {
 
 constexpr Qt::WindowStates kMaximized = Qt::WindowMaximized | Qt::WindowFullScreen;
+// A window manager that still moves the window after this many put-backs means it: the frame
+// it gives then stands, as a person's would, instead of a fight without end.
+constexpr int kMostPutBacks = 8;
+// How long the window manager must leave the window alone after a maximize before a size or a
+// position is the person's again.
+constexpr int kSettleMilliseconds = 1000;
 
 } // namespace
 
@@ -16,11 +22,41 @@ QtWindowFrame::QtWindowFrame(QWidget& window, int32 id)
     : window_(window)
     , id_(id)
 {
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMilliseconds);
+    QObject::connect(&settle_, &QTimer::timeout, &window_, [this] { Settled(); });
 }
 
 bool QtWindowFrame::Maximized() const
 {
     return window_.windowState() & kMaximized;
+}
+
+bool QtWindowFrame::ManagersFrame()
+{
+    if (Maximized())
+        return true;
+    if (!zooming_)
+        return false;
+    settle_.start(); // it is still at it
+    PutBack();
+    return true;
+}
+
+void QtWindowFrame::PutBack()
+{
+    const QRect kits = units_.OnScreen(shown_);
+    if (window_.geometry() != kits && putBacks_ < kMostPutBacks) {
+        ++putBacks_;
+        window_.setGeometry(kits);
+    }
+}
+
+void QtWindowFrame::Settled()
+{
+    // Over first, so the put-back's own resize is not taken for the window manager's.
+    zooming_ = false;
+    PutBack();
 }
 
 void QtWindowFrame::LeaveMaximized()
@@ -79,7 +115,7 @@ void QtWindowFrame::SetUnits(const QtUnits& units)
 
 void QtWindowFrame::Resized()
 {
-    if (Maximized())
+    if (ManagersFrame())
         return;
     const int width = window_.width(), height = window_.height();
     if (width == units_.Pixels(shown_.Width()) && height == units_.Pixels(shown_.Height()))
@@ -91,7 +127,7 @@ void QtWindowFrame::Resized()
 
 void QtWindowFrame::Moved()
 {
-    if (Maximized())
+    if (ManagersFrame())
         return;
     const QPoint where = window_.geometry().topLeft();
     if (where.x() == int(std::lround(shown_.left)) && where.y() == int(std::lround(shown_.top)))
@@ -105,7 +141,12 @@ void QtWindowFrame::StateChanged()
     if (!(window_.windowState() & Qt::WindowMaximized))
         return;
     // The kit decides the frame, and a notice that repeats only zooms again to the same frame.
+    // Until the window shows a frame of the kit's, what it is given is the window manager's
+    // maximize: a size or position of it arriving after the zoom would otherwise undo it.
     LeaveMaximized();
+    zooming_ = true;
+    putBacks_ = 0;
+    settle_.start();
     input::PressZoomBox(id_);
 }
 

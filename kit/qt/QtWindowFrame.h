@@ -3,6 +3,7 @@
 // person gives it reported back, and the maximize button as the kit's zoom box. Every rule
 // that makes maximize mean zoom is here. GUI thread only.
 
+#include <QTimer>
 #include <cstdint>
 
 #include "DisplayState.h"
@@ -29,9 +30,14 @@ public:
     void StateChanged();
 
 private:
-    // A maximized (or full-screen) window is a zoom on its way: its size is the window
-    // manager's, never the person's.
     bool Maximized() const;
+    // True while the window's frame is the window manager's, never the person's: while it is
+    // maximized (or full screen), and after the maximize button until the window manager has
+    // been quiet a while. Meanwhile the kit's frame is put back over what it gives: its
+    // maximized size can arrive after the zoom, and its restore of the size before it too.
+    bool ManagersFrame();
+    void PutBack();
+    void Settled();
     void LeaveMaximized();
     void ShowLimits();
 
@@ -45,6 +51,9 @@ private:
     BRect shown_;
     std::uint64_t serial_ = 0;
     bool applied_ = false;
+    bool zooming_ = false; // the maximize button was pressed and the window manager is at it
+    int putBacks_ = 0; // of the kit's frame during this zoom
+    QTimer settle_;
 };
 
 } // namespace kit

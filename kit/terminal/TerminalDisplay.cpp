@@ -368,7 +368,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (!now_.alerts.empty()) {
-        if (alertBox_.Key(now_.alerts.back(), key))
+        if (alertBox_.Key(now_.alerts.back(), key, screen_))
             answered_.insert(now_.alerts.back().id);
         return;
     }

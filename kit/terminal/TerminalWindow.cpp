@@ -133,11 +133,8 @@ TerminalWindow::FieldEdit& TerminalWindow::EditOf(const WindowState& window, con
 {
     FieldEdit& edit = edits_[{ window.id, view.name }];
     // Only the program's own changes replace what the person is typing.
-    if (!edit.known || edit.serial != view.textSerial) {
-        edit.known = true;
-        edit.serial = view.textSerial;
+    if (edit.shown.Take(view))
         edit.editor.SetText(view.text);
-    }
     return edit;
 }
 
@@ -179,7 +176,7 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
         return;
     FieldEdit& edit = EditOf(window, *focused);
     if (TerminalScreen::EditKey(edit.editor, key))
-        input::EditText(window.id, focused->name, edit.editor.Text(), edit.serial);
+        edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
 }
 
 TerminalWindow::Box TerminalWindow::BoxOf(const WindowState& window, int rows, int columns)
@@ -286,10 +283,8 @@ void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window
     }
     // A field nobody can type into shows an answer, scrolled by PgUp and PgDn.
     Scroll& scroll = scrolls_[{ window.id, view.name }];
-    if (scroll.serial != view.textSerial) {
-        scroll.serial = view.textSerial;
+    if (scroll.shown.Take(view))
         scroll.first = 0;
-    }
     const attr_t look = screen.LookOf(Look::Answer);
     screen.Fill(place.row, fieldFirst, width, look);
     screen.Put(place.row, fieldFirst, FitCells(view.text, scroll.first, width), width, look);

@@ -11,6 +11,7 @@
 
 #include "DisplayState.h"
 #include "LineEditor.h"
+#include "ShownText.h"
 #include "TerminalKey.h"
 
 namespace kit {
@@ -38,12 +39,11 @@ public:
 
 private:
     struct FieldEdit {
-        bool known = false;
-        std::uint64_t serial = 0;
+        ShownText shown;
         LineEditor editor;
     };
     struct Scroll {
-        std::uint64_t serial = 0;
+        ShownText shown; // a new answer is shown from its start
         int first = 0; // the first cell shown
     };
     // Where the window's box sits on a screen: its top left corner and the cells inside.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -81,8 +84,9 @@ protected:
         return path;
     }
 
-    // Runs vurl-brain with args, input on its standard input.
-    Result Start(const std::vector<std::string>& args, const std::string& input = "")
+    // Runs vurl-brain with args, input on its standard input; its standard output is a file
+    // that the result holds, or the descriptor `output` when one is given.
+    Result Start(const std::vector<std::string>& args, const std::string& input = "", int output = -1)
     {
         std::string in = Write("stdin", input);
         std::string out = dir + "/stdout";
@@ -90,7 +94,10 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, output, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> all = { VURL_BRAIN };
         all.insert(all.end(), args.begin(), args.end());
@@ -106,9 +113,36 @@ protected:
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        run.out = ReadAll(out);
+        run.out = output >= 0 ? "" : ReadAll(out);
         run.err = ReadAll(err);
         return run;
+    }
+
+    // Runs vurl-brain with its standard output on a terminal, and gives what the terminal got.
+    std::string StartOnTerminal(const std::vector<std::string>& args)
+    {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return "no terminal";
+        int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        // Raw, so the terminal hands on exactly the bytes written.
+        termios mode = {};
+        tcgetattr(terminal, &mode);
+        cfmakeraw(&mode);
+        tcsetattr(terminal, TCSANOW, &mode);
+        Start(args, "", terminal);
+        close(terminal);
+        std::string got;
+        char buffer[4096];
+        pollfd ready = { master, POLLIN, 0 };
+        while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(master);
+        return got;
     }
 
     std::string dir;
@@ -150,6 +184,9 @@ TEST_F(VurlBrain, HelpAndVersion)
     Result version = Start({ "--version" });
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "vurl-brain 2.1.0\n");
+    // The short forms that vurl takes too.
+    EXPECT_EQ(Start({ "-V" }).out, version.out);
+    EXPECT_EQ(Start({ "-h" }).out, help.out);
 }
 
 TEST_F(VurlBrain, UnreadableFilesAreNamedWithTheReason)
@@ -339,3 +376,73 @@ TEST_F(VurlBrain, TestChecksLoadingReportsBeforeTheFirstLine)
 }
 
 } // namespace
+
+TEST_F(VurlBrain, OutputThatCannotBeWrittenIsAnErrorNotASuccess)
+{
+    // A reader that has gone, with SIGPIPE ignored as under many supervisors: "why" reading
+    // lines from its input must stop at the first failed write instead of running on.
+    std::string manyLines;
+    for (int k = 0; k < 20000; ++k)
+        manyLines += "hello\n";
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Row rows[] = {
+        { "check", { "check", kWarnings }, "" },
+        { "why from arguments", { "why", kJuniper, "hello" }, "" },
+        { "why from input", { "why", kJuniper }, manyLines },
+        { "test", { "test", kJuniper, kSource + "/brains/juniper.transcript" }, "" },
+        { "help", { "--help" }, "" },
+    };
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int full = open("/dev/full", O_WRONLY);
+        ASSERT_GE(full, 0);
+        Result onFull = Start(row.args, row.input, full);
+        close(full);
+        EXPECT_EQ(onFull.status, 2);
+        EXPECT_EQ(onFull.err, "vurl-brain: write error: No space left on device\n");
+
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        Result gone = Start(row.args, row.input, ends[1]);
+        close(ends[1]);
+        EXPECT_EQ(gone.status, 2);
+        EXPECT_EQ(gone.err, "vurl-brain: write error: Broken pipe\n");
+    }
+    sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST_F(VurlBrain, BrainTextNeverReachesATerminalAsControlBytes)
+{
+    // Escape sequences that would clear the screen, retitle the window and set the clipboard.
+    const std::string hostile = "A\033[2J\033]0;owned\007B\033]52;c;aGk=\007C\177D";
+    const std::string brain = Write("hostile.brn",
+        "n>> Hostile\nv>> 5\ns>> hi\nr>> " + hostile + "\n<<<\ne>>\nr>> " + hostile
+            + "\n<<<\ne?>\nr>> b\n<<<\ns>> " + hostile + "\nr>> x\n<<<\n");
+    const std::string transcript = Write("hostile.transcript", "> hi\n< plain\n");
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        const char* shown; // a part of the output that must be there
+    };
+    const Row rows[] = {
+        { "why names the candidate", { "why", brain, "hi" }, "candidate " },
+        { "why --verbose names the stimulus tried", { "why", "--verbose", brain, "zz" }, "tried " },
+        { "test shows what it got", { "test", brain, transcript }, "expected \"plain\" got \"A" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string screen = StartOnTerminal(row.args);
+        EXPECT_NE(screen.find(row.shown), std::string::npos) << screen;
+        EXPECT_EQ(screen.find_first_of("\033\007\177"), std::string::npos) << screen;
+    }
+    // Into a file the bytes stay as they are, for scripts.
+    EXPECT_NE(Start({ "why", brain, "hi" }).out.find(hostile), std::string::npos);
+}

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # vurl without Qt: the program links none, loads the desktop module only for the desktop, and
 # says in one line why when the desktop was asked for and cannot be loaded.
-# Usage: desktop-module-test.sh <vurl>   (the vurl of a build tree that has the desktop module)
+# Usage: desktop-module-test.sh <vurl> <module> <module's path from an installed vurl's folder>
 set -uo pipefail
-vurl=$1
+vurl=$1 module=$2 installed=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -14,9 +14,13 @@ if ldd "$vurl" | grep -i 'libqt'; then
   fail "vurl loads Qt at start"
 fi
 
-# A copy of vurl with no module beside it, and Qt's first library made unloadable.
-mkdir -p "$work/bin" "$work/noqt"
+# A copy of vurl with no module beside it, one laid out as the install lays it out, and Qt's
+# first library made unloadable.
+mkdir -p "$work/bin" "$work/noqt" "$work/installed/bin"
 cp "$vurl" "$work/bin/vurl"
+cp "$vurl" "$work/installed/bin/vurl"
+mkdir -p "$(dirname "$work/installed/bin/$installed")"
+cp "$module" "$work/installed/bin/$installed"
 : >"$work/noqt/libQt6Widgets.so.6"
 
 # name | program | VURL_DISPLAY | extra environment | exit status | what standard error must hold
@@ -24,10 +28,11 @@ cases=(
   "module missing|$work/bin/vurl|desktop||2|desktop display is not installed"
   "Qt missing|$vurl|desktop|LD_LIBRARY_PATH=$work/noqt|2|desktop display cannot be loaded: .*libQt6Widgets"
   "module missing, not asked for|$work/bin/vurl|||0|^--- title: Vurl ---$"
+  "module where the install puts it, no desktop|$work/installed/bin/vurl|desktop|DISPLAY=|2|no display could start"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name program choice extra status expected <<<"$row"
-  env ${extra:+"$extra"} VURL_DISPLAY="$choice" DISPLAY=:0 WAYLAND_DISPLAY= \
+  env -u QT_QPA_PLATFORM VURL_DISPLAY="$choice" DISPLAY=:0 WAYLAND_DISPLAY= ${extra:+"$extra"} \
     "$program" </dev/null >"$work/out" 2>"$work/err"
   got=$?
   [ "$got" = "$status" ] || fail "$name: exit status $got, not $status"

@@ -79,6 +79,7 @@ CASES = [
 
 
 REPLACEMENT = "\ufffd".encode()
+CUT = b"vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n"
 
 
 def run(vurl, arguments, stdin=b"", stdout="pipe", stderr="pipe", env=None, cwd=None, ignore_sigpipe=False,
@@ -239,6 +240,13 @@ def hostile_cases(folder):
          -signal.SIGPIPE, b"", titles),
         ("reader gone with SIGPIPE ignored", [brain], b"hello\n", "broken", "pipe", {}, True,
          1, b"", titles + b"vurl: write error: Broken pipe\n"),
+        # No line takes memory without end: past 1 MiB it is cut, answered, and its rest dropped.
+        ("a line of 1 MiB is whole", [brain], b"x" * (1 << 20) + b"\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\nComputer: Hello.\n", titles),
+        ("a longer line is cut", [brain], b"x" * (2 << 20) + b"\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\nComputer: Hello.\n", titles + CUT),
+        ("a line that never ends is cut", [brain], b"x" * (5 << 20), "pipe", "pipe", {}, False,
+         0, b"Computer: Go on.\n", titles + CUT),
         # The command reads /dev/null, so the line after it is still typed and answered.
         ("a command that reads", [brain], b"read\nhello\n", "pipe", "pipe", {}, False,
          0, b"Computer: \nComputer: Hello.\n", titles),
@@ -346,9 +354,9 @@ def signal_cases(vurl, env, folder):
     return failures
 
 
-def on_terminal(vurl, arguments, env, steps):
-    """Runs vurl with a pseudo-terminal as its controlling terminal, standard input and
-    output, and goes through `steps`: (until, keys) pairs that type `keys` once `until`
+def on_terminal(program, env, steps, errors_too=False):
+    """Runs `program` (an argument list) with a pseudo-terminal as its controlling terminal, standard input and
+    output (and error, for `errors_too`), and goes through `steps`: (until, keys) pairs that type `keys` once `until`
     holds (None, bytes the terminal has shown, or a function of no arguments). Returns the
     status and everything the terminal showed."""
     master, slave = pty.openpty()
@@ -357,7 +365,7 @@ def on_terminal(vurl, arguments, env, steps):
         os.setsid()
         fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-    process = subprocess.Popen([vurl] + arguments, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+    process = subprocess.Popen(program, stdin=slave, stdout=slave, stderr=slave if errors_too else subprocess.DEVNULL,
                                env=env, preexec_fn=own_terminal)
     os.close(slave)
     screen = b""
@@ -403,11 +411,11 @@ def terminal_cases(vurl, env, folder):
             run_env["TERM"] = term
         # Titles go to standard error in the line mode, so it is typed to at once.
         steps = [(b"Vurl", b"\x11")] if full_screen else [(None, b"hello\n\x04")]
-        status, screen = on_terminal(vurl, [STEADY], run_env, steps)
+        status, screen = on_terminal([vurl, STEADY], run_env, steps)
         failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
                             (0, full_screen, True), ("status", "curses codes", "answered"))
     # In the background a command that sets the terminal would be stopped, and Vurl with it.
-    status, screen = on_terminal(vurl, [brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
+    status, screen = on_terminal([vurl, brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
     failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
                         (0, True, True), ("status", "command done", "answered after it"))
     # The full-screen display hands the terminal over too: the command reads what is typed
@@ -418,13 +426,28 @@ def terminal_cases(vurl, env, folder):
     with open(brain, "w") as out:
         out.write("n>> Tty\nv>> 5.1\n\ns>> read\nr>> <sys> touch %s; head -n1 < /dev/tty > %s\n<<<\n\n"
                   "e>>\nr>> Hello.\n<<<\n" % (started, marker))
-    status, screen = on_terminal(vurl, [brain], dict(env, TERM="xterm", LC_ALL="C.UTF-8"),
+    status, screen = on_terminal([vurl, brain], dict(env, TERM="xterm", LC_ALL="C.UTF-8"),
                                  [(b"Vurl - Tty", b"read\r"), (lambda: os.path.exists(started), b"typed\n"),
                                   (lambda: os.path.exists(marker) and open(marker).read(), b"hello\r"),
                                   (b"Hello.", b"\x11")])
     read = open(marker).read() if os.path.exists(marker) else None
     failures += compare("a command in the full-screen display reads the terminal", (status, read),
                         (0, "typed\n"), ("status", "the command read"))
+    # Started in the background by an interactive shell, a command that sets the terminal
+    # stops with Vurl's job, and fg goes on with both.
+    os.unlink(marker)
+    with open(brain, "w") as out:
+        out.write("n>> Tty\nv>> 5.1\n\ns>> stty\nr>> <sys> stty sane < /dev/tty && echo done > %s\n<<<\n\n"
+                  "e>>\nr>> Hello from the fixture.\n<<<\n" % marker)
+    answers = os.path.join(folder, "answers.txt")
+    shell = "printf 'stty\\nhello\\n' | %s %s > %s 2>/dev/null &\n" % (vurl, brain, answers)
+    status, screen = on_terminal(["bash", "--norc", "--noprofile", "-i"], dict(env, TERM="dumb", PS1="$ "),
+                                 [(b"$ ", shell.encode()), (b"[1] ", b"sleep 1; jobs\n"), (b"Stopped", b"fg\n"),
+                                  (lambda: os.path.exists(answers) and hello in open(answers, "rb").read(),
+                                   b"exit\n")], errors_too=True)
+    said = open(answers, "rb").read() if os.path.exists(answers) else b""
+    failures += compare("a command of a background job that sets the terminal", (os.path.exists(marker), said),
+                        (True, b"Computer: \n" + hello + b"\n"), ("command done", "answers"))
     return failures
 
 

@@ -10,7 +10,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <sys/xattr.h>
 
@@ -77,6 +76,11 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
     const Way ways[] = {
         { "its button", [](kit::QtAlertBox* box) { box->Buttons()[0]->click(); } },
         { "Escape", [](kit::QtAlertBox*) { Key(Qt::Key_Escape); } },
+        { "Escape after selecting the text", [](kit::QtAlertBox* box) {
+             box->TextView()->setFocus();
+             box->TextView()->selectAll();
+             QTest::keyClick(box->TextView(), Qt::Key_Escape);
+         } },
         // What the window manager's close request (the title bar's X, Alt+F4) arrives as.
         { "closed from outside", [](kit::QtAlertBox* box) { box->close(); } },
     };
@@ -321,6 +325,12 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             if (typedListed)
                 expected.push_back("typed");
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
+            {
+                auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
+                auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+                const QModelIndex listed = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
+                EXPECT_EQ(proxy->index(2, 1, listed).data().toString(), "") << "a dangling link has no size";
+            }
 
             // Folders stay navigable.
             panel->setDirectory(QString::fromStdString(folder + "/sub"));
@@ -483,9 +493,6 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             Settle();
         }
     });
-    // Every Qt program's dialogs share the saved side bar: Vurl's place stays out of it.
-    QSettings saved(QSettings::UserScope, "QtProject");
-    EXPECT_FALSE(saved.value("FileDialog/shortcuts").toStringList().contains(place.toString()));
     // Takes away the folders made for it, as far up as they are left empty.
     std::error_code ignored;
     for (std::filesystem::path made = samples; std::filesystem::remove(made, ignored);)

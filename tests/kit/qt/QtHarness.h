@@ -73,6 +73,7 @@ protected:
     void Run(std::vector<std::string> documents, const std::function<void()>& script)
     {
         BApplication::SetLaunchDocuments(std::move(documents));
+        delete be_app; // a test may run the application more than once
         new VurlApplication();
         std::thread driver([&] {
             Settle();

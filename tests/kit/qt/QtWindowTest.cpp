@@ -428,21 +428,42 @@ TEST_F(QtWindowTest, ResizingMovesTheViewsAndTheZoomBoxRestoresTheFrame)
 
 TEST_F(QtWindowTest, AWindowManagersLateResizeDoesNotUndoTheZoom)
 {
-    // A window manager that maximizes sends the new size after the state change, so the
-    // display reports a size from before the zoom's frame; the zoom must still win, in the
-    // kit's views as well as in the window.
+    // A window manager that maximizes sends the new size after the state change: the display
+    // may report it before it has shown the zoom's frame (the report then carries an older
+    // frame serial) or only after (a late maximized size, or the window manager's restore of
+    // the size before). Either way the zoom must win, in the kit's views as well as in the
+    // window.
+    struct Row {
+        const char* name;
+        std::function<void()> maximize; // on the GUI thread
+        bool zoomShownFirst; // the display shows the zoom's frame before the late size arrives
+    };
+    const Row rows[] = {
+        { "the size arrives before the zoom's frame",
+            [] {
+                kit::input::PressZoomBox(Window()->Id());
+                Window()->resize(800, 600);
+            },
+            false },
+        { "the maximized size arrives after the zoom's frame",
+            [] { Window()->setWindowState(Qt::WindowMaximized); }, true },
+    };
     Run({}, [&] {
-        OnGui([] {
-            kit::input::PressZoomBox(Window()->Id()); // the maximize button
-            Window()->resize(800, 600); // the window manager's size, once the zoom was sent
-        });
-        Settle();
-        OnGui([] {
-            EXPECT_EQ(Window()->geometry(), QRect(200, 200, 300, 151));
-            EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
-            EXPECT_EQ(Geometry("ButtonSayIt"),
-                QRect(5, int(kit::kMenuBarHeight) + 1 + 100, 290, int(kit::kButtonHeight)));
-        });
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] { row.maximize(); });
+            Settle();
+            if (row.zoomShownFirst) {
+                OnGui([] { Window()->resize(800, 600); });
+                Settle();
+            }
+            OnGui([] {
+                EXPECT_EQ(Window()->geometry(), QRect(200, 200, 300, 151));
+                EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
+                EXPECT_EQ(Geometry("ButtonSayIt"),
+                    QRect(5, int(kit::kMenuBarHeight) + 1 + 100, 290, int(kit::kButtonHeight)));
+            });
+        }
     });
 }
 

@@ -6,75 +6,69 @@
 # The window has an icon for title bars and task bars. With "window-manager" it runs openbox on
 # the server instead, opens File with Alt+F and chooses About there with its letter, and presses
 # the maximize button twice: the window comes back to its first frame, laid out for it, and its
-# button works.
-# Usage: desktop-test.sh <vurl> <XWindowTool> <source folder> [window-manager]
+# button works. With "large-font" it gives Qt a person's 20-point font through the platform
+# theme (qt6ct), as a desktop's settings do, under openbox: the window is larger in proportion,
+# answers, and the maximize button brings it back to that larger first frame.
+# Usage: desktop-test.sh <vurl> <XWindowTool> <source folder> [window-manager | large-font]
 set -euo pipefail
 vurl=$1 tool=$2 source=$3 mode=${4:-plain}
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
 work=$(mktemp -d)
-trap cleanup EXIT
-
-# Xvfb picks a free display number and writes it to the descriptor we give it. -noreset:
-# an X server resets when its last client leaves, and a program connecting during the reset
-# is refused; every xdotool poll here is such a last client.
-Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+. "$(dirname "$0")/x-session.sh"
+start_x 1024x768
 # Qt's standard font and style, whatever desktop settings the test is run under.
 unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI
-export XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work
+export XDG_CONFIG_HOME=$work
 
-# What the programs printed goes with a failure: the folder holding it is removed on exit.
-fail() {
-    echo "desktop test: $*" >&2
-    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; } >&2; done
-    exit 1
-}
-
-# Waits up to ten seconds for `command` to succeed.
-eventually() {
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-window_titled() { xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
-has_window() { [ -n "$(window_titled "$1")" ]; }
-no_window() { [ -z "$(window_titled "$1")" ]; }
-
-# Waits up to five seconds for the process to end by itself; its exit status, else 124.
-exit_status() {
-    local pid=$1
-    for _ in $(seq 50); do
-        if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; return $?; fi
-        sleep 0.1
-    done
-    return 124
-}
-
-# The Computer field: the client area is at (200, 200), the field right of its label.
-answer_is() {
-    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
-    [ "$("$tool" selection)" = "$1" ]
-}
-
-if [ "$mode" = window-manager ]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-    eventually wm_ready || fail "openbox did not start"
+if [ "$mode" = large-font ]; then
+    mkdir -p "$work/qt6ct"
+    printf '[Appearance]
+style=Fusion
+[Fonts]
+general="DejaVu Sans,20,-1,5,50,0,0,0,0,0"
+' \
+        >"$work/qt6ct/qt6ct.conf"
+    export QT_QPA_PLATFORMTHEME=qt6ct
 fi
+[ "$mode" = plain ] || start_openbox
 
 "$vurl" "$source/tests/app/brains/greeter.brn" >"$work/first.log" 2>&1 &
 first=$!; pids+=($first)
 eventually has_window "Vurl - Greeter" || fail "no window titled \"Vurl - Greeter\""
 window=$(window_titled "Vurl - Greeter")
 eventually "$tool" icon "$window" || fail "the window has no icon (_NET_WM_ICON)"
+
+if [ "$mode" = large-font ]; then
+    frame() { xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'; }
+    read -r x y width height < <(frame)
+    [ "$x $y" = "200 200" ] || fail "the window is not at (200, 200) but at ($x, $y)"
+    # 2.21 pixels a unit (31-pixel lines against the standard 14), within a pixel of 300 by 151.
+    [ "$width" -ge 600 ] && [ $((width * 151 - height * 300)) -le 300 ] && [ $((height * 300 - width * 151)) -le 151 ] ||
+        fail "at a 20-point font the window is ${width} by ${height}, not 300 by 151 enlarged in proportion"
+    # Where the views are at this scale: the Computer field's middle and the button's, in units.
+    at() { awk -v s="$(awk -v w="$width" 'BEGIN {print w / 300}')" -v u="$1" -v v="$2" \
+        'BEGIN {printf "%d %d\n", 200 + u * s, 200 + v * s}'; }
+    read -ra answer_at < <(at 200 38)
+    read -ra button_at < <(at 150 134)
+    xdotool windowfocus --sync "$window"
+    xdotool type --delay 20 "hello"
+    xdotool key Return
+    eventually answer_is "Hello to you." || fail "no answer at the large font (selection: $("$tool" selection || true))"
+    "$tool" maximize "$window"
+    sleep 1
+    eventually test "$(frame)" = "200 200 $width $height" || fail "after maximizing: $(frame), not 200 200 $width $height"
+    xdotool windowfocus --sync "$window"
+    read -ra user_at < <(at 200 68)
+    xdotool mousemove "${user_at[@]}" click 1
+    xdotool type --delay 20 "anything"
+    xdotool mousemove "${button_at[@]}" click 1
+    eventually answer_is "Tell me more." || fail "the button under (${button_at[*]}) did not answer"
+    "$tool" close "$window"
+    exit_status "$first" || fail "vurl exited with $?"
+    echo "desktop test: passed (large font)"
+    exit 0
+fi
 
 if [ "$mode" = window-manager ]; then
     at_first_frame() {
@@ -84,6 +78,11 @@ if [ "$mode" = window-manager ]; then
             grep -q 'Width: *300$' <<<"$shown" && grep -q 'Height: *151$' <<<"$shown"
     }
     eventually at_first_frame || fail "the window is not at (200, 200), 300 by 151: $(xwininfo -id "$window")"
+    # The first maximize comes from a size the person gave: the window manager's restore of it,
+    # arriving after the zoom, must not undo the zoom either.
+    xdotool windowsize "$window" 420 230
+    resized() { xwininfo -id "$window" | grep -q 'Width: *420$'; }
+    eventually resized || fail "the window did not take the size 420 by 230: $(xwininfo -id "$window")"
     for press in "hello:Hello to you." "anything:Tell me more."; do
         "$tool" maximize "$window"
         # Let the window manager's maximize and the zoom's answer to it both happen, and the

@@ -56,9 +56,11 @@ start_openbox() {
     eventually wm_ready || fail "openbox did not start"
 }
 
-# The Computer field of a window at (200, 200): the field right of its label.
+# The Computer field of a window at (200, 200): the field right of its label. A caller whose
+# window is laid out larger sets answer_at.
+answer_at=(350 238)
 answer_is() {
-    xdotool mousemove 350 238 click --repeat 3 --delay 60 1
+    xdotool mousemove "${answer_at[@]}" click --repeat 3 --delay 60 1
     [ "$("$tool" selection)" = "$1" ]
 }
 

@@ -297,9 +297,8 @@ def case_about_box(vurl):
         screen = term.wait_for(r"Vurl Version: 2\.1\.0")
         expect("AboutInfo" in screen and "(i)" in screen and "[ Okay ]" in screen, "not an info box", term)
         expect("Interpreter Version: 5.1.0" in screen, "the About text is cut", term)
-        # No Escape button: Escape leaves it up, Enter presses Okay.
+        # Escape presses its only button, Okay.
         term.keys("Escape")
-        term.keys("Enter")
         term.wait_for(r"Vurl Version", gone=True)
         # The same from the menu, opened with F10 and walked with the arrows.
         term.keys("F10", "Down", "Enter")
@@ -640,6 +639,41 @@ def case_first_frame(vurl):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def case_long_box(vurl):
+    # A brain's box taller than the terminal scrolls with PgDn and PgUp, saying where the
+    # reader is, so no word is out of reach; its button stays on the screen.
+    folder = tempfile.mkdtemp(prefix="vurl-box-")
+    brain = os.path.join(folder, "long.brn")
+    words = " ".join("word%d" % k for k in range(3000))
+    with open(brain, "w") as f:
+        f.write("n>> Long\nv>> 5\ns>> box\nr>> <b>%s\n<<<\ne>>\nr>> Go on.\n<<<\ne?>\nr>> No.\n<<<\n" % words)
+    term = Terminal(vurl, [brain])
+    try:
+        term.wait_for(r"Vurl - Long")
+        term.type("box")
+        term.keys("Enter")
+        screen = term.wait_for(r"PgUp/PgDn: lines 1-\d+ of \d+")
+        expect("[ Okay ]" in screen and "word0 " in screen and "word2999" not in screen,
+               "the box does not start at its first line with its button shown", term)
+        total = int(re.search(r"lines 1-\d+ of (\d+)", screen).group(1))
+        for _ in range(total):
+            term.keys("NPage")
+        screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
+        expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
+        term.keys("PPage")
+        term.wait_for(r"word2999", gone=True)
+        term.keys("Enter")
+        term.wait_for(r"INTERPRETER ERROR", gone=True)
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -656,6 +690,7 @@ CASES = {
     "suspend": case_suspend,
     "commands": case_commands,
     "first-frame": case_first_frame,
+    "long-box": case_long_box,
 }
 
 

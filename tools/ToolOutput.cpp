@@ -1,0 +1,40 @@
+#include "BrainTool.h"
+
+#include "LineText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int writeError = 0; // the first failed write's errno, or 0
+
+} // namespace
+
+void PrintLine(const std::string& line)
+{
+    // Brains and transcripts are other people's text: a terminal must not act on their
+    // escape sequences, and one printed line must stay one line for editors and scripts.
+    static const kit::TextSink sink = kit::SinkFor(1);
+    if (writeError != 0)
+        return;
+    const std::string shown = kit::SafeText(line, sink, true) + "\n";
+    if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() || std::fflush(stdout) != 0)
+        writeError = errno != 0 ? errno : EIO;
+}
+
+bool OutputFailed()
+{
+    return writeError != 0;
+}
+
+int FinishOutput(int status)
+{
+    if (writeError == 0 && std::fflush(stdout) != 0)
+        writeError = errno != 0 ? errno : EIO;
+    if (writeError == 0)
+        return status;
+    std::fprintf(stderr, "vurl-brain: write error: %s\n", std::strerror(writeError));
+    return 2;
+}
