@@ -20,6 +20,7 @@
 
 #include "AlertBoard.h"
 #include "DisplayInput.h"
+#include "QtPushButton.h"
 
 namespace kit {
 namespace {
@@ -111,7 +112,7 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        auto* button = new QPushButton(QString::fromStdString(alert.buttons[i]), this);
+        auto* button = new QtPushButton(QString::fromStdString(alert.buttons[i]), this);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { Press(i); });
         buttons_.push_back(button);

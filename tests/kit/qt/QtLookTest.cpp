@@ -205,6 +205,25 @@ TEST_P(QtLookTest, NothingIsCutHiddenOverlappingOrUnreadable)
     });
 }
 
+TEST_P(QtLookTest, TheDefaultButtonShowsTheKeyboardFocus)
+{
+    Run({}, [&] {
+        OnGui([] {
+            auto* button = Child<QPushButton>("ButtonSayIt");
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isDefault());
+            ASSERT_EQ(Focused(), Child<QLineEdit>("TextUser"));
+            const QImage unfocused = button->grab().toImage();
+            Key(Qt::Key_Tab);
+            ASSERT_EQ(Focused(), button);
+            EXPECT_NE(button->grab().toImage(), unfocused) << "focused, it looks as it did without the focus";
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+            Child<QLineEdit>("TextUser")->setFocus();
+            EXPECT_EQ(button->grab().toImage(), unfocused) << "the focus is shown after it has gone";
+        });
+    });
+}
+
 TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
 {
     WriteFile("conversation-partner.brn", "");
