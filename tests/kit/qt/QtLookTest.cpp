@@ -240,7 +240,7 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
             ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) == 2; }, 5000));
             auto* details = panel->findChild<QTreeView*>("treeView");
             ASSERT_NE(details, nullptr);
-            QTest::qWait(50); // the columns are fitted to what is listed once it is listed
+            QCoreApplication::processEvents(); // the columns are fitted once the names are in
 
             const double scale = double(Window()->height()) / 151.0;
             EXPECT_GE(panel->width(), std::min(int(640 * scale), panel->screen()->availableGeometry().width()))
