@@ -1,6 +1,8 @@
 #include "QtAlertBox.h"
 
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,9 +15,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 #include "AlertBoard.h"
 #include "DisplayInput.h"
+#include "QtPushButton.h"
 
 namespace kit {
 namespace {
@@ -51,6 +56,21 @@ QStyle::StandardPixmap PixmapOf(QMessageBox::Icon icon)
 constexpr int kRoomAroundText = 140;
 // A message reads best in lines of about this width, as other desktop message boxes keep them.
 constexpr int kReadableWidth = 480;
+
+// Whether the X server no longer has `window`, as after another client's XDestroyWindow.
+bool GoneFromX(WId window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window)), &error));
+    const bool gone = error != nullptr && error->error_code == XCB_WINDOW;
+    std::free(error);
+    return gone;
+}
 
 } // namespace
 
@@ -92,7 +112,7 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        auto* button = new QPushButton(QString::fromStdString(alert.buttons[i]), this);
+        auto* button = new QtPushButton(QString::fromStdString(alert.buttons[i]), this);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { Press(i); });
         buttons_.push_back(button);
@@ -188,9 +208,22 @@ void QtAlertBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+bool QtAlertBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt sees a native window destroyed by another client only as the window no longer
+    // exposed, as when it is minimized; the X server tells the two apart. Answered once
+    // the event is handled, as the window manager's close request is.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !answered_
+        && !windowHandle()->isExposed() && GoneFromX(windowHandle()->winId()))
+        QTimer::singleShot(0, this, [this] { reject(); });
+    return QDialog::eventFilter(watched, event);
+}
+
 void QtAlertBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (windowHandle())
+        windowHandle()->installEventFilter(this); // installed again, it is still called once
     // A text that scrolls is read from its start.
     text_->moveCursor(QTextCursor::Start);
     text_->verticalScrollBar()->setValue(0);

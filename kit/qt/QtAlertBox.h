@@ -3,8 +3,8 @@
 // order. The text wraps (a long word too) and scrolls inside the box when the screen cannot
 // hold it, so the buttons are always on the screen; it can be selected and copied. Enter
 // presses the focused button (at first the last one), Escape the button the kit gives
-// Escape, if any; a close from outside (the title bar's X, Alt+F4) answers the alert as the
-// kit says a close does. Every answer goes to the kit through kit::input. GUI thread only.
+// Escape, if any; a close from outside (the title bar's X, Alt+F4, its window destroyed by
+// another program) answers the alert as the kit says a close does. Every answer goes to the kit through kit::input. GUI thread only.
 
 #include <QDialog>
 #include <QMessageBox>
@@ -38,6 +38,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Press(size_t button);

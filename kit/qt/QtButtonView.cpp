@@ -8,7 +8,7 @@ namespace kit {
 
 QtButtonView::QtButtonView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::Button)
-    , button_(std::make_unique<QPushButton>(&window))
+    , button_(std::make_unique<QtPushButton>(&window))
 {
     button_->setObjectName(QString::fromStdString(name));
     // Enter is the window's default button, decided by the kit, not by Qt's focus.

@@ -1,10 +1,10 @@
 #pragma once
 // A button: a QPushButton at its frame, drawn as the default button when it is the window's.
 
-#include <QPushButton>
 #include <memory>
 #include <string>
 
+#include "QtPushButton.h"
 #include "QtView.h"
 
 namespace kit {
@@ -16,7 +16,7 @@ public:
     QWidget* FocusTarget() const override { return button_.get(); }
 
 private:
-    std::unique_ptr<QPushButton> button_;
+    std::unique_ptr<QtPushButton> button_;
 };
 
 } // namespace kit

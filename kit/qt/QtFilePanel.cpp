@@ -3,12 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTreeView>
 #include <QUrl>
 
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
+#include "QtUnits.h"
 
 namespace kit {
 
@@ -33,12 +36,19 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     if (QFileInfo(samples).isDir())
         setSidebarUrls(sidebarUrls() << QUrl::fromLocalFile(samples));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    // The names take the room; size, type and date keep what they need to be read whole.
-    resize(640, 420);
+    // At a larger font the panel grows as the window does, as far as its screen goes.
+    const QtUnits units = QtUnits::ForApplication();
+    QSize size(units.Pixels(640), units.Pixels(420));
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    // Every column is as wide as what it shows, the names first, and the last takes what room
+    // is left; where the screen cannot hold them all, the list scrolls sideways rather than
+    // cut a name.
     if (auto* details = findChild<QTreeView*>("treeView")) {
-        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-        for (int column = 1; column < details->header()->count(); ++column)
+        for (int column = 0; column < details->header()->count(); ++column)
             details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        details->header()->setStretchLastSection(true);
     }
     connect(this, &QFileDialog::directoryEntered, this,
         [this](const QString& folder) { session_->SetDirectory(folder.toStdString()); });

@@ -1,6 +1,9 @@
 #include "QtMenuBarView.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 
@@ -22,6 +25,18 @@ bool SameMenus(const std::vector<MenuState>& a, const std::vector<MenuState>& b)
             && std::equal(x.items.begin(), x.items.end(), y.items.begin(), y.items.end(), sameItem);
     };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameMenu);
+}
+
+// Qt leaves a menu closed with Escape with the bar still holding the keys (a second Escape
+// gives them back), though nothing shows it: what is typed next is lost and Enter opens the
+// menu again. Once the menu has gone and no other took its place, the bar is left as that
+// second Escape leaves it, with the focus where it was before.
+void GiveTheKeysBack(QMenuBar* bar)
+{
+    if (QApplication::activePopupWidget() != nullptr || !bar->hasFocus())
+        return;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &escape);
 }
 
 } // namespace
@@ -51,6 +66,8 @@ void QtMenuBarView::Build(const std::vector<MenuState>& menus)
     QString titleLetters;
     for (size_t m = 0; m < menus.size(); ++m) {
         QMenu* menu = bar_->addMenu(WithMnemonic(menus[m].label, titleLetters));
+        QObject::connect(menu, &QMenu::aboutToHide, bar_.get(),
+            [bar = bar_.get()] { QTimer::singleShot(0, bar, [bar] { GiveTheKeysBack(bar); }); });
         QString itemLetters;
         for (size_t i = 0; i < menus[m].items.size(); ++i) {
             const MenuItemState& item = menus[m].items[i];

@@ -1,7 +1,14 @@
 // The main window at the person's font and theme: at every font from 8 to 20 points, under a
-// light and a dark palette, nothing is cut, hidden or overlapping and every text can be read.
+// light and a dark palette, nothing is cut, hidden or overlapping and every text can be read;
+// the load panel grows with the font and shows every name whole.
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QStyle>
 #include <QToolButton>
 
@@ -195,6 +202,60 @@ TEST_P(QtLookTest, NothingIsCutHiddenOverlappingOrUnreadable)
             EXPECT_EQ(Window()->geometry(), first);
             ExpectLaidOut();
         });
+    });
+}
+
+TEST_P(QtLookTest, TheDefaultButtonShowsTheKeyboardFocus)
+{
+    Run({}, [&] {
+        OnGui([] {
+            auto* button = Child<QPushButton>("ButtonSayIt");
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isDefault());
+            ASSERT_EQ(Focused(), Child<QLineEdit>("TextUser"));
+            const QImage unfocused = button->grab().toImage();
+            Key(Qt::Key_Tab);
+            ASSERT_EQ(Focused(), button);
+            EXPECT_NE(button->grab().toImage(), unfocused) << "focused, it looks as it did without the focus";
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+            Child<QLineEdit>("TextUser")->setFocus();
+            EXPECT_EQ(button->grab().toImage(), unfocused) << "the focus is shown after it has gone";
+        });
+    });
+}
+
+TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
+{
+    WriteFile("conversation-partner.brn", "");
+    WriteFile("big.brn", "");
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+        Settle();
+        OnGui([] {
+            QFileDialog* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
+            auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+            const QModelIndex folder = files->index(panel->directory().absolutePath());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) == 2; }, 5000));
+            auto* details = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(details, nullptr);
+            QCoreApplication::processEvents(); // the columns are fitted once the names are in
+
+            const double scale = double(Window()->height()) / 151.0;
+            EXPECT_GE(panel->width(), std::min(int(640 * scale), panel->screen()->availableGeometry().width()))
+                << "the panel keeps its standard size at a larger font";
+            EXPECT_LE(panel->width(), panel->screen()->availableGeometry().width());
+            const QModelIndex first = proxy->mapFromSource(folder);
+            for (int row = 0; row < proxy->rowCount(first); ++row) {
+                const QModelIndex name = proxy->index(row, 0, first);
+                SCOPED_TRACE(name.data().toString().toStdString());
+                EXPECT_GE(details->header()->sectionSize(0), details->sizeHintForIndex(name).width())
+                    << "the name is cut in a panel " << panel->width() << " wide";
+            }
+            QTest::keyClick(panel, Qt::Key_Escape);
+        });
+        Settle();
     });
 }
 

@@ -305,6 +305,43 @@ TEST_F(QtWindowTest, TabGoesFromTheUserFieldToTheButtonAndAltOpensTheMenu)
     });
 }
 
+TEST_F(QtWindowTest, OneEscapeClosesTheMenuAndGivesTheKeysBack)
+{
+    Run({ Greeter() }, [&] {
+        struct Row {
+            const char* name;
+            const char* focused; // before Alt+F, and again once the menu has gone
+        };
+        const Row rows[] = { { "from the User field", "TextUser" }, { "from the button", "ButtonSayIt" } };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] { Child<QWidget>(row.focused)->setFocus(); });
+            Settle();
+            OnGui([] { Key(Qt::Key_F, Qt::AltModifier); });
+            Settle();
+            OnGui([] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr) << "Alt+F opened no menu";
+                QTest::keyClick(menu, Qt::Key_Escape);
+            });
+            Settle();
+            OnGui([&] {
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                EXPECT_EQ(Focused(), Child<QWidget>(row.focused)) << "the menu bar kept the keys";
+                Child<QLineEdit>("TextUser")->setFocus();
+                Type("hello");
+                Key(Qt::Key_Return);
+            });
+            Settle();
+            OnGui([] {
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Enter opened the menu again";
+                EXPECT_EQ(Text("TextVurl"), "Hello to you.");
+                Child<QLineEdit>("TextVurl")->clear();
+            });
+        }
+    });
+}
+
 TEST_F(QtWindowTest, APersonasNameIsTitledAsItIs)
 {
     // Qt reads "[*]" in a title as the place of a modified mark and would drop it.

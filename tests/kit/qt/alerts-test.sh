@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Every kind of alert Vurl shows, closed every way a person can, on Xvfb with openbox: its
-# button (clicked), Escape, the window manager's close request (what the title bar's X sends)
-# and Alt+F4 (openbox's own binding). Afterwards nothing is left waiting: the window answers
-# the next line, and Ctrl+Q ends Vurl with status 0. Vurl runs with a fresh HOME, in which
-# nothing may appear. With "small" it runs on a 640-by-480 screen instead and shows a box of
+# button (clicked), Escape, the window manager's close request (what the title bar's X sends),
+# Alt+F4 (openbox's own binding) and its window destroyed by another program (XDestroyWindow,
+# as `xdotool windowclose` does), which answers as a close. Afterwards nothing is left
+# waiting: the window answers the next line, and Ctrl+Q ends Vurl with status 0. Vurl runs
+# with a fresh HOME, in which nothing may appear. With "small" it runs on a 640-by-480 screen instead and shows a box of
 # 3,000 words and one of a 2,000-character word: each fits the screen and its button closes it.
 # With a screenshot folder, the small screen is shot with each box (docs/screenshots/box-of-*.png).
 # Usage: alerts-test.sh <vurl> <XWindowTool> [small [screenshot folder]]
@@ -102,7 +103,7 @@ kinds=(
     "report|old.brn|Vurl - Old||Vurl"
     "box|boxes.brn|Vurl - Boxes|type box|Vurl"
 )
-ways=(button escape close alt+f4)
+ways=(button escape close alt+f4 destroyed)
 
 for kind in "${kinds[@]}"; do
     IFS='|' read -r name brain title raise alert_title <<<"$kind"
@@ -124,6 +125,7 @@ for kind in "${kinds[@]}"; do
             escape) xdotool windowfocus --sync "$box" key Escape ;;
             close) "$tool" close "$box" ;;
             alt+f4) xdotool windowfocus --sync "$box" key alt+F4 ;;
+            destroyed) xdotool windowclose "$box" ;;
         esac
         eventually no_alert "$alert_title" || fail "$row: the alert is still up"
         if [ "$name" = warning ] && [ "$way" = button ]; then
