@@ -651,8 +651,11 @@ void BrainAnalysis::CheckMarkersInsideLines()
                             + std::to_string(LineOf(first)) + ", answers");
                 continue;
             }
-            if (StartsLine(at))
+            if (StartsLine(at)) {
+                if (name == "r>>" && OwnerOfResponse(at) < 0)
+                    CheckStrayResponse(at);
                 continue;
+            }
             std::string readAs;
             if (name == "n>>" || name == "v>>") {
                 int lineEnd = FindLineFeed(text, at);
@@ -674,8 +677,7 @@ void BrainAnalysis::CheckMarkersInsideLines()
                 }
             } else if (name == "r>>") {
                 // An earlier "r>>" of a block on the line already says so.
-                auto counted = std::lower_bound(responses.begin(), responses.end(), at);
-                int owner = counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
+                int owner = OwnerOfResponse(at);
                 int lineStart = lineStarts[LineOf(at) - 1];
                 int before = Find(text, "r>>", lineStart);
                 if (owner >= 0 && before >= 0 && before < at)
@@ -691,6 +693,33 @@ void BrainAnalysis::CheckMarkersInsideLines()
             Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is " + readAs);
         }
     }
+}
+
+// A response no block counts, after an end marker or before any head: what the author
+// wrote there is never drawn. After a head that is not read, or that never ends, the
+// head's own warning has said so already.
+void BrainAnalysis::CheckStrayResponse(int at)
+{
+    int lastHead = -1;
+    for (const char* head : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
+        std::size_t found = text.rfind(head, static_cast<std::size_t>(at));
+        if (found != std::string::npos)
+            lastHead = std::max(lastHead, static_cast<int>(found));
+    }
+    auto end = std::lower_bound(ends.begin(), ends.end(), at);
+    int lastEnd = end == ends.begin() ? -1 : *std::prev(end);
+    if (lastHead < 0)
+        Add(at, Severity::Warning, "this response stands before any block, so nothing draws it");
+    else if (lastEnd > lastHead)
+        Add(at, Severity::Warning,
+            "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" at "
+                + Where(lastEnd));
+}
+
+int BrainAnalysis::OwnerOfResponse(int at) const
+{
+    auto counted = std::lower_bound(responses.begin(), responses.end(), at);
+    return counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
 }
 
 void BrainAnalysis::Add(int offset, Severity severity, std::string message)

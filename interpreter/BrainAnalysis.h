@@ -86,9 +86,11 @@ private:
     void CheckBlocks();
     void CheckResponses();
     void CheckMarkersInsideLines();
+    void CheckStrayResponse(int at);
     void CheckText();
 
     std::vector<Response> CandidatesOf(int block) const;
+    int OwnerOfResponse(int at) const; // the block that counts the "r>>" at `at`, or -1
     void Add(int offset, Severity severity, std::string text);
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;

@@ -57,16 +57,13 @@ int FirstOfCandidates(const char* data, std::uint64_t candidates, int base, char
     return -1;
 }
 
-// Appends the markers among a round's candidates to out. A round seldom holds more than
-// one, so the first is written without a branch on where it lies: branches that depend on
-// where markers stand are mispredicted at nearly every marker.
-__attribute__((always_inline)) inline int AppendCandidates(const char* data, std::uint64_t candidates, int base, char middle, int* out, int count)
+// Appends the markers among a round's candidates to out; gives the new count. A candidate is
+// written at once and counted only when its middle character is the marker's.
+__attribute__((always_inline)) inline int AppendCandidates(
+    const char* data, std::uint64_t candidates, int base, char middle, int* out, int count)
 {
-    int at = base + (candidates != 0 ? __builtin_ctzll(candidates) : 0);
-    out[count] = at;
-    count += candidates != 0 && data[at + 1] == middle;
-    for (candidates &= candidates - 1; candidates != 0; candidates &= candidates - 1) {
-        at = base + __builtin_ctzll(candidates);
+    for (; candidates != 0; candidates &= candidates - 1) {
+        int at = base + __builtin_ctzll(candidates);
         out[count] = at;
         count += data[at + 1] == middle;
     }
@@ -161,12 +158,23 @@ __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker 
     return FindPlain(data, size, m, p);
 }
 
+// Two rounds at a time, passed over at one test when neither holds a candidate: a branch
+// there costs less than handling every round's empty mask.
 __attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
 {
     const __m256i first = _mm256_set1_epi8(m.first);
     const __m256i last = _mm256_set1_epi8(m.last);
     int count = 0;
     int p = from;
+    for (; p + 128 <= to && p + 128 + 2 <= size; p += 128) {
+        __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
+        __m256i h2 = Hits32(data, p + 64, first, last), h3 = Hits32(data, p + 96, first, last);
+        __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+        if (_mm256_testz_si256(any, any))
+            continue;
+        count = AppendCandidates(data, Mask64(h0, h1), p, m.middle, out, count);
+        count = AppendCandidates(data, Mask64(h2, h3), p + 64, m.middle, out, count);
+    }
     for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
         count = AppendCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle, out, count);
     _mm256_zeroupper();

@@ -40,8 +40,9 @@ struct Marker {
 // Visits the occurrences of one marker in file order, for a search that meets many of them:
 // Next(from) gives what Find(text, marker, from) gives. It collects the occurrences of a
 // stretch of text at a time, so visiting every head of a kind costs one scan of the text
-// instead of one search per head. It holds positions of the stretch it is in, no more, and
-// lives for one search. text must outlive it. Fastest when from never goes back.
+// instead of one search per head. It holds positions of the stretch it is in, no more (about
+// 16 KB of them, so it is made on the stack), and lives for one search. text must outlive
+// it. Fastest when from never goes back.
 class Walk {
 public:
     Walk(std::string_view text, std::string_view marker);

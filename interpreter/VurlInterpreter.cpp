@@ -76,7 +76,7 @@ std::uint64_t FoldEight(const char* s)
 }
 
 // The user's line, case-folded once per call, and the set of its folded character pairs,
-// which turns most partial stimuli away by their first pair without searching the line.
+// which turns most partial stimuli away without searching the line.
 class FoldedLine {
 public:
     explicit FoldedLine(std::string_view line)
@@ -116,7 +116,12 @@ public:
     {
         if (stimulus.empty() || stimulus.size() > text.size())
             return false;
-        if (stimulus.size() > 1 && !pairs[PairSlot(Fold(stimulus[0]), Fold(stimulus[1]))])
+        // Every pair of a stimulus that occurs in the line is one of the line's pairs: its
+        // first and its last pair turn most stimuli away.
+        const std::size_t last = stimulus.size() - 1;
+        if (last > 0
+            && (!pairs[PairSlot(Fold(stimulus[0]), Fold(stimulus[1]))]
+                || !pairs[PairSlot(Fold(stimulus[last - 1]), Fold(stimulus[last]))]))
             return false;
         // memchr to each place the stimulus's first character stands: a long line is passed
         // over quickly.

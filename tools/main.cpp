@@ -12,7 +12,7 @@ namespace {
 const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
                            "       vurl-brain why [--verbose] BRAIN [LINE...]\n"
                            "       vurl-brain test [--all] BRAIN TRANSCRIPT...\n"
-                           "       vurl-brain --help | --version\n";
+                           "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
                           "Checks, explains and tests Vurl brains (.brn) with the interpreter's own rules.\n"
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         std::printf("%s%s", kUsage, kHelp);
         return FinishOutput(0);
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
         std::printf("vurl-brain %s\n", VURL_VERSION);
         return FinishOutput(0);
     }

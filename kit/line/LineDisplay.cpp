@@ -262,10 +262,11 @@ void LineDisplay::ReportAlert(const AlertState& alert)
     const int32 answer = alert.escapeButton >= 0 ? alert.escapeButton : 0;
     std::string report = std::string("--- ") + AlertKindName(alert.type) + ": "
         + SafeText(alert.title, errorSink_, true) + " ---\n";
-    // The text keeps its lines; each is made safe on its own.
+    // The text keeps its lines; each is made safe for a terminal on its own. Into a pipe the
+    // bytes stay as they are, a carriage return too: the framing is counted in line feeds.
     for (size_t start = 0; start < alert.text.size();) {
         const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
-        report += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, true) + "\n";
+        report += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, false) + "\n";
         start = end + 1;
     }
     if (alert.text.empty())

@@ -14,9 +14,55 @@ namespace {
 
 using Look = TerminalScreen::Look;
 
+// Where an alert's parts go on a screen of `rows` by `columns`: what both drawing and
+// scrolling need.
+struct Layout {
+    std::string marker;
+    std::vector<std::string> lines; // the text, wrapped
+    int buttonCells = 0;
+    int textCells = 0;
+    int width = 0;
+    int height = 0;
+    int top = 0;
+    int left = 0;
+    int shownLines = 0; // text rows: all the lines, or as many as the screen holds
+
+    // The first line to show when `wanted` is asked for: the last page at most.
+    int FirstLine(int wanted) const
+    {
+        return std::clamp(wanted, 0, std::max(0, int(lines.size()) - shownLines));
+    }
+};
+
+Layout LayOut(const AlertState& alert, int rows, int columns)
+{
+    Layout layout;
+    const bool warning = alert.type == B_WARNING_ALERT || alert.type == B_STOP_ALERT;
+    layout.marker = warning ? "(!) " : "(i) ";
+    std::string buttons;
+    for (const std::string& label : alert.buttons)
+        buttons += "[ " + label + " ]  ";
+    layout.buttonCells = CellsOf(buttons) - 2;
+    const int markerCells = int(layout.marker.size());
+    int width = std::min(columns - 4, std::max(56, layout.buttonCells + 4));
+    layout.textCells = std::max(1, width - 4 - markerCells);
+    layout.lines = TerminalScreen::Wrap(alert.text, layout.textCells);
+    int longest = 0;
+    for (const std::string& line : layout.lines)
+        longest = std::max(longest, CellsOf(line));
+    layout.width = std::min(columns,
+        std::max({ longest + markerCells + 4, layout.buttonCells + 4, CellsOf(alert.title) + 8, 24 }));
+    // The frame, the lines, a blank row and the buttons' row.
+    layout.height = std::min(rows, int(layout.lines.size()) + 4);
+    layout.top = std::max(0, (rows - layout.height) / 2);
+    layout.left = std::max(0, (columns - layout.width) / 2);
+    layout.shownLines = std::max(0, layout.height - 4);
+    return layout;
+}
+
 } // namespace
 
-bool TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key)
+bool TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key, const TerminalScreen& screen)
 {
     using Kind = TerminalKey::Kind;
     int& choice = choice_.try_emplace(alert.id, alert.DefaultButton()).first->second;
@@ -31,41 +77,42 @@ bool TerminalAlertBox::Key(const AlertState& alert, const TerminalKey& key)
     } else if (key.kind == Kind::Escape && AlertBoard::EscapeAnswer(alert) >= 0) {
         input::EscapeAlert(alert.id);
         return true;
+    } else if (key.kind == Kind::PageDown || key.kind == Kind::PageUp) {
+        const Layout layout = LayOut(alert, screen.Rows(), screen.Columns());
+        int& first = firstLine_[alert.id];
+        // A page less one line, so the reader keeps their place.
+        const int step = std::max(1, layout.shownLines - 1);
+        first = layout.FirstLine(layout.FirstLine(first) + (key.kind == Kind::PageDown ? step : -step));
     }
     return false;
 }
 
 void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) const
 {
-    const int rows = screen.Rows();
-    const int columns = screen.Columns();
+    const Layout layout = LayOut(alert, screen.Rows(), screen.Columns());
     const bool warning = alert.type == B_WARNING_ALERT || alert.type == B_STOP_ALERT;
     const attr_t look = screen.LookOf(warning ? Look::Warning : Look::Info);
-    const std::string marker = warning ? "(!) " : "(i) ";
-
-    std::string buttons;
-    for (const std::string& label : alert.buttons)
-        buttons += "[ " + label + " ]  ";
-    const int buttonCells = CellsOf(buttons) - 2;
-    int width = std::min(columns - 4, std::max(56, buttonCells + 4));
-    const int textCells = std::max(1, width - 4 - int(marker.size()));
-    std::vector<std::string> lines = TerminalScreen::Wrap(alert.text, textCells);
-    int longest = 0;
-    for (const std::string& line : lines)
-        longest = std::max(longest, CellsOf(line));
-    width = std::min(columns,
-        std::max({ longest + int(marker.size()) + 4, buttonCells + 4, CellsOf(alert.title) + 8, 24 }));
-    // The frame, the lines, a blank row and the buttons' row.
-    const int height = std::min(rows, int(lines.size()) + 4);
-    const int top = std::max(0, (rows - height) / 2);
-    const int left = std::max(0, (columns - width) / 2);
+    const int top = layout.top;
+    const int left = layout.left;
+    const int width = layout.width;
+    const int height = layout.height;
+    const int buttonCells = layout.buttonCells;
+    const int markerCells = int(layout.marker.size());
     screen.DrawBox(top, left, height, width, look);
     const std::string title = " " + alert.title + " ";
     screen.Put(top, left + 2, title, width - 4, look);
-    screen.Put(top + 1, left + 2, marker, int(marker.size()), look);
-    const int shownLines = std::max(0, height - 4);
-    for (int i = 0; i < shownLines; ++i)
-        screen.Put(top + 1 + i, left + 2 + int(marker.size()), lines[size_t(i)], textCells, A_NORMAL);
+    screen.Put(top + 1, left + 2, layout.marker, markerCells, look);
+    const auto scrolled = firstLine_.find(alert.id);
+    const int first = layout.FirstLine(scrolled == firstLine_.end() ? 0 : scrolled->second);
+    for (int i = 0; i < layout.shownLines; ++i)
+        screen.Put(top + 1 + i, left + 2 + markerCells, layout.lines[size_t(first + i)], layout.textCells, A_NORMAL);
+    const int total = int(layout.lines.size());
+    if (layout.shownLines > 0 && total > layout.shownLines) {
+        // Where the reader is, on the blank row above the buttons, so no line goes unseen.
+        const std::string where = "PgUp/PgDn: lines " + std::to_string(first + 1) + "-"
+            + std::to_string(first + layout.shownLines) + " of " + std::to_string(total);
+        screen.Put(top + height - 3, left + 2 + markerCells, where, layout.textCells, look);
+    }
 
     const auto found = choice_.find(alert.id);
     const int choice = found == choice_.end() ? alert.DefaultButton() : found->second;

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <future>
+#include <iterator>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <unistd.h>
 
@@ -34,12 +36,15 @@ std::atomic<const WakePipe*> signalWake { nullptr };
 std::atomic<int> quitSignals { 0 };
 std::atomic<int> resizeSignals { 0 };
 std::atomic<int> suspendSignals { 0 };
+std::atomic<int> endingSignal { 0 }; // the first quit signal, which the program ends by
 static_assert(std::atomic<int>::is_always_lock_free);
 bool stopsIgnored = false; // SIGTSTP was ignored when we started, so nothing stops us
 
 void OnQuitSignal(int signal)
 {
     SignalCommands(signal); // a command the window waits for would hold the quit up
+    int none = 0;
+    endingSignal.compare_exchange_strong(none, signal);
     ++quitSignals;
     if (const WakePipe* wake = signalWake.load())
         wake->Wake();
@@ -60,6 +65,31 @@ void OnSuspendSignal(int)
 }
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+// How each quit signal was handled before us, given back when the display stops.
+struct sigaction beforeUs[std::size(kQuitSignals)];
+
+// Ends the program the way `signal` would have, so its parent sees the signal (128 + N in a
+// shell): the terminal must have been given back already.
+[[noreturn]] void EndBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal); // not reached: the default action of each quit signal ends us
+}
+
+void RestoreSignals()
+{
+    signalWake = nullptr;
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i)
+        sigaction(kQuitSignals[i], &beforeUs[i], nullptr);
+    std::signal(SIGWINCH, SIG_DFL);
+    if (!stopsIgnored)
+        std::signal(SIGTSTP, SIG_DFL);
+}
 
 // The longest the first frame waits for the window to take the terminal's size.
 constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
@@ -294,7 +324,7 @@ void TerminalDisplay::Session::ServeSignals()
         if (quitsSeen_ > 1) {
             // The program did not quit when asked: give the terminal back and go.
             Close();
-            std::_Exit(130);
+            EndBySignal(endingSignal);
         }
         RequestQuit();
     }
@@ -368,7 +398,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (!now_.alerts.empty()) {
-        if (alertBox_.Key(now_.alerts.back(), key))
+        if (alertBox_.Key(now_.alerts.back(), key, screen_))
             answered_.insert(now_.alerts.back().id);
         return;
     }
@@ -428,8 +458,12 @@ bool TerminalDisplay::Start()
     signalWake = wake_.get();
     // Ours before curses starts, so curses keeps its hands off them: its own would draw
     // from whichever thread the signal lands on.
-    for (int signal : kQuitSignals)
-        Handle(signal, OnQuitSignal);
+    // One that was ignored (nohup) stays ignored.
+    for (size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        sigaction(kQuitSignals[i], nullptr, &beforeUs[i]);
+        if (beforeUs[i].sa_handler != SIG_IGN)
+            Handle(kQuitSignals[i], OnQuitSignal);
+    }
     Handle(SIGWINCH, OnResizeSignal);
     // A parent that ignores stops (a shell without job control may) keeps Ctrl+Z from stopping us.
     struct sigaction stop { };
@@ -458,6 +492,7 @@ bool TerminalDisplay::Start()
     if (result.get())
         return true;
     thread_.join();
+    RestoreSignals(); // whichever display comes instead handles them its own way
     return false;
 }
 
@@ -472,18 +507,17 @@ void TerminalDisplay::Stop()
     handedBack_.notify_all();
     wake_->Wake();
     thread_.join();
-    signalWake = nullptr;
-    for (int signal : kQuitSignals)
-        std::signal(signal, SIG_DFL);
-    std::signal(SIGWINCH, SIG_DFL);
-    if (!stopsIgnored)
-        std::signal(SIGTSTP, SIG_DFL);
+    RestoreSignals();
 }
 
 void TerminalDisplay::RunApplication(const std::function<void()>& loop)
 {
     loop();
     Stop();
+    // A quit asked by a signal has closed everything as File > Quit does; the program still
+    // ends by that signal, as the line mode and any other program do.
+    if (const int signal = endingSignal.exchange(0))
+        EndBySignal(signal);
 }
 
 void TerminalDisplay::WindowChanged(const WindowState& window)

@@ -415,25 +415,40 @@ std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string paragraph = text.substr(start, end - start);
+        const std::string paragraph = text.substr(start, end - start);
+        std::size_t at = 0;
         do {
-            if (CellsOf(paragraph) <= cells) {
-                lines.push_back(paragraph);
+            // Only the start of the rest is measured, so a long text wraps in one pass: enough
+            // bytes for one cell more than a line holds, ending between two characters.
+            std::size_t take = 4 * std::size_t(cells + 2);
+            std::string window;
+            std::size_t within = 0;
+            for (;;) {
+                while (at + take < paragraph.size() && (static_cast<unsigned char>(paragraph[at + take]) & 0xC0) == 0x80)
+                    ++take;
+                window = paragraph.substr(at, take);
+                within = BytesWithin(window, cells + 1);
+                if (within < window.size() || at + window.size() >= paragraph.size())
+                    break;
+                take *= 2; // zero-width characters fill more bytes than their cells
+            }
+            if (at + window.size() >= paragraph.size() && BytesWithin(window, cells) == window.size()) {
+                lines.push_back(window);
                 break;
             }
             // A space just past the last cell still ends a line that fills it.
-            std::size_t cut = paragraph.substr(0, BytesWithin(paragraph, cells + 1)).rfind(' ');
+            std::size_t cut = window.substr(0, within).rfind(' ');
             std::size_t skip = 1;
             if (cut == std::string::npos || cut == 0) {
-                cut = BytesWithin(paragraph, cells);
+                cut = BytesWithin(window, cells);
                 skip = 0;
                 // A wide character in a one-cell box still moves on, shown cut.
                 if (cut == 0)
-                    cut = DecodeAt(paragraph, 0).bytes;
+                    cut = DecodeAt(window, 0).bytes;
             }
-            lines.push_back(paragraph.substr(0, cut));
-            paragraph.erase(0, cut + skip);
-        } while (!paragraph.empty());
+            lines.push_back(window.substr(0, cut));
+            at += cut + skip;
+        } while (at < paragraph.size());
         start = end + 1;
     }
     // A text ending in a line feed has no empty line to show after it.

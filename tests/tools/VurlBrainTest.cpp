@@ -184,6 +184,9 @@ TEST_F(VurlBrain, HelpAndVersion)
     Result version = Start({ "--version" });
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "vurl-brain 2.1.0\n");
+    // The short forms that vurl takes too.
+    EXPECT_EQ(Start({ "-V" }).out, version.out);
+    EXPECT_EQ(Start({ "-h" }).out, help.out);
 }
 
 TEST_F(VurlBrain, UnreadableFilesAreNamedWithTheReason)

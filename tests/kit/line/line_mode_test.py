@@ -201,7 +201,7 @@ def hostile_brain(folder):
         brain.write(b"n>> Evil\x1b]0;owned\x07\x1b[2J\xff\n"
                     b"v>> 5.1\n\n"
                     b"s>> clear\nr>> Screen\x1b[2J\x1b]52;c;aGk=\x07 gone \xc3\xa9\xc2\x9b\x80 now\n<<<\n\n"
-                    b"s>> box\nr>> <b> Boxed\x1b[31m red\x9b\tend\n<<<\n\n"
+                    b"s>> box\nr>> <b> Boxed\x1b[31m red\x9b\tend\rover\n<<<\n\n"
                     b"s>> read\nr>> <sys> head -n1\n<<<\n\n"
                     b"s>> print\nr>> <sys> printf 'from the command\\n'\n<<<\n\n"
                     b"s>> hello\nr>> Hello.\n<<<\n\n"
@@ -217,8 +217,9 @@ def hostile_cases(folder):
     titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil\x1b]0;owned\x07\x1b[2J\xff ---\n"
     safe_titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil" + R + b"]0;owned" + R + R + b"[2J" + R + b" ---\n"
     ascii_titles = utf8(title("Vurl")) + b"--- title: Vurl - Evil?]0;owned??[2J? ---\n"
-    box = b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed\x1b[31m red\x9b\tend\n--- [Okay] ---\n"
-    safe_box = (b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed" + R + b"[31m red" + R + b"\tend\n"
+    # A carriage return inside an alert's text breaks no framed line: only a terminal needs it replaced.
+    box = b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed\x1b[31m red\x9b\tend\rover\n--- [Okay] ---\n"
+    safe_box = (b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed" + R + b"[31m red" + R + b"\tend" + R + b"over\n"
                 b"--- [Okay] ---\n")
     missing = os.path.join(folder, "two\n--- title: forged ---\nlines.brn")
     no_brain = utf8(title("Vurl") + NO_BRAIN)

@@ -101,6 +101,70 @@ TEST_F(CellTextTest, WrapsWideTextWithinTheWidth)
     }
 }
 
+// The plain way to wrap, which measures the whole rest of the text for every line: what
+// Wrap must give, much faster on a long text.
+std::vector<std::string> WrapByModel(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    const int cells = std::max(1, width);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string paragraph = text.substr(start, end - start);
+        do {
+            if (CellsOf(paragraph) <= cells) {
+                lines.push_back(paragraph);
+                break;
+            }
+            std::size_t cut = paragraph.substr(0, kit::BytesWithin(paragraph, cells + 1)).rfind(' ');
+            std::size_t skip = 1;
+            if (cut == std::string::npos || cut == 0) {
+                cut = kit::BytesWithin(paragraph, cells);
+                skip = 0;
+                if (cut == 0)
+                    cut = kit::DecodeAt(paragraph, 0).bytes;
+            }
+            lines.push_back(paragraph.substr(0, cut));
+            paragraph.erase(0, cut + skip);
+        } while (!paragraph.empty());
+        start = end + 1;
+    }
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+TEST_F(CellTextTest, WrapsLongTextsAsTheirLinesDemand)
+{
+    // Pieces that make lines break in every way: at blanks, inside long words, around wide
+    // and zero-width characters (a run of accents longer than a line's bytes too), and at
+    // malformed bytes, which a cut must never split from what follows.
+    const std::vector<std::string> pieces = { "a", "bcdefghij", " ", "  ", "\xc3\xa9", "\xe6\x97\xa5",
+        kAcute, "e" + [] {
+            std::string marks;
+            for (int k = 0; k < 40; ++k)
+                marks += kAcute;
+            return marks;
+        }(),
+        "\xff", "\xe6\x97", "\x80", "\n" };
+    unsigned seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int count = 1 + int(next() % 400);
+        for (int k = 0; k < count; ++k)
+            text += pieces[next() % pieces.size()];
+        const int width = 1 + int(next() % 12);
+        SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width));
+        ASSERT_EQ(kit::TerminalScreen::Wrap(text, width), WrapByModel(text, width));
+    }
+}
+
 TEST_F(CellTextTest, EditorKeepsTheCursorInViewOverWideText)
 {
     kit::LineEditor editor;

@@ -154,13 +154,17 @@ def expect(condition, message, term):
         raise Failure("%s; the screen:\n%s" % (message, term.screen()))
 
 
-def expect_clean_exit(term):
+def expect_clean_exit(term, expected=0):
     status, modes = term.wait_for_exit()
-    expect(status == 0, "exit status %d, stderr %r" % (status, term.stderr()), term)
+    expect(status == expected, "exit status %d, not %d, stderr %r" % (status, expected, term.stderr()), term)
     # endwin gave back a cooked, echoing terminal.
     expect(re.search(r"(^|\s)icanon\b", modes) and re.search(r"(^|\s)echo\b", modes),
            "terminal not restored: %s" % modes, term)
-    expect(term.stderr() == "", "unexpected stderr: %r" % term.stderr(), term)
+    errors = term.stderr()
+    if expected > 128:
+        # The shell that started vurl says what ended it ("Terminated"), as shells do.
+        errors = errors.replace(signal.strsignal(expected - 128) + "\n", "", 1)
+    expect(errors == "", "unexpected stderr: %r" % term.stderr(), term)
 
 
 def box_edges(screen):
@@ -318,24 +322,55 @@ def case_about_box(vurl):
 
 
 def case_quit_keys(vurl):
-    # Ctrl+Q, Ctrl+C (as File > Quit) and a SIGTERM all quit cleanly, even with an alert up.
-    for name, action in (("ctrl-q", lambda t: t.keys("C-q")),
-                         ("ctrl-c", lambda t: t.keys("C-c")),
-                         ("ctrl-c over an alert", lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("C-c"))),
-                         # The key after an alert's answer goes to the window, not to the alert.
-                         ("ctrl-q typed with an alert's answer",
-                          lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), t.keys("Enter", "C-q"))),
-                         ("sigterm", lambda t: os.kill(t.pid(), signal.SIGTERM))):
+    # Ctrl+Q and Ctrl+C (keys, as File > Quit) quit with 0; a quit signal closes everything the
+    # same way but the program still ends by it (128 + N), all with the terminal restored.
+    def send(number):
+        return lambda t: os.kill(t.pid(), number)
+
+    def over_alert(action):
+        return lambda t: (t.keys("C-a"), t.wait_for(r"Vurl Version"), action(t))
+
+    for name, action, status in (
+            ("ctrl-q", lambda t: t.keys("C-q"), 0),
+            ("ctrl-c", lambda t: t.keys("C-c"), 0),
+            ("ctrl-c over an alert", over_alert(lambda t: t.keys("C-c")), 0),
+            # The key after an alert's answer goes to the window, not to the alert.
+            ("ctrl-q typed with an alert's answer", over_alert(lambda t: t.keys("Enter", "C-q")), 0),
+            ("sigterm", send(signal.SIGTERM), 128 + signal.SIGTERM),
+            ("sighup", send(signal.SIGHUP), 128 + signal.SIGHUP),
+            ("sigint", send(signal.SIGINT), 128 + signal.SIGINT),
+            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM)):
         term = Terminal(vurl, [JUNIPER])
         try:
             term.wait_for(r"Vurl - Juniper")
             action(term)
             try:
-                expect_clean_exit(term)
+                expect_clean_exit(term, status)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
         finally:
             term.close()
+
+    # A quit signal ignored when vurl starts (nohup) stays ignored; Ctrl+Q still quits.
+    folder = tempfile.mkdtemp(prefix="vurl-nohup-")
+    try:
+        wrapper = os.path.join(folder, "nohup-vurl")
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\ntrap '' HUP\nexec %s \"$@\"\n" % shquote(vurl))
+        os.chmod(wrapper, 0o755)
+        term = Terminal(wrapper, [JUNIPER])
+        try:
+            term.wait_for(r"Vurl - Juniper")
+            os.kill(term.pid(), signal.SIGHUP)
+            time.sleep(0.5)
+            expect(not os.path.exists(term.status), "an ignored SIGHUP ended vurl", term)
+            term.wait_for(r"Vurl - Juniper")
+            term.keys("C-q")
+            expect_clean_exit(term)
+        finally:
+            term.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_resize(vurl):
@@ -639,6 +674,41 @@ def case_first_frame(vurl):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def case_long_box(vurl):
+    # A brain's box taller than the terminal scrolls with PgDn and PgUp, saying where the
+    # reader is, so no word is out of reach; its button stays on the screen.
+    folder = tempfile.mkdtemp(prefix="vurl-box-")
+    brain = os.path.join(folder, "long.brn")
+    words = " ".join("word%d" % k for k in range(3000))
+    with open(brain, "w") as f:
+        f.write("n>> Long\nv>> 5\ns>> box\nr>> <b>%s\n<<<\ne>>\nr>> Go on.\n<<<\ne?>\nr>> No.\n<<<\n" % words)
+    term = Terminal(vurl, [brain])
+    try:
+        term.wait_for(r"Vurl - Long")
+        term.type("box")
+        term.keys("Enter")
+        screen = term.wait_for(r"PgUp/PgDn: lines 1-\d+ of \d+")
+        expect("[ Okay ]" in screen and "word0 " in screen and "word2999" not in screen,
+               "the box does not start at its first line with its button shown", term)
+        total = int(re.search(r"lines 1-\d+ of (\d+)", screen).group(1))
+        for _ in range(total):
+            term.keys("NPage")
+        screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
+        expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
+        term.keys("PPage")
+        term.wait_for(r"word2999", gone=True)
+        term.keys("Enter")
+        term.wait_for(r"INTERPRETER ERROR", gone=True)
+        term.type("hello")
+        term.keys("Enter")
+        term.wait_for(r"Computer: +Go on\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CASES = {
     "conversation": case_conversation,
     "no-brain-warning": case_no_brain_warning,
@@ -655,6 +725,7 @@ CASES = {
     "suspend": case_suspend,
     "commands": case_commands,
     "first-frame": case_first_frame,
+    "long-box": case_long_box,
 }
 
 
