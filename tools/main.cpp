@@ -35,7 +35,7 @@ const char* const kHelp = "\n"
                           "                      transcripts even when they start with \"-\"\n"
                           "\n"
                           "Exit status: 0 when all is well, 1 as the command says, 2 for a usage error, a\n"
-                          "file that cannot be read or output that cannot be written. docs/authoring.md\n"
+                          "file that cannot be read or output that cannot be written. man vurl-brain\n"
                           "tells more.\n";
 
 int UsageError(const std::string& message)
