@@ -57,6 +57,13 @@ bool TerminalCanDraw()
 #endif
 }
 
+// An environment variable as a message shows it.
+std::string ValueOrUnset(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? "unset" : *value == '\0' ? "\"\"" : std::string("\"") + value + "\"";
+}
+
 } // namespace
 
 Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
@@ -72,7 +79,8 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
     std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
         display_ = LoadDesktopDisplay(argc, argv, desktopProblem);
-    if (!display_ && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
+    if (!display_
+        && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
@@ -86,6 +94,15 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
                 choice.c_str());
         else if (choice == "desktop" && !desktopProblem.empty())
             std::fprintf(stderr, "%s\n", desktopProblem.c_str());
+        else if (choice == "desktop")
+            std::fprintf(stderr,
+                "vurl: VURL_DISPLAY=desktop, but no desktop session answers (DISPLAY=%s, "
+                "WAYLAND_DISPLAY=%s).\n",
+                ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
+        else if (choice == "terminal")
+            std::fprintf(stderr,
+                "vurl: VURL_DISPLAY=terminal, but the full-screen display cannot start: it needs standard "
+                "input and output on a terminal that curses can drive.\n");
         else
             std::fprintf(stderr,
                 "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "

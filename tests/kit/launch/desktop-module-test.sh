@@ -28,7 +28,7 @@ cases=(
   "module missing|$work/bin/vurl|desktop||2|desktop display is not installed"
   "Qt missing|$vurl|desktop|LD_LIBRARY_PATH=$work/noqt|2|desktop display cannot be loaded: .*libQt6Widgets"
   "module missing, not asked for|$work/bin/vurl|||0|^--- title: Vurl ---$"
-  "module where the install puts it, no desktop|$work/installed/bin/vurl|desktop|DISPLAY=|2|no display could start"
+  "module where the install puts it, no desktop|$work/installed/bin/vurl|desktop|DISPLAY=|2|VURL_DISPLAY=desktop, but no desktop session answers (DISPLAY=\"\", WAYLAND_DISPLAY=\"\")"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name program choice extra status expected <<<"$row"
