@@ -8,41 +8,10 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include "Utf8.h"
+
 namespace kit {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text` and its code point,
-// or 0 when the bytes there are not one (overlong forms, surrogates and values past
-// U+10FFFF included).
-size_t DecodeOne(std::string_view text, char32_t& point)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    size_t length;
-    char32_t low; // the smallest code point that needs this many bytes
-    if (lead < 0x80) {
-        point = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, point = lead & 0x1F, low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, point = lead & 0x0F, low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, point = lead & 0x07, low = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-        point = (point << 6) | (byte(i) & 0x3F);
-    }
-    if (point < low || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 bool IsControl(char32_t point)
 {
@@ -85,20 +54,21 @@ std::string SafeText(std::string_view text, const TextSink& sink, bool oneLine)
     std::string safe;
     safe.reserve(text.size());
     while (!text.empty()) {
-        char32_t point = 0;
-        size_t length = DecodeOne(text, point);
-        const bool lineBreak = length == 1 && (point == '\n' || point == '\r');
+        const Utf8Character character = DecodeAt(text, 0);
+        const char32_t point = character.code;
+        // A malformed byte decodes alone to U+FFFD; a real U+FFFD takes three bytes.
+        const bool malformed = point == 0xFFFD && character.bytes == 1;
+        const bool lineBreak = point == '\n' || point == '\r';
         if (oneLine && lineBreak) {
             safe += replacement;
         } else if (!sink.terminal) {
-            safe.append(text.data(), length ? length : 1);
-        } else if (length == 0 || IsControl(point) || (!sink.utf8 && point >= 0x80)) {
+            safe.append(text.data(), character.bytes);
+        } else if (malformed || IsControl(point) || (!sink.utf8 && point >= 0x80)) {
             safe += replacement;
         } else {
-            safe.append(text.data(), length);
+            safe.append(text.data(), character.bytes);
         }
-        // A malformed sequence is one byte shown as one replacement; decoding goes on after it.
-        text.remove_prefix(length ? length : 1);
+        text.remove_prefix(character.bytes);
     }
     return safe;
 }

@@ -9,17 +9,9 @@
 #include <cstddef>
 #include <string>
 
+#include "Utf8.h"
+
 namespace kit {
-
-// One character of text: its code point (U+FFFD for a malformed byte) and its length.
-struct Utf8Character {
-    char32_t code = 0;
-    std::size_t bytes = 0;
-};
-
-// The character that starts at byte `offset` (< text.size()). A byte that does not begin a
-// well-formed sequence (overlong, surrogate, past U+10FFFF, cut short) is one character.
-Utf8Character DecodeAt(const std::string& text, std::size_t offset);
 
 // `text` with every malformed byte replaced by U+FFFD; well-formed text is returned as it is.
 std::string WellFormed(const std::string& text);
