@@ -338,23 +338,33 @@ void ExpectHeader(VurlInterpreter& interpreter, const Model& model)
 }
 
 // The marker search under the interpreter, against a plain substring search of the same
-// text: every marker's occurrences, found one by one and by a walk, and each line's end.
+// text: every marker's occurrences found one by one, the heads as the phases visit them
+// (asking for some heads' line ends and not for others'), and each line's end.
 void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
 {
     const std::string markers[] = { "n>>", "v>>", "s>>", "p>>", "p?>", "e>>", "e?>", "r>>", "<<<" };
     for (const std::string& marker : markers) {
-        BrainScan::Walk walk(text, marker);
         for (int from = 0;;) {
             int expected = Find(text, marker, from);
             Expect(BrainScan::Find(text, marker, from) == expected, "BrainScan::Find",
                 marker + " from " + std::to_string(from));
-            Expect(walk.Next(from) == expected, "BrainScan::Walk", marker + " from " + std::to_string(from));
             if (expected < 0)
                 break;
             // On past the hit by a few characters, as a phase goes on from the line's end.
             seed = seed * 1103515245u + 12345u;
             from = expected + 1 + static_cast<int>(seed >> 28);
         }
+        int expected = Find(text, marker, 0);
+        BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
+            Expect(head.At() == expected, "BrainScan::FirstHead", marker + " visited " + std::to_string(head.At()));
+            int lineEnd = expected < 0 ? -1 : Find(text, "\n", expected + 4);
+            seed = seed * 1103515245u + 12345u;
+            if (seed >> 31)
+                Expect(head.LineEnd() == lineEnd, "BrainScan::Head", marker + " line end at " + std::to_string(head.At()));
+            expected = lineEnd < 0 ? -2 : Find(text, marker, lineEnd);
+            return false;
+        });
+        Expect(expected < 0, "BrainScan::FirstHead", marker + " missed the head at " + std::to_string(expected));
     }
     // The next line feed of every position, from one pass backwards.
     std::vector<int> nextLineFeed(text.size() + 1, -1);

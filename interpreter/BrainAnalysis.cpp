@@ -143,20 +143,13 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 void BrainAnalysis::ReadHeads()
 {
     for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
-        // The walk Respond's phases take over the heads of one kind.
-        BrainScan::Walk walk(text, marker);
-        for (int from = 0;;) {
-            int at = walk.Next(from);
-            if (at < 0)
-                break;
-            int lineEnd = FindLineFeed(text, at + kValueOffset);
-            if (lineEnd < 0) {
-                heads.push_back({ at, std::string(marker), false, at + kValueOffset, at + kValueOffset });
-                break;
-            }
-            heads.push_back({ at, std::string(marker), true, at + kValueOffset, lineEnd });
-            from = lineEnd;
-        }
+        // The heads of one kind as Respond's phases visit them.
+        BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
+            int lineEnd = head.LineEnd();
+            bool ended = lineEnd >= 0;
+            heads.push_back({ head.At(), std::string(marker), ended, head.ValueStart(), ended ? lineEnd : head.ValueStart() });
+            return false;
+        });
     }
     for (const char* marker : { "e>>", "e?>" }) {
         int at = Find(text, marker, 0);

@@ -253,71 +253,19 @@ int Find(std::string_view text, std::string_view marker, int from)
     return FindMarker(text.data(), size, { marker[0], marker[1], marker[2] }, from);
 }
 
-Walk::Walk(std::string_view text, std::string_view marker)
-    : text(text)
-    , marker(marker)
-    , threeCharacters(marker.size() == 3)
-    , characters(threeCharacters ? Marker { marker[0], marker[1], marker[2] } : Marker {})
+namespace detail {
+
+int Collect(const char* data, int size, Marker marker, int from, int to, int* out)
 {
+    return CollectMarkers(data, size, marker, from, to, out);
 }
 
-int Walk::NextByScanning(int from)
+int FindLineFeedFrom(const char* data, int size, int from)
 {
-    int size = static_cast<int>(text.size());
-    if (from < 0 || from >= size || marker.empty())
-        return -1;
-    if (!threeCharacters)
-        return FindOther(text, marker, from);
-    // A search that goes back looks again from the stretch's start, or scans afresh.
-    if (from < lastFrom) {
-        index = 0;
-        if (from < stretchStart) {
-            scanned = from;
-            count = 0;
-        }
-    }
-    lastFrom = from;
-    for (;;) {
-        for (; index < count; ++index) {
-            if (found[index] >= from)
-                return found[index];
-        }
-        if (scanned >= size)
-            return -1;
-        // Stretches grow, so that a search answered near its start stays short.
-        stretchStart = from > scanned ? from : scanned;
-        int end = size - stretchStart > stretch ? stretchStart + stretch : size;
-        count = CollectMarkers(text.data(), size, characters, stretchStart, end, found);
-        index = 0;
-        scanned = end;
-        if (stretch < kLongestStretch)
-            stretch *= 2;
-    }
-}
-
-int FindLineFeed(std::string_view text, int from)
-{
-    int size = static_cast<int>(text.size());
-    if (from < 0 || from >= size)
-        return -1;
-    const char* data = text.data();
-#if VURL_SCAN_X86
-    // Most lines of a brain are short: one look at the next 64 characters, without a call
-    // or a branch per 16, finds their end.
-    if (from + 64 <= size) {
-        const __m128i lineFeed = _mm_set1_epi8('\n');
-        auto ends = [&](int p) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-        };
-        std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
-        if (mask != 0)
-            return from + __builtin_ctzll(mask);
-        from += 64;
-    }
-#endif
     const void* at = std::memchr(data + from, '\n', size - from);
     return at ? static_cast<int>(static_cast<const char*>(at) - data) : -1;
 }
+
+} // namespace detail
 
 } // namespace BrainScan

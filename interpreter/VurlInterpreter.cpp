@@ -6,7 +6,6 @@
 #include "ZItemizer.h"
 #include "ZString.h"
 
-#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,24 +39,22 @@ bool StartsWith(const char* s, std::string_view prefix)
     return std::strncmp(s, prefix.data(), prefix.size()) == 0;
 }
 
-// The stimulus of the head whose marker starts at: after the separator, up to the first line
-// feed after the value's start, trimmed. Gives that line feed, where the block starts, or -1
-// when the marker ends the text and so holds no stimulus.
-int ReadStimulus(std::string_view brain, int at, std::string_view& stimulus)
+// The blank test of z_isBlank: controls, the space, and bytes from 128 up.
+bool IsBlank(char c)
 {
-    int lineEnd = BrainScan::FindLineFeed(brain, at + kValueOffset);
-    if (lineEnd < 0)
-        return -1;
-    int first = at + kValueOffset;
+    return static_cast<signed char>(c) <= 32;
+}
+
+// The stimulus of a head: after the marker and its separator, up to the line's end, trimmed.
+std::string_view Stimulus(std::string_view brain, int valueStart, int lineEnd)
+{
+    int first = valueStart;
     int end = lineEnd;
-    // The blank test of z_isBlank, here where every stimulus of the brain passes through it.
-    auto blank = [&](int p) { return static_cast<signed char>(brain[p]) <= 32; };
-    while (first < end && blank(first))
+    while (first < end && IsBlank(brain[first]))
         ++first;
-    while (end > first && blank(end - 1))
+    while (end > first && IsBlank(brain[end - 1]))
         --end;
-    stimulus = brain.substr(first, end - first);
-    return lineEnd;
+    return brain.substr(first, end - first);
 }
 
 // Fold applied to the eight characters at s at once, as one word.
@@ -80,30 +77,56 @@ std::uint64_t FoldEight(const char* s)
 class FoldedLine {
 public:
     explicit FoldedLine(std::string_view line)
-        : text(line)
+        : size(line.size())
     {
-        for (char& c : text)
-            c = Fold(c);
-        for (std::size_t k = 0; k + 1 < text.size(); ++k)
-            pairs[PairSlot(text[k], text[k + 1])] = true;
+        if (size > sizeof shortText) {
+            longText.resize(size);
+            text = longText.data();
+        }
+        std::size_t k = 0;
+        for (; k + 8 <= size; k += 8) {
+            std::uint64_t folded = FoldEight(line.data() + k);
+            std::memcpy(text + k, &folded, 8);
+        }
+        for (; k < size; ++k)
+            text[k] = Fold(line[k]);
+        for (k = 0; k + 1 < size; ++k) {
+            unsigned slot = PairSlot(text[k], text[k + 1]);
+            pairs[slot / 64] |= std::uint64_t { 1 } << slot % 64;
+        }
+    }
+
+    FoldedLine(const FoldedLine&) = delete;
+    FoldedLine& operator=(const FoldedLine&) = delete;
+
+    // False when no stimulus whose first character is c can equal the line; a blank c says
+    // nothing, as the stimulus is trimmed.
+    bool MayStartWith(char c) const
+    {
+        return IsBlank(c) || (size > 0 && Fold(c) == text[0]);
+    }
+
+    // False when no stimulus that starts with first and second can occur in the line.
+    bool MayHoldStart(char first, char second) const
+    {
+        return IsBlank(first) || IsBlank(second) || HasPair(Fold(first), Fold(second));
     }
 
     // The stimulus, folded, is the whole line.
     bool Equals(std::string_view stimulus) const
     {
-        if (stimulus.size() != text.size())
+        if (stimulus.size() != size)
             return false;
         // Eight characters at a time, the last eight first: stimuli often share a long start
         // with the line ("what is ...") and differ at their ends.
-        if (stimulus.size() >= 8
-            && FoldEight(stimulus.data() + stimulus.size() - 8) != FoldEight(text.data() + text.size() - 8))
+        if (size >= 8 && FoldEight(stimulus.data() + size - 8) != Word(size - 8))
             return false;
         std::size_t k = 0;
-        for (; k + 8 <= stimulus.size(); k += 8) {
-            if (FoldEight(stimulus.data() + k) != FoldEight(text.data() + k))
+        for (; k + 8 <= size; k += 8) {
+            if (FoldEight(stimulus.data() + k) != Word(k))
                 return false;
         }
-        for (; k < stimulus.size(); ++k) {
+        for (; k < size; ++k) {
             if (Fold(stimulus[k]) != text[k])
                 return false;
         }
@@ -114,27 +137,26 @@ public:
     // as z_pos finds no empty string.
     bool Contains(std::string_view stimulus) const
     {
-        if (stimulus.empty() || stimulus.size() > text.size())
+        if (stimulus.empty() || stimulus.size() > size)
             return false;
         // Every pair of a stimulus that occurs in the line is one of the line's pairs: its
         // first and its last pair turn most stimuli away.
         const std::size_t last = stimulus.size() - 1;
         if (last > 0
-            && (!pairs[PairSlot(Fold(stimulus[0]), Fold(stimulus[1]))]
-                || !pairs[PairSlot(Fold(stimulus[last - 1]), Fold(stimulus[last]))]))
+            && (!HasPair(Fold(stimulus[0]), Fold(stimulus[1]))
+                || !HasPair(Fold(stimulus[last - 1]), Fold(stimulus[last]))))
             return false;
         // memchr to each place the stimulus's first character stands: a long line is passed
         // over quickly.
         const char lead = Fold(stimulus[0]);
-        const char* data = text.data();
-        const std::size_t lastStart = text.size() - stimulus.size();
+        const std::size_t lastStart = size - stimulus.size();
         for (std::size_t from = 0; from <= lastStart;) {
-            const void* hit = std::memchr(data + from, lead, lastStart + 1 - from);
+            const void* hit = std::memchr(text + from, lead, lastStart + 1 - from);
             if (!hit)
                 return false;
-            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+            std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - text);
             std::size_t k = 1;
-            while (k < stimulus.size() && Fold(stimulus[k]) == data[at + k])
+            while (k < stimulus.size() && Fold(stimulus[k]) == text[at + k])
                 ++k;
             if (k == stimulus.size())
                 return true;
@@ -150,8 +172,25 @@ private:
         return (static_cast<unsigned char>(first) & 31u) << 5 | (static_cast<unsigned char>(second) & 31u);
     }
 
-    std::string text;
-    std::bitset<1024> pairs;
+    bool HasPair(char first, char second) const
+    {
+        unsigned slot = PairSlot(first, second);
+        return (pairs[slot / 64] >> slot % 64 & 1) != 0;
+    }
+
+    std::uint64_t Word(std::size_t at) const
+    {
+        std::uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        return word;
+    }
+
+    std::size_t size;
+    // Lines up to the customary 256 characters are folded here, without an allocation.
+    char shortText[256];
+    std::string longText;
+    char* text = shortText;
+    std::uint64_t pairs[1024 / 64] = {};
 };
 
 // s>> stimulus                  the whole line, ASCII case aside, is the stimulus
@@ -159,34 +198,23 @@ private:
 // head that ends the text holds no stimulus and ends the search.
 int ExactBlock(std::string_view brain, const FoldedLine& line)
 {
-    BrainScan::Walk heads(brain, BrainScan::kExact);
-    for (int at = heads.Next(0); at >= 0;) {
-        std::string_view stimulus;
-        int lineEnd = ReadStimulus(brain, at, stimulus);
-        if (lineEnd < 0)
-            return -1;
-        if (line.Equals(stimulus))
-            return lineEnd;
-        at = heads.Next(lineEnd);
-    }
-    return -1;
+    return BrainScan::FirstHead(brain, BrainScan::kExact, [&](BrainScan::Head& head) {
+        if (!line.MayStartWith(head.ValueCharacter(0)))
+            return false;
+        return head.LineEnd() >= 0 && line.Equals(Stimulus(brain, head.ValueStart(), head.LineEnd()));
+    });
 }
 
 // p>> stimulus   (p?> for a question)   the stimulus occurs somewhere in the line
 // Tries every partial head of the line's kind in file order, as ExactBlock does.
 int PartialBlock(std::string_view brain, const FoldedLine& line, bool question)
 {
-    BrainScan::Walk heads(brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial);
-    for (int at = heads.Next(0); at >= 0;) {
-        std::string_view stimulus;
-        int lineEnd = ReadStimulus(brain, at, stimulus);
-        if (lineEnd < 0)
-            return -1;
-        if (line.Contains(stimulus))
-            return lineEnd;
-        at = heads.Next(lineEnd);
-    }
-    return -1;
+    return BrainScan::FirstHead(brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial,
+        [&](BrainScan::Head& head) {
+            if (!line.MayHoldStart(head.ValueCharacter(0), head.ValueCharacter(1)))
+                return false;
+            return head.LineEnd() >= 0 && line.Contains(Stimulus(brain, head.ValueStart(), head.LineEnd()));
+        });
 }
 
 // e>>   (e?> for a question)        the first else head of the line's kind answers

@@ -53,6 +53,54 @@ TEST(VURL_SCAN_SUITE, FindsTheFirstMarkerAtOrAfterFrom)
     }
 }
 
+struct Visited {
+    int at;
+    int lineEnd;
+    bool operator==(const Visited& other) const { return at == other.at && lineEnd == other.lineEnd; }
+};
+
+// The heads as the phases' search meets them, by plain substring searches: each sought from
+// the line feed that ends the value of the one before.
+std::vector<Visited> HeadsBySearching(const std::string& text, std::string_view marker)
+{
+    std::vector<Visited> heads;
+    for (std::string::size_type from = 0;;) {
+        std::string::size_type at = text.find(marker, from);
+        if (at == std::string::npos)
+            break;
+        std::string::size_type lineEnd = text.find('\n', at + BrainScan::kValueOffset);
+        heads.push_back({ static_cast<int>(at), lineEnd == std::string::npos ? -1 : static_cast<int>(lineEnd) });
+        if (lineEnd == std::string::npos)
+            break;
+        from = lineEnd;
+    }
+    return heads;
+}
+
+// FirstHead visits those heads in order, whether or not the visitor asks each for its line
+// end (a head turned away unasked may be passed without its line being sought), and gives
+// the line end of the head at which the visitor stops.
+void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, int askEvery)
+{
+    const std::vector<Visited> expected = HeadsBySearching(text, marker);
+    std::vector<Visited> visited;
+    int result = BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
+        if (askEvery > 0 && visited.size() % askEvery == 0)
+            visited.push_back({ head.At(), head.LineEnd() });
+        else
+            visited.push_back({ head.At(), expected.size() > visited.size() ? expected[visited.size()].lineEnd : -2 });
+        return false;
+    });
+    ASSERT_EQ(result, -1);
+    ASSERT_TRUE(visited == expected) << "text '" << text << "' marker " << marker << ": " << visited.size()
+                                     << " heads visited, " << expected.size() << " expected";
+    for (std::size_t stop = 0; stop < expected.size(); stop += 1 + stop / 3) {
+        std::size_t count = 0;
+        int lineEnd = BrainScan::FirstHead(text, marker, [&](BrainScan::Head&) { return count++ == stop; });
+        ASSERT_EQ(lineEnd, expected[stop].lineEnd) << "text '" << text << "' marker " << marker << " stopped at " << stop;
+    }
+}
+
 // The vector scans take the text in rounds and leave its last positions to a plain loop, so
 // every length and every start near a round's edge must give what a plain search gives.
 TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
@@ -65,7 +113,7 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
     std::vector<int> lengths;
     for (int length = 0; length < 400; length += length < 140 ? 1 : 7)
         lengths.push_back(length);
-    // Walks collect a stretch at a time, of up to 4096 positions.
+    // Head walks collect a stretch at a time, of up to 4096 positions.
     lengths.insert(lengths.end(), { 4095, 4096, 4097, 4160, 12345 });
     for (int length : lengths) {
         for (int sample = 0; sample < 4; ++sample) {
@@ -85,19 +133,8 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                         << "text '" << text << "' marker " << marker << " from " << from;
                 }
             }
-            // A walk visits every marker, the way a phase does (on past a hit, now and then
-            // back a little), and gives what a search from each point gives.
-            for (std::string_view marker : markers) {
-                BrainScan::Walk walk(text, marker);
-                for (int from = static_cast<int>(random() % 8) - 1, step = 0; from <= length && step < 200; ++step) {
-                    std::string::size_type want = text.find(marker, from < 0 ? 0 : from);
-                    int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
-                    ASSERT_EQ(walk.Next(from), expected)
-                        << "text '" << text << "' marker " << marker << " walked to " << from;
-                    int next = expected < 0 ? from + 64 : expected + static_cast<int>(random() % 5);
-                    from = random() % 8 == 0 ? from - static_cast<int>(random() % 300) : next;
-                }
-            }
+            for (std::string_view marker : markers)
+                ExpectHeadsAsSearched(text, marker, static_cast<int>(random() % 6));
             for (int from = -1; from <= length; from += 1 + from / 16) {
                 std::string::size_type want = text.find('\n', from < 0 ? 0 : from);
                 int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
@@ -107,17 +144,12 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
     }
 }
 
-// A run of '<' holds an end marker at every position, so a walk's stretch fills up entirely.
-TEST(VURL_SCAN_SUITE, WalkThroughAMarkerAtEveryPosition)
+// A run of '<' holds an end marker at every position, so a stretch of the walk fills up.
+TEST(VURL_SCAN_SUITE, HeadsInARunOfMarkers)
 {
-    const std::string text(9000, '<');
-    BrainScan::Walk walk(text, BrainScan::kEnd);
-    int visited = 0;
-    for (int at = walk.Next(0); at >= 0; at = walk.Next(at + 1)) {
-        ASSERT_EQ(at, visited);
-        ++visited;
-    }
-    EXPECT_EQ(visited, 9000 - 2);
+    const std::string text = std::string(9000, '<') + "\n<<< x\n";
+    for (int stopAt = 0; stopAt < 4; ++stopAt)
+        ExpectHeadsAsSearched(text, BrainScan::kEnd, stopAt);
 }
 
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)
