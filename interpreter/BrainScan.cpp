@@ -44,7 +44,8 @@ int CollectPlain(const char* data, int size, Marker m, int from, int to, int* ou
 // The vector scans test each position's first and last characters: most markers end in '>',
 // which ordinary text seldom holds, so nearly every position that passes is a marker, and
 // its middle character settles which one. A round takes 64 positions; its loads reach two
-// characters past them, so the text's last positions are left to the plain loops.
+// characters past them, so the text's last positions are taken by one more round that
+// overlaps the one before, and only a text shorter than a round is left to the plain loops.
 
 // The first marker among the positions of a round whose first and last characters matched.
 int FirstOfCandidates(const char* data, std::uint64_t candidates, int base, char middle)
@@ -86,6 +87,20 @@ __attribute__((always_inline)) inline std::uint64_t Candidates64Sse2(const char*
         | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 48, first, last))) << 48;
 }
 
+// The text's last positions, up to end (at most size - 2, as a marker takes three
+// characters), are taken in one last round that ends there and overlaps the rounds before:
+// it starts here, and its positions before p, taken already, are masked off. Gives -1 when
+// the text is too short for a round.
+int LastRoundStart(int end)
+{
+    return end >= 64 ? end - 64 : -1;
+}
+
+std::uint64_t FromPosition(int p, int roundStart)
+{
+    return ~std::uint64_t { 0 } << (p - roundStart);
+}
+
 // SSE2 is part of every x86-64 processor.
 int FindSse2(const char* data, int size, Marker m, int from)
 {
@@ -100,7 +115,10 @@ int FindSse2(const char* data, int size, Marker m, int from)
         if (at >= 0)
             return at;
     }
-    return FindPlain(data, size, m, p);
+    int q = LastRoundStart(size - 2);
+    if (q < 0 || p >= size - 2)
+        return FindPlain(data, size, m, p);
+    return FirstOfCandidates(data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle);
 }
 
 int CollectSse2(const char* data, int size, Marker m, int from, int to, int* out)
@@ -111,7 +129,11 @@ int CollectSse2(const char* data, int size, Marker m, int from, int to, int* out
     int p = from;
     for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
         count = AppendCandidates(data, Candidates64Sse2(data, p, first, last), p, m.middle, out, count);
-    return count + CollectPlain(data, size, m, p, to, out + count);
+    int end = to < size - 2 ? to : size - 2;
+    int q = LastRoundStart(end);
+    if (q < 0 || p >= end)
+        return count + CollectPlain(data, size, m, p, to, out + count);
+    return AppendCandidates(data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
 }
 
 #ifndef VURL_SCAN_NO_AVX2
@@ -139,27 +161,41 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t Candidates64
     return Mask64(Hits32(data, p, first, last), Hits32(data, p + 32, first, last));
 }
 
+// Two rounds at a time, passed over at one test when neither holds a candidate: a branch
+// there costs less than handling every round's empty mask.
 __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker m, int from)
 {
     const __m256i first = _mm256_set1_epi8(m.first);
     const __m256i last = _mm256_set1_epi8(m.last);
     int p = from;
-    for (; p + 64 + 2 <= size; p += 64) {
-        std::uint64_t candidates = Candidates64Avx2(data, p, first, last);
-        if (candidates == 0)
+    int at = -1;
+    for (; p + 128 + 2 <= size; p += 128) {
+        __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
+        __m256i h2 = Hits32(data, p + 64, first, last), h3 = Hits32(data, p + 96, first, last);
+        __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
+        if (_mm256_testz_si256(any, any))
             continue;
-        int at = FirstOfCandidates(data, candidates, p, m.middle);
-        if (at >= 0) {
-            _mm256_zeroupper();
-            return at;
+        at = FirstOfCandidates(data, Mask64(h0, h1), p, m.middle);
+        if (at < 0)
+            at = FirstOfCandidates(data, Mask64(h2, h3), p + 64, m.middle);
+        if (at >= 0)
+            break;
+    }
+    if (at < 0 && p < size - 2) {
+        int q = LastRoundStart(size - 2);
+        if (q < 0)
+            at = FindPlain(data, size, m, p);
+        else {
+            for (; p + 64 + 2 <= size && at < 0; p += 64)
+                at = FirstOfCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle);
+            if (at < 0 && p < size - 2)
+                at = FirstOfCandidates(data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
         }
     }
     _mm256_zeroupper();
-    return FindPlain(data, size, m, p);
+    return at;
 }
 
-// Two rounds at a time, passed over at one test when neither holds a candidate: a branch
-// there costs less than handling every round's empty mask.
 __attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
 {
     const __m256i first = _mm256_set1_epi8(m.first);
@@ -177,6 +213,12 @@ __attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Mark
     }
     for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
         count = AppendCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle, out, count);
+    int end = to < size - 2 ? to : size - 2;
+    int q = LastRoundStart(end);
+    if (q >= 0 && p < end) {
+        count = AppendCandidates(data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
+        p = end;
+    }
     _mm256_zeroupper();
     return count + CollectPlain(data, size, m, p, to, out + count);
 }

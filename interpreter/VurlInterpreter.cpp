@@ -113,7 +113,7 @@ public:
     }
 
     // The stimulus, folded, is the whole line.
-    bool Equals(std::string_view stimulus) const
+    __attribute__((noinline)) bool Equals(std::string_view stimulus) const
     {
         if (stimulus.size() != size)
             return false;
@@ -135,7 +135,7 @@ public:
 
     // The stimulus, folded, occurs somewhere in the line. An empty stimulus occurs nowhere,
     // as z_pos finds no empty string.
-    bool Contains(std::string_view stimulus) const
+    __attribute__((noinline)) bool Contains(std::string_view stimulus) const
     {
         if (stimulus.empty() || stimulus.size() > size)
             return false;
