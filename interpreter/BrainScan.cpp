@@ -295,6 +295,27 @@ int Find(std::string_view text, std::string_view marker, int from)
     return FindMarker(text.data(), size, { marker[0], marker[1], marker[2] }, from);
 }
 
+int Count(std::string_view text, std::string_view marker, int from, int to)
+{
+    int size = static_cast<int>(text.size());
+    if (to > size)
+        to = size;
+    if (from < 0 || from >= to || marker.empty())
+        return 0;
+    int count = 0;
+    if (marker.size() != 3) {
+        for (int at = FindOther(text, marker, from); at >= 0 && at < to; at = FindOther(text, marker, at + 1))
+            ++count;
+        return count;
+    }
+    const Marker characters { marker[0], marker[1], marker[2] };
+    constexpr int kStretch = 4096;
+    int found[kStretch];
+    for (int p = from; p < to; p += kStretch)
+        count += CollectMarkers(text.data(), size, characters, p, to - p > kStretch ? p + kStretch : to, found);
+    return count;
+}
+
 namespace detail {
 
 int Collect(const char* data, int size, Marker marker, int from, int to, int* out)

@@ -35,6 +35,10 @@ constexpr int kValueOffset = 4;
 // characters is the fast case); an empty marker is never found. Reads only text.
 int Find(std::string_view text, std::string_view marker, int from);
 
+// The number of occurrences of marker that start in [from, to) of text (to past the text's
+// end counts as its end); 0 when from lies outside the text or from >= to.
+int Count(std::string_view text, std::string_view marker, int from, int to);
+
 // The three characters of a marker.
 struct Marker {
     char first;

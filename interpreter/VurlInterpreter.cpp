@@ -229,11 +229,7 @@ int ElseBlock(std::string_view brain, bool question)
 int CountResponses(std::string_view brain, int blockStart)
 {
     int end = BrainScan::Find(brain, BrainScan::kEnd, blockStart);
-    int count = 0;
-    for (int at = BrainScan::Find(brain, BrainScan::kResponse, blockStart); at >= 0 && at < end;
-         at = BrainScan::Find(brain, BrainScan::kResponse, at + 3))
-        ++count;
-    return count;
+    return end < 0 ? 0 : BrainScan::Count(brain, BrainScan::kResponse, blockStart, end);
 }
 
 // r>> response                  the text after the counted "r>>" numbered index (from 0, in

@@ -135,6 +135,19 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
             }
             for (std::string_view marker : markers)
                 ExpectHeadsAsSearched(text, marker, static_cast<int>(random() % 6));
+            // Counts over stretches that start and end anywhere, past the text's end too.
+            for (std::string_view marker : markers) {
+                for (int round = 0; round < 8; ++round) {
+                    int from = static_cast<int>(random() % (length + 2)) - 1;
+                    int to = from + static_cast<int>(random() % (length + 70));
+                    int expected = 0;
+                    for (std::string::size_type at = text.find(marker, from < 0 ? 0 : from);
+                         from >= 0 && at != std::string::npos && static_cast<int>(at) < to; at = text.find(marker, at + 1))
+                        ++expected;
+                    ASSERT_EQ(BrainScan::Count(text, marker, from, to), expected)
+                        << "text '" << text << "' marker " << marker << " in [" << from << ", " << to << ")";
+                }
+            }
             for (int from = -1; from <= length; from += 1 + from / 16) {
                 std::string::size_type want = text.find('\n', from < 0 ? 0 : from);
                 int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
