@@ -157,6 +157,24 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
     }
 }
 
+// The places where the next head is, or is not, the one after a visited head.
+TEST(VURL_SCAN_SUITE, HeadsWhereTheSearchGoesOnFromALineEnd)
+{
+    const char* texts[] = {
+        "s>> a\ns>> b\n", // one per line
+        "s>>\ns>> b\ns>> c\n", // a line feed as the separator: the next line is the value
+        "s>> a s>> b\ns>> c\n", // a marker inside a stimulus
+        "r>> x s>> a\n  s>> b\n", // heads inside lines and after blanks
+        "s>> a\ns>>", // a head that ends the text
+        "s>> a\ns>>\n", // a head whose separator ends the text
+        "s>>s>>s>> a\ns>> b\n", // heads overlapping the separator
+    };
+    for (const char* text : texts) {
+        for (int askEvery = 0; askEvery < 3; ++askEvery)
+            ExpectHeadsAsSearched(text, BrainScan::kExact, askEvery);
+    }
+}
+
 // A run of '<' holds an end marker at every position, so a stretch of the walk fills up.
 TEST(VURL_SCAN_SUITE, HeadsInARunOfMarkers)
 {
