@@ -112,7 +112,8 @@ public:
         return IsBlank(first) || IsBlank(second) || HasPair(Fold(first), Fold(second));
     }
 
-    // The stimulus, folded, is the whole line.
+    // The stimulus, folded, is the whole line. Equals and Contains stay out of line: each
+    // head's visit inlines only the one-character test above, which turns most away.
     __attribute__((noinline)) bool Equals(std::string_view stimulus) const
     {
         if (stimulus.size() != size)
