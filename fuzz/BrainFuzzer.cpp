@@ -356,15 +356,18 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
         }
         int expected = Find(text, marker, 0);
         BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
-            Expect(head.At() == expected, "BrainScan::FirstHead", marker + " visited " + std::to_string(head.At()));
+            Expect(head.At() == expected, "BrainScan::FirstHead",
+                marker + " visited " + std::to_string(head.At()));
             int lineEnd = expected < 0 ? -1 : Find(text, "\n", expected + 4);
             seed = seed * 1103515245u + 12345u;
             if (seed >> 31)
-                Expect(head.LineEnd() == lineEnd, "BrainScan::Head", marker + " line end at " + std::to_string(head.At()));
+                Expect(head.LineEnd() == lineEnd, "BrainScan::Head",
+                    marker + " line end at " + std::to_string(head.At()));
             expected = lineEnd < 0 ? -2 : Find(text, marker, lineEnd);
             return false;
         });
-        Expect(expected < 0, "BrainScan::FirstHead", marker + " missed the head at " + std::to_string(expected));
+        Expect(
+            expected < 0, "BrainScan::FirstHead", marker + " missed the head at " + std::to_string(expected));
     }
     // The next line feed of every position, from one pass backwards.
     std::vector<int> nextLineFeed(text.size() + 1, -1);

@@ -147,7 +147,8 @@ void BrainAnalysis::ReadHeads()
         BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
             int lineEnd = head.LineEnd();
             bool ended = lineEnd >= 0;
-            heads.push_back({ head.At(), std::string(marker), ended, head.ValueStart(), ended ? lineEnd : head.ValueStart() });
+            heads.push_back({ head.At(), std::string(marker), ended, head.ValueStart(),
+                ended ? lineEnd : head.ValueStart() });
             return false;
         });
     }

@@ -133,7 +133,8 @@ int CollectSse2(const char* data, int size, Marker m, int from, int to, int* out
     int q = LastRoundStart(end);
     if (q < 0 || p >= end)
         return count + CollectPlain(data, size, m, p, to, out + count);
-    return AppendCandidates(data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
+    return AppendCandidates(
+        data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
 }
 
 #ifndef VURL_SCAN_NO_AVX2
@@ -189,7 +190,8 @@ __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker 
             for (; p + 64 + 2 <= size && at < 0; p += 64)
                 at = FirstOfCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle);
             if (at < 0 && p < size - 2)
-                at = FirstOfCandidates(data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
+                at = FirstOfCandidates(
+                    data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
         }
     }
     _mm256_zeroupper();
@@ -216,7 +218,8 @@ __attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Mark
     int end = to < size - 2 ? to : size - 2;
     int q = LastRoundStart(end);
     if (q >= 0 && p < end) {
-        count = AppendCandidates(data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
+        count = AppendCandidates(
+            data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
         p = end;
     }
     _mm256_zeroupper();
@@ -312,7 +315,8 @@ int Count(std::string_view text, std::string_view marker, int from, int to)
     constexpr int kStretch = 4096;
     int found[kStretch];
     for (int p = from; p < to; p += kStretch)
-        count += CollectMarkers(text.data(), size, characters, p, to - p > kStretch ? p + kStretch : to, found);
+        count
+            += CollectMarkers(text.data(), size, characters, p, to - p > kStretch ? p + kStretch : to, found);
     return count;
 }
 

@@ -72,9 +72,11 @@ inline int FindLineFeed(std::string_view text, int from)
         const __m128i lineFeed = _mm_set1_epi8('\n');
         auto ends = [&](int p) {
             __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed))));
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed))));
         };
-        std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
+        std::uint64_t mask
+            = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
         if (mask != 0)
             return from + __builtin_ctzll(mask);
         from += 64;
@@ -133,8 +135,7 @@ private:
 // so that a head costs little more than its own test: the search for the next one is not
 // started afresh (and mispredicted) at each, and a head that visit turns away without its
 // line end is not searched for it either when the next head starts a later line.
-template <class Visit>
-int FirstHead(std::string_view text, std::string_view marker, Visit visit)
+template <class Visit> int FirstHead(std::string_view text, std::string_view marker, Visit visit)
 {
     const int size = static_cast<int>(text.size());
     if (marker.size() != 3) {

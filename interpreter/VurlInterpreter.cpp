@@ -101,10 +101,7 @@ public:
 
     // False when no stimulus whose first character is c can equal the line; a blank c says
     // nothing, as the stimulus is trimmed.
-    bool MayStartWith(char c) const
-    {
-        return IsBlank(c) || (size > 0 && Fold(c) == text[0]);
-    }
+    bool MayStartWith(char c) const { return IsBlank(c) || (size > 0 && Fold(c) == text[0]); }
 
     // False when no stimulus that starts with first and second can occur in the line.
     bool MayHoldStart(char first, char second) const
@@ -210,8 +207,8 @@ int ExactBlock(std::string_view brain, const FoldedLine& line)
 // Tries every partial head of the line's kind in file order, as ExactBlock does.
 int PartialBlock(std::string_view brain, const FoldedLine& line, bool question)
 {
-    return BrainScan::FirstHead(brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial,
-        [&](BrainScan::Head& head) {
+    return BrainScan::FirstHead(
+        brain, question ? BrainScan::kPartialQuestion : BrainScan::kPartial, [&](BrainScan::Head& head) {
             if (!line.MayHoldStart(head.ValueCharacter(0), head.ValueCharacter(1)))
                 return false;
             return head.LineEnd() >= 0 && line.Contains(Stimulus(brain, head.ValueStart(), head.LineEnd()));

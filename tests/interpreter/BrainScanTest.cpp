@@ -69,7 +69,8 @@ std::vector<Visited> HeadsBySearching(const std::string& text, std::string_view 
         if (at == std::string::npos)
             break;
         std::string::size_type lineEnd = text.find('\n', at + BrainScan::kValueOffset);
-        heads.push_back({ static_cast<int>(at), lineEnd == std::string::npos ? -1 : static_cast<int>(lineEnd) });
+        heads.push_back(
+            { static_cast<int>(at), lineEnd == std::string::npos ? -1 : static_cast<int>(lineEnd) });
         if (lineEnd == std::string::npos)
             break;
         from = lineEnd;
@@ -88,7 +89,8 @@ void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, int
         if (askEvery > 0 && visited.size() % askEvery == 0)
             visited.push_back({ head.At(), head.LineEnd() });
         else
-            visited.push_back({ head.At(), expected.size() > visited.size() ? expected[visited.size()].lineEnd : -2 });
+            visited.push_back(
+                { head.At(), expected.size() > visited.size() ? expected[visited.size()].lineEnd : -2 });
         return false;
     });
     ASSERT_EQ(result, -1);
@@ -97,7 +99,8 @@ void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, int
     for (std::size_t stop = 0; stop < expected.size(); stop += 1 + stop / 3) {
         std::size_t count = 0;
         int lineEnd = BrainScan::FirstHead(text, marker, [&](BrainScan::Head&) { return count++ == stop; });
-        ASSERT_EQ(lineEnd, expected[stop].lineEnd) << "text '" << text << "' marker " << marker << " stopped at " << stop;
+        ASSERT_EQ(lineEnd, expected[stop].lineEnd)
+            << "text '" << text << "' marker " << marker << " stopped at " << stop;
     }
 }
 
@@ -142,7 +145,8 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                     int to = from + static_cast<int>(random() % (length + 70));
                     int expected = 0;
                     for (std::string::size_type at = text.find(marker, from < 0 ? 0 : from);
-                         from >= 0 && at != std::string::npos && static_cast<int>(at) < to; at = text.find(marker, at + 1))
+                         from >= 0 && at != std::string::npos && static_cast<int>(at) < to;
+                         at = text.find(marker, at + 1))
                         ++expected;
                     ASSERT_EQ(BrainScan::Count(text, marker, from, to), expected)
                         << "text '" << text << "' marker " << marker << " in [" << from << ", " << to << ")";
