@@ -177,6 +177,9 @@ TEST(VURL_SCAN_SUITE, HeadsWhereTheSearchGoesOnFromALineEnd)
         for (int askEvery = 0; askEvery < 3; ++askEvery)
             ExpectHeadsAsSearched(text, BrainScan::kExact, askEvery);
     }
+    // A marker of another length takes the plain searches, to the same effect.
+    for (int askEvery = 0; askEvery < 3; ++askEvery)
+        ExpectHeadsAsSearched("a <sys> b <sys>\n<sys> c\n<sys>", "<sys>", askEvery);
 }
 
 // A run of '<' holds an end marker at every position, so a stretch of the walk fills up.
