@@ -170,7 +170,7 @@ __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker 
     const __m256i last = _mm256_set1_epi8(m.last);
     int p = from;
     int at = -1;
-    for (; p + 128 + 2 <= size; p += 128) {
+    for (; at < 0 && p + 128 + 2 <= size; p += 128) {
         __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
         __m256i h2 = Hits32(data, p + 64, first, last), h3 = Hits32(data, p + 96, first, last);
         __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
@@ -179,20 +179,14 @@ __attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker 
         at = FirstOfCandidates(data, Mask64(h0, h1), p, m.middle);
         if (at < 0)
             at = FirstOfCandidates(data, Mask64(h2, h3), p + 64, m.middle);
-        if (at >= 0)
-            break;
     }
+    for (; at < 0 && p + 64 + 2 <= size; p += 64)
+        at = FirstOfCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle);
     if (at < 0 && p < size - 2) {
         int q = LastRoundStart(size - 2);
-        if (q < 0)
-            at = FindPlain(data, size, m, p);
-        else {
-            for (; p + 64 + 2 <= size && at < 0; p += 64)
-                at = FirstOfCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle);
-            if (at < 0 && p < size - 2)
-                at = FirstOfCandidates(
-                    data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
-        }
+        at = q < 0 ? FindPlain(data, size, m, p)
+                   : FirstOfCandidates(
+                       data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
     }
     _mm256_zeroupper();
     return at;
