@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#if defined(__SSE2__)
+// VURL_SCAN_PLAIN leaves the vector search out here too, as in BrainScan.cpp.
+#if defined(__SSE2__) && !defined(VURL_SCAN_PLAIN)
+#define VURL_SCAN_INLINE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -65,7 +67,7 @@ inline int FindLineFeed(std::string_view text, int from)
     if (from < 0 || from >= size)
         return -1;
     const char* data = text.data();
-#if defined(__SSE2__)
+#if VURL_SCAN_INLINE_SSE2
     // Most lines of a brain are short: one look at the next 64 characters, inline and with
     // no branch per 16, finds their end.
     if (from + 64 <= size) {
