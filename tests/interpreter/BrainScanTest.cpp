@@ -104,8 +104,9 @@ void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, int
     }
 }
 
-// The vector scans take the text in rounds and leave its last positions to a plain loop, so
-// every length and every start near a round's edge must give what a plain search gives.
+// The vector scans take the text in rounds and its last positions in one round that overlaps
+// the one before, so every length and every start near a round's edge must give what a plain
+// search gives.
 TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
 {
     const std::string_view markers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
@@ -186,8 +187,8 @@ TEST(VURL_SCAN_SUITE, HeadsWhereTheSearchGoesOnFromALineEnd)
 TEST(VURL_SCAN_SUITE, HeadsInARunOfMarkers)
 {
     const std::string text = std::string(9000, '<') + "\n<<< x\n";
-    for (int stopAt = 0; stopAt < 4; ++stopAt)
-        ExpectHeadsAsSearched(text, BrainScan::kEnd, stopAt);
+    for (int askEvery = 0; askEvery < 4; ++askEvery)
+        ExpectHeadsAsSearched(text, BrainScan::kEnd, askEvery);
 }
 
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)
