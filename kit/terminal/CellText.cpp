@@ -120,6 +120,11 @@ std::string FitCells(const std::string& text, int skip, int cells)
     return shown;
 }
 
+std::string ShowableText(const std::string& text)
+{
+    return FitCells(text, 0, CellsOf(text));
+}
+
 std::size_t BytesWithin(const std::string& text, int cells)
 {
     int at = 0;

@@ -33,6 +33,9 @@ int CellsOf(const std::string& text);
 // dropped. It takes exactly min(cells, CellsOf(text) - skip) cells.
 std::string FitCells(const std::string& text, int skip, int cells);
 
+// All of `text` as FitCells shows it, for writing outside curses (the normal screen).
+std::string ShowableText(const std::string& text);
+
 // The length in bytes of the longest start of `text` that fits in `cells` cells, never
 // cutting a character or leaving its combining marks behind.
 std::size_t BytesWithin(const std::string& text, int cells);

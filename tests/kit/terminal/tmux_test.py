@@ -210,6 +210,26 @@ def case_conversation(vurl):
         term.close()
 
 
+def case_farewell(vurl):
+    # An answer that quits is left on the normal screen, as the line mode prints it; a quit
+    # by a key after an answer that was on the screen leaves nothing behind.
+    for name, line, shown in (("farewell", "bye", "Computer: Goodbye from the fixture."), ("ctrl-q", "hello", None)):
+        term = Terminal(vurl, [STEADY], utf8=True)
+        try:
+            term.wait_for(r"Vurl - Steady")
+            term.type(line)
+            term.keys("Enter")
+            if shown is None:
+                term.wait_for(r"Computer: +Hello from the fixture\.")
+                term.keys("C-q")
+            expect_clean_exit(term)
+            screen = term.wait_for(r"User:|Vurl - Steady", gone=True)
+            lines = [text for text in screen.split("\n") if text.strip()]
+            expect(lines == ([shown] if shown else []), "%s: the normal screen holds %r" % (name, lines), term)
+        finally:
+            term.close()
+
+
 def case_no_brain_warning(vurl):
     term = Terminal(vurl, [])
     try:
@@ -711,6 +731,7 @@ def case_long_box(vurl):
 
 CASES = {
     "conversation": case_conversation,
+    "farewell": case_farewell,
     "no-brain-warning": case_no_brain_warning,
     "load-brain-through-panel": case_load_brain_through_panel,
     "about-box": case_about_box,
