@@ -93,6 +93,9 @@ void RestoreSignals()
         std::signal(SIGTSTP, SIG_DFL);
 }
 
+// How often a paste that is still coming is drawn.
+constexpr std::chrono::milliseconds kPasteFrameGap { 250 };
+
 // The longest the first frame waits for the window to take the terminal's size.
 constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
 
@@ -174,6 +177,7 @@ private:
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
     std::uint64_t answerAtLastKey_ = 0; // AnswerSerial() when the last key was handled
+    bool lineCut_ = false; // a typed or pasted line was cut at kLongestLine: said on the bottom row
     int32 lastWindow_ = 0; // the main window last drawn
     int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
@@ -183,6 +187,7 @@ private:
     bool drawn_ = false; // the first frame is out
     bool settled_ = false; // the kit had nothing outstanding when the snapshot was taken
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastFrame_ {};
 };
 
 bool TerminalDisplay::Session::TakeSnapshot()
@@ -381,19 +386,30 @@ bool TerminalDisplay::Session::ServeKeysAndDraw()
     // Keys wait for the first frame: reading them would have curses draw a blank one.
     for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
         HandleKey(std::move(key));
+        if (screen_.TakePasteCut() | window_.TakeCut())
+            lineCut_ = true;
         // A key may have changed what the next one acts on (an answered alert, say).
         if (!TakeSnapshot())
             return false;
     }
-    if (ReadyToDraw()) {
+    // The end of a paste that was cut may have been all dropped, no key left to hand on.
+    if (screen_.TakePasteCut())
+        lineCut_ = true;
+    // A paste still coming is drawn now and then, not after every piece of it: a frame
+    // measures the whole field, and a long paste comes in thousands of pieces.
+    const auto now = std::chrono::steady_clock::now();
+    if (ReadyToDraw() && (!screen_.Pasting() || now - lastFrame_ > kPasteFrameGap)) {
         Draw();
         drawn_ = true;
+        lastFrame_ = now;
     }
     return true;
 }
 
 int TerminalDisplay::Session::WaitLimit() const
 {
+    if (screen_.Pasting())
+        return int(kPasteFrameGap.count()); // a paste that stalls is still drawn
     if (drawn_)
         return -1;
     const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
@@ -431,6 +447,8 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
 {
     using Kind = TerminalKey::Kind;
     answerAtLastKey_ = AnswerSerial();
+    if (!key.pasted && key.kind != Kind::Resize)
+        lineCut_ = false; // the report of a cut stays until a key of the person's own
     if (key.kind == Kind::Resize) {
         // Curses has already taken the new size (resizeterm queues this key itself).
         screen_.ReadSize();
@@ -459,7 +477,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
     // A paste arrives as a burst of typed keys: inserted and sent to the kit as one edit, it
     // costs one pass over the field's text instead of one per key.
     if (key.kind == Kind::Text && window_.TakesText(*window)) {
-        for (TerminalKey next; screen_.ReadKey(next);) {
+        for (TerminalKey next; key.text.size() <= kLongestLine && screen_.ReadKey(next);) {
             if (next.kind != Kind::Text) {
                 screen_.UnreadKey(next);
                 break;
@@ -478,6 +496,12 @@ void TerminalDisplay::Session::Draw()
         window_.Draw(screen_, *window);
         if (window_.MenuOpen() && now_.alerts.empty() && !now_.panel)
             window_.DrawMenu(screen_, *window);
+    }
+    if (lineCut_) {
+        const int row = screen_.Rows() - 1;
+        const std::string notice = " A line longer than 1 MiB is cut there; the rest of it is dropped ";
+        screen_.Fill(row, 0, screen_.Columns(), screen_.LookOf(TerminalScreen::Look::Notice));
+        screen_.Put(row, 0, notice, screen_.Columns(), screen_.LookOf(TerminalScreen::Look::Notice));
     }
     if (now_.panel)
         panel_.Draw(screen_);

@@ -58,6 +58,10 @@ public:
     bool ReadKey(TerminalKey& key);
     // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
     void UnreadKey(const TerminalKey& key);
+    // Whether a bracketed paste has started and not ended yet.
+    bool Pasting() const { return pasting_; }
+    // Whether a pasted line was cut at kLongestLine since the last call.
+    bool TakePasteCut();
 
     attr_t LookOf(Look look) const;
 
@@ -92,8 +96,22 @@ private:
     // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
     // has come, after waiting a moment when `wait` is true.
     int ReadCode(bool wait);
+    // Inside a paste, once curses holds no more bytes: a byte read straight from the
+    // terminal, many at a time (curses reads one per call, too slow for a long paste).
+    int ReadDirect(bool wait);
+    // The paste has ended: what was read past it is read as keys.
+    void EndPaste();
     // One key from one character or function key, before Alt and a letter are put together.
     bool ReadCharacter(TerminalKey& key);
+    // After an Escape: reads the rest of an escape sequence and gives the key it is, or None
+    // for one nothing here takes (mouse reports, focus, unknown keys), so none types text;
+    // false when the Escape stands alone (or starts Alt and a key).
+    bool ReadSequence(TerminalKey& key);
+    // Inside a bracketed paste: the next run of pasted text, or the Enter a line break is,
+    // as far as the bytes have come; false when none are waiting.
+    bool ReadPaste(TerminalKey& key);
+    // Bracketed paste on, once curses has the terminal; off before it gives it back.
+    void SetPasteMode(bool on);
 
     // Text written apart from curses (see Put), as curses holds blanks in its place.
     struct Overlay {
@@ -109,6 +127,15 @@ private:
     std::vector<int> overlaidRows_; // the rows last frame's overlays took
     std::deque<TerminalKey> unread_;
     std::deque<int> unreadCodes_;
+    int pasteStart_ = 0, pasteEnd_ = 0; // the key codes curses gives the paste's marks, if it knows them
+    bool pasting_ = false; // between a paste's start and end marks
+    bool cursesDrained_ = false; // inside a paste, curses has given all it had
+    std::string raw_; // read straight from the terminal inside a paste
+    std::size_t rawAt_ = 0;
+    bool pasteMode_ = false; // the terminal has been asked for bracketed paste
+    bool pasteCut_ = false;
+    bool lastWasReturn_ = false; // the pasted CR of a CR LF pair
+    std::size_t pastedLine_ = 0; // bytes of the current pasted line taken
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "CellGeometry.h"
 #include "CellText.h"
@@ -49,10 +50,18 @@ void TerminalWindow::OpenMenu(const WindowState& window, int menu)
 
 void TerminalWindow::Key(const WindowState& window, const TerminalKey& key)
 {
-    if (menuOpen_)
+    // Escape and then F is Alt+F at a person's pace, as Escape is Meta in a shell's editing.
+    const bool afterEscape = std::exchange(afterEscape_, false);
+    if (!menuOpen_ && afterEscape && !key.pasted && key.kind == Kind::Text && (key.text == "f" || key.text == "F")) {
+        OpenMenu(window, 0);
+        return;
+    }
+    if (menuOpen_) {
         MenuKey(window, key);
-    else
+    } else {
+        afterEscape_ = key.kind == Kind::Escape;
         WindowKey(window, key);
+    }
 }
 
 bool TerminalWindow::TakesText(const WindowState& window) const
@@ -175,6 +184,18 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
     if (focused->kind != ViewKind::TextControl || !focused->enabled)
         return;
     FieldEdit& edit = EditOf(window, *focused);
+    if (key.kind == Kind::Text && edit.editor.Text().size() + key.text.size() > kLongestLine) {
+        // Cut where the field is full, between two characters, and the rest dropped.
+        TerminalKey kept = key;
+        std::size_t room = kLongestLine - std::min(kLongestLine, edit.editor.Text().size());
+        while (room > 0 && room < kept.text.size() && (static_cast<unsigned char>(kept.text[room]) & 0xC0) == 0x80)
+            --room;
+        kept.text.resize(room);
+        cut_ = true;
+        if (!kept.text.empty() && TerminalScreen::EditKey(edit.editor, kept))
+            edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
+        return;
+    }
     if (TerminalScreen::EditKey(edit.editor, key))
         edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
 }

@@ -86,13 +86,14 @@ class Terminal:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
-    def paste(self, text):
-        """Pastes `text` as a terminal does: one burst of input."""
+    def paste(self, text, bracketed=False):
+        """Pastes `text` as a terminal does: one burst of input, with bracketed=True between
+        the marks of a bracketed paste (which vurl asks the terminal for)."""
         buffer = os.path.join(self.work, "paste")
         with open(buffer, "w") as f:
             f.write(text)
         self.tmux("load-buffer", buffer)
-        self.tmux("paste-buffer")
+        self.tmux("paste-buffer", *(["-p"] if bracketed else []))
 
     def resize(self, columns, rows):
         self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
@@ -521,6 +522,64 @@ def case_long_paste(vurl):
         term.close()
 
 
+def case_unknown_sequences(vurl):
+    # Escape sequences curses does not know never type text: those that are keys act as the
+    # keys (Home as ESC [ 1 ~ under xterm-256color in tmux, a CSI-u Ctrl+A), the rest (mouse
+    # reports, focus events, a colour report) are dropped whole.
+    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("ab")
+        term.keys("-H", "1b", "5b", "31", "7e")  # Home
+        term.type("<")
+        term.keys("-H", "1b", "5b", "34", "7e")  # End
+        term.type(">")
+        for sequence in ("1b 5b 3c 30 3b 31 30 3b 35 4d", "1b 5b 4d 20 21 21", "1b 5b 49", "1b 5b 4f",
+                         "1b 5d 31 31 3b 72 67 62 3a 30 2f 30 2f 30 07", "1b 5b 33 7e", "1b 5b 39 39 3b 32 75"):
+            term.keys("-H", *sequence.split())
+        term.type("!")
+        term.wait_for(r"User: +<ab>c! +[│x]")  # xterm-256color draws lines by ACS, which tmux captures as letters
+        term.keys("-H", "1b", "5b", "39", "37", "3b", "35", "75")  # CSI-u Ctrl+A: About
+        term.wait_for(r"Vurl Version")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        # Escape, then F at a person's pace, opens the menu as Alt+F does.
+        term.keys("Escape")
+        time.sleep(0.5)
+        term.type("f")
+        term.wait_for(r"Load Brain +Ctrl\+L")
+        term.keys("Escape")
+        term.wait_for(r"Load Brain", gone=True)
+        term.wait_for(r"User: +<ab>c! +[│x]")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_bracketed_paste(vurl):
+    # A bracketed paste is one edit; its line breaks end lines as Enter does, and a line
+    # longer than 1 MiB is cut there, said on the bottom row, the rest of it dropped.
+    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.paste("hello\nrepeat\n", bracketed=True)
+        term.wait_for(r"Computer: +Same again\.")
+        term.paste("no\x1b[31mcolour\ttab", bracketed=True)
+        term.wait_for(r"User: +no\[31mcolour tab +[│x]")
+        term.keys("C-u")
+        term.paste("START" + "x" * (1 << 20) + "DROPPED\nrepeat\n", bracketed=True)
+        term.wait_for(r"Computer: +Same again\.")
+        screen = term.wait_for(r"A line longer than 1 MiB is cut there; the rest of it is dropped")
+        expect("DROPPED" not in screen, "the cut part was typed", term)
+        term.type("z")
+        term.wait_for(r"1 MiB is cut", gone=True)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_monochrome(vurl):
     # A terminal without colours still shows every part, told apart by the markers.
     term = Terminal(vurl, [JUNIPER], term="vt100")
@@ -830,6 +889,8 @@ CASES = {
     "about-box": case_about_box,
     "quit-keys": case_quit_keys,
     "resize": case_resize,
+    "unknown-sequences": case_unknown_sequences,
+    "bracketed-paste": case_bracketed_paste,
     "monochrome": case_monochrome,
     "wide-text": case_wide_text,
     "joined-emoji": case_joined_emoji,
