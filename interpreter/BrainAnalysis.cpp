@@ -46,15 +46,7 @@ std::string Folded(const std::string& s)
 // The part of [first, end) that trimming keeps, by the library's blank test.
 void Trimmed(const std::string& text, int& first, int& end)
 {
-    while (first < end && z_isBlank(text[first]))
-        ++first;
-    while (end > first && z_isBlank(text[end - 1]))
-        --end;
-}
-
-bool IsHigh(char c)
-{
-    return static_cast<unsigned char>(c) >= 128;
+    z_trimRange(text.data(), first, end);
 }
 
 // A value for a message: quoted, control characters escaped, long ones shortened.
@@ -356,9 +348,9 @@ void BrainAnalysis::CheckHeader()
             why = ": it is empty";
         else if (value.back() == '\r')
             why = ": it ends in a carriage return (CRLF line endings); save the file with LF line endings";
-        else if (z_isBlank(value.back()))
+        else if (z_blankBefore(value.data(), 0, static_cast<int>(value.size())) > 0)
             why = ": it ends in a blank";
-        else if (z_isBlank(value.front()))
+        else if (z_blankAt(value.data(), 0, static_cast<int>(value.size())) > 0)
             why = ": it starts with a blank";
         else
             why = ": only \"5\" and \"5.1\" are";
@@ -398,15 +390,6 @@ void BrainAnalysis::CheckStimuli()
         int first = head.valueStart;
         int end = head.valueEnd;
         Trimmed(text, first, end);
-        for (int k = head.valueStart; k < head.valueEnd; ++k) {
-            if ((k < first || k >= end) && IsHigh(text[k])) {
-                Add(k, Severity::Warning,
-                    std::string("the stimulus ") + (k < first ? "starts" : "ends")
-                        + " with a byte from 128 to 255, which trimming removes: it is read as "
-                        + Quoted(text.substr(first, end - first)));
-                break;
-            }
-        }
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
             Add(head.at, Severity::Note,
                 "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
@@ -551,15 +534,6 @@ void BrainAnalysis::CheckResponses()
         int first = valueStart;
         int end = lineEnd;
         Trimmed(text, first, end);
-        for (int k = valueStart; k < lineEnd; ++k) {
-            if ((k < first || k >= end) && IsHigh(text[k])) {
-                Add(k, Severity::Warning,
-                    std::string("the response ") + (k < first ? "starts" : "ends")
-                        + " with a byte from 128 to 255, which trimming removes: it is answered as "
-                        + Quoted(text.substr(first, end - first)));
-                break;
-            }
-        }
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
             Add(at, Severity::Note,
                 "the response is " + std::to_string(lineEnd - valueStart)

@@ -153,10 +153,10 @@ TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
           { { 4, 5, Severity::Note, "shell command \"date\"" } } },
 
         // Trimming and the text's end.
-        { "stimulus ending in a byte trimming removes", Framed("s>> caf\xc3\xa9\nr>> a\n<<<\n"),
-          { { 3, 8, Severity::Warning, "it is read as \"caf\"" } } },
-        { "response starting with a byte trimming removes", Framed("s>> a\nr>> \xc3\xa9t\xc3\xa9 fine\n<<<\n"),
-          { { 4, 5, Severity::Warning, "the response starts with a byte from 128 to 255" } } },
+        { "accents and other scripts at the ends are kept whole",
+          Framed("s>> caf\xc3\xa9\nr>> \xc3\x89t\xc3\xa9 fine\nr>> こんにちは\n<<<\np>> привет\nr>> γεια\n<<<\n"), {} },
+        { "no-break spaces around a stimulus are trimmed", Framed("s>> \xc2\xa0" "caf\xc3\xa9\xc2\xa0\nr>> a\n<<<\ns>> caf\xc3\xa9\nr>> b\n<<<\n"),
+          { { 6, 1, Severity::Warning, "the same as the one at line 3" } } },
         { "second version line", Framed("v>> 5\n"), { { 3, 1, Severity::Warning, "a second \"v>>\" is ignored" } } },
         { "NUL byte", std::string("n>> A\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n\0s>> lost\n", 47),
           { { 9, 1, Severity::Warning, "NUL byte" } } },
