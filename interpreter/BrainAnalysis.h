@@ -87,6 +87,7 @@ private:
     void CheckResponses();
     void CheckMarkersInsideLines();
     void CheckStrayResponse(int at);
+    void CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank);
     void CheckText();
 
     std::vector<Response> CandidatesOf(int block) const;
