@@ -14,8 +14,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "persona, its name and its way of talking."
   "."
   "It runs as a desktop window (X11 or Wayland), full screen in a terminal, or"
-  "line by line in a pipe. Two sample brains come with it, and a brain can be"
-  "opened from the file manager."
+  "line by line in a pipe. Three sample brains come with it, one of them in"
+  "French, and a brain can be opened from the file manager."
   "."
   "A brain can run shell commands from its answers: load only brains you trust.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
