@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <string_view>
 #include <unistd.h>
 
 #include "Activity.h"
@@ -47,6 +48,27 @@ std::string InputField(const WindowState& window)
     return {};
 }
 
+// Writes all of `text` to `fd`; 0, or the error that stopped it. A descriptor someone made
+// non-blocking is waited on until it takes more, as a blocking one would be.
+int WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t wrote = write(fd, text.data(), text.size());
+        if (wrote >= 0) {
+            text.remove_prefix(size_t(wrote));
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return errno;
+        pollfd writable { fd, POLLOUT, 0 };
+        if (poll(&writable, 1, -1) < 0 && errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 } // namespace
 
 LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
@@ -83,6 +105,18 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
     changed_.notify_all();
     wake_->Wake();
     thread_.join();
+    GiveBackUnread();
+}
+
+void LineDisplay::GiveBackUnread()
+{
+    // As head does: whoever reads the input after Vurl (`{ vurl b.brn; cat; } < file`) starts
+    // at the first line Vurl did not take. A line typed as the program was quitting was never
+    // answered, so it was not taken either. Only a file can be repositioned; a pipe keeps what
+    // was read from it.
+    const size_t unread = pending_.size() + unanswered_;
+    if (unread > 0)
+        lseek(input_, -off_t(unread), SEEK_CUR);
 }
 
 void LineDisplay::Write(std::FILE* stream, const std::string& text)
@@ -91,14 +125,12 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
     commandsDone_.wait(guard, [this] { return commands_ == 0; });
     if (failed_)
         return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    if (std::fflush(stream) == 0 && !std::ferror(stream))
+    const int error = WriteAll(fileno(stream), text);
+    if (error == 0)
         return;
-    const int error = errno;
     failed_ = true;
     inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
-    std::fprintf(errors_, "vurl: write error: %s\n", std::strerror(error));
-    std::fflush(errors_);
+    WriteAll(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
 }
 
 void LineDisplay::CommandStarting()
@@ -205,6 +237,7 @@ void LineDisplay::Feed()
         if (!field.empty())
             input::EditText(window_, field, line, kNoSerial);
         input::PressEnter(window_);
+        unanswered_ += lineBytes_;
     }
 }
 
@@ -226,12 +259,14 @@ LineDisplay::Outcome LineDisplay::Report()
             break;
         case Event::Kind::Alert:
             ReportAlert(event.alert);
+            unanswered_ = 0;
             outcome = Outcome::Answered;
             break;
         case Event::Kind::Panel:
             // Nobody can browse from a pipe; the program goes on as if the person cancelled.
             Write(errors_, "--- open panel: cancelled ---\n");
             event.panel->Cancel();
+            unanswered_ = 0;
             outcome = Outcome::Answered;
             break;
         }
@@ -252,8 +287,10 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (first || window.title != lastWindow_.title)
         Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
-    if (answer && answerShown_.Take(*answer) && !first)
+    if (answer && answerShown_.Take(*answer) && !first) {
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
+        unanswered_ = 0;
+    }
     lastWindow_ = window;
 }
 
@@ -298,6 +335,7 @@ bool LineDisplay::ReadLine(std::string& line)
             const bool rest = dropping_;
             if (!rest) {
                 line.assign(pending_, 0, std::min(end, kLongestLine));
+                lineBytes_ = end + 1;
                 if (end > kLongestLine)
                     ReportCut();
             }
@@ -315,6 +353,7 @@ bool LineDisplay::ReadLine(std::string& line)
         } else if (pending_.size() > kLongestLine) {
             // Typed at once, so that no input, however it is made, takes memory without end.
             line.assign(pending_, 0, kLongestLine);
+            lineBytes_ = 0; // its rest is dropped as it comes, so it cannot be given back whole
             pending_.clear();
             scanned_ = 0;
             dropping_ = true;
@@ -325,7 +364,7 @@ bool LineDisplay::ReadLine(std::string& line)
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return ReadFailed(errno);
         }
         {
             std::scoped_lock guard(mutex_);
@@ -338,12 +377,15 @@ bool LineDisplay::ReadLine(std::string& line)
             continue;
         char buffer[65536];
         const ssize_t got = read(input_, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
-        if (got <= 0) {
+        if (got < 0)
+            return ReadFailed(errno);
+        if (got == 0) {
             // A last line without its line feed is still a line.
             if (pending_.empty())
                 return false;
+            lineBytes_ = pending_.size();
             line.swap(pending_);
             pending_.clear();
             scanned_ = 0;
@@ -354,6 +396,16 @@ bool LineDisplay::ReadLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+bool LineDisplay::ReadFailed(int error)
+{
+    // A line cut short by the error was never typed whole: it is not answered.
+    pending_.clear();
+    scanned_ = 0;
+    readFailed_ = true;
+    Write(errors_, std::string("vurl: read error: ") + std::strerror(error) + "\n");
+    return false;
 }
 
 void LineDisplay::ReportCut()
