@@ -6,13 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
-#include <string_view>
 #include <unistd.h>
 
 #include "Activity.h"
+#include "CommandOutput.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "WakePipe.h"
+#include "WriteWhole.h"
 
 namespace kit {
 namespace {
@@ -48,27 +49,6 @@ std::string InputField(const WindowState& window)
     return {};
 }
 
-// Writes all of `text` to `fd`; 0, or the error that stopped it. A descriptor someone made
-// non-blocking is waited on until it takes more, as a blocking one would be.
-int WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t wrote = write(fd, text.data(), text.size());
-        if (wrote >= 0) {
-            text.remove_prefix(size_t(wrote));
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return errno;
-        pollfd writable { fd, POLLOUT, 0 };
-        if (poll(&writable, 1, -1) < 0 && errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
 } // namespace
 
 LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
@@ -78,6 +58,7 @@ LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
     , outputSink_(SinkFor(fileno(output)))
     , errorSink_(SinkFor(fileno(errors)))
     , wake_(std::make_unique<WakePipe>())
+    , commandOutput_(std::make_unique<CommandOutput>(fileno(output), fileno(errors)))
 {
 }
 
@@ -125,25 +106,30 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
     commandsDone_.wait(guard, [this] { return commands_ == 0; });
     if (failed_)
         return;
-    const int error = WriteAll(fileno(stream), text);
+    const int error = WriteWhole(fileno(stream), text);
     if (error == 0)
         return;
     failed_ = true;
     inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
-    WriteAll(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
+    WriteWhole(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
 }
 
 void LineDisplay::CommandStarting()
 {
     std::scoped_lock guard(outputMutex_);
-    ++commands_;
+    // Into a pipe or a file standard output holds only the answers, so a script can count
+    // on it; a command's output goes with the reports. On a terminal both show in one place,
+    // and a command that draws there (a pager) needs the terminal itself.
+    if (commands_++ == 0 && !outputSink_.terminal)
+        commandOutput_->Begin();
 }
 
 void LineDisplay::CommandFinished()
 {
     {
         std::scoped_lock guard(outputMutex_);
-        --commands_;
+        if (--commands_ == 0)
+            commandOutput_->End();
     }
     commandsDone_.notify_all();
 }

@@ -21,6 +21,7 @@
 
 namespace kit {
 
+class CommandOutput;
 class WakePipe;
 
 class LineDisplay : public Display {
@@ -40,7 +41,9 @@ public:
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
     void ApplicationQuit() override;
-    // A command's output goes straight to the streams: never in the middle of a line of ours.
+    // No line of ours is written while a command runs. Its output goes to standard error when
+    // standard output is not a terminal (CommandOutput), so standard output holds only the
+    // answers.
     void CommandStarting() override;
     void CommandFinished() override;
     // 1 once an answer or a report could not be written, or the input could not be read
@@ -99,6 +102,7 @@ private:
     std::mutex outputMutex_;
     std::condition_variable commandsDone_;
     int commands_ = 0;
+    std::unique_ptr<CommandOutput> commandOutput_;
     std::atomic<bool> failed_ { false };
     std::atomic<bool> readFailed_ { false };
 

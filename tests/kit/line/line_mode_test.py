@@ -208,6 +208,9 @@ def hostile_brain(folder):
                     b"s>> box\nr>> <b> Boxed\x1b[31m red\x9b\tend\rover\n<<<\n\n"
                     b"s>> read\nr>> <sys> head -n1\n<<<\n\n"
                     b"s>> print\nr>> <sys> printf 'from the command\\n'\n<<<\n\n"
+                    b"s>> unended\nr>> <sys> printf 'no line feed'\n<<<\n\n"
+                    b"s>> lots\nr>> <sys> seq 100000\n<<<\n\n"
+                    b"s>> background\nr>> <sys> (exec 2>/dev/null; sleep 60; echo late) &\n<<<\n\n"
                     b"s>> hello\nr>> Hello.\n<<<\n\n"
                     b"e>>\nr>> Go on.\n<<<\n")
     return path
@@ -255,8 +258,19 @@ def hostile_cases(folder):
         # The command reads /dev/null, so the line after it is still typed and answered.
         ("a command that reads", [brain], b"read\nhello\n", "pipe", "pipe", {}, False,
          0, b"Computer: \nComputer: Hello.\n", titles),
-        ("a command's output keeps its place", [brain], b"hello\nprint\nhello\n", "pipe", "pipe", {}, False,
-         0, b"Computer: Hello.\nfrom the command\nComputer: \nComputer: Hello.\n", titles),
+        # Standard output holds only the answers: a command's output goes with the reports, in its
+        # place among them, and ends its line.
+        ("a command's output goes to stderr", [brain], b"hello\nprint\nunended\nhello\n", "pipe", "pipe", {},
+         False, 0, b"Computer: Hello.\nComputer: \nComputer: \nComputer: Hello.\n",
+         titles + b"from the command\nno line feed\n"),
+        ("a command's long output", [brain], b"lots\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: \nComputer: Hello.\n",
+         titles + "".join("%d\n" % n for n in range(1, 100001)).encode()),
+        # Its child left printing in the background holds nothing up (the run's timeout would).
+        ("a command's child in the background", [brain], b"background\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: \nComputer: Hello.\n", titles),
+        ("a command's output on a terminal", [brain], b"print\nhello\n", "tty", "pipe", {}, False,
+         0, b"from the command\nComputer: \nComputer: Hello.\n", titles),
         # Into a pipe a script gets the brain's bytes as they are.
         ("control bytes into a pipe", [brain], b"clear\nbox\n", "pipe", "pipe", utf, False,
          0, b"Computer: Screen\x1b[2J\x1b]52;c;aGk=\x07 gone \xc3\xa9\xc2\x9b\x80 now\nComputer: \n", titles + box),
