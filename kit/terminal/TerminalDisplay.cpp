@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <set>
+#include <utility>
 #include <unistd.h>
 
 #include <curses.h>
@@ -67,6 +68,23 @@ void OnSuspendSignal(int)
 }
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+// Every other signal whose default ends the program: each gives the terminal back first, then
+// ends it as it would have (a core where it would have dumped one).
+constexpr int kFatalSignals[] = { SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGPOLL, SIGSYS, SIGTRAP, SIGPIPE, SIGSTKFLT, SIGPWR, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL };
+bool fatalHandled[std::size(kFatalSignals)] = {};
+
+void OnFatalSignal(int signal)
+{
+    SignalCommands(signal);
+    TerminalScreen::RestoreForSignal();
+    // The default action once the handler returns: a fault repeats and ends us there, any
+    // other signal is raised again, unblocked now that the handler is done with it.
+    std::signal(signal, SIG_DFL);
+    if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL)
+        raise(signal);
+}
 // How each quit signal was handled before us, given back when the display stops.
 struct sigaction beforeUs[std::size(kQuitSignals)];
 
@@ -88,6 +106,9 @@ void RestoreSignals()
     signalWake = nullptr;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
         sigaction(kQuitSignals[i], &beforeUs[i], nullptr);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (std::exchange(fatalHandled[i], false))
+            std::signal(kFatalSignals[i], SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
     if (!stopsIgnored)
         std::signal(SIGTSTP, SIG_DFL);
@@ -537,6 +558,20 @@ bool TerminalDisplay::Start()
             Handle(kQuitSignals[i], OnQuitSignal);
     }
     Handle(SIGWINCH, OnResizeSignal);
+    // Only those at their default: one ignored stays ignored, and another's handler (a
+    // sanitizer's, say) stays in place.
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction before { };
+        sigaction(kFatalSignals[i], nullptr, &before);
+        if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction fatal { };
+        fatal.sa_handler = OnFatalSignal;
+        fatal.sa_flags = SA_NODEFER; // raised again from inside the handler
+        sigemptyset(&fatal.sa_mask);
+        sigaction(kFatalSignals[i], &fatal, nullptr);
+        fatalHandled[i] = true;
+    }
     // A parent that ignores stops (a shell without job control may) keeps Ctrl+Z from stopping us.
     struct sigaction stop { };
     sigaction(SIGTSTP, nullptr, &stop);

@@ -1,6 +1,10 @@
 #include "TerminalScreen.h"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <termios.h>
 #include <utility>
 #include <cerrno>
 #include <clocale>
@@ -32,16 +36,77 @@ enum Pair : short {
     kNoticePair,
 };
 
+// What a signal handler writes to give the terminal back, made while curses starts, and
+// whether curses has the screen now (so there is anything to give back).
+std::atomic<bool> screenTaken { false };
+termios shellModes {};
+bool haveShellModes = false;
+char leaveBytes[512];
+std::size_t leaveLength = 0;
+
+// Modes a command may leave on that curses knows nothing of: mouse reporting of every kind,
+// bracketed paste, and the cursor hidden.
+const char kModesOff[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l";
+
+void WriteAll(const char* bytes, std::size_t size)
+{
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += std::size_t(n);
+    }
+}
+
+// The terminfo string `name`, or nothing where the terminal has none.
+std::string Capability(const char* name)
+{
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+        return {};
+    std::string out;
+    for (const char* at = value; *at;) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
+            at = std::strchr(at, '>') + 1; // padding, which no terminal of today needs
+            continue;
+        }
+        out += *at++;
+    }
+    return out;
+}
+
 } // namespace
+
+void TerminalScreen::RestoreForSignal()
+{
+    if (!screenTaken.exchange(false))
+        return;
+    // A background group may set the terminal's modes only with SIGTTOU blocked.
+    sigset_t ttou, saved;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &saved);
+    WriteAll(leaveBytes, leaveLength);
+    if (haveShellModes)
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
 
 bool TerminalScreen::Open()
 {
     // Multibyte text needs the person's character set; the rest of the locale stays "C".
     std::setlocale(LC_CTYPE, "");
+    haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr)
         return false;
     set_term(screen_);
+    const std::string leave = Capability("sgr0") + Capability("cnorm") + Capability("rmkx") + kModesOff
+        + Capability("rmcup");
+    leaveLength = std::min(leave.size(), sizeof leaveBytes);
+    std::memcpy(leaveBytes, leave.data(), leaveLength);
     set_escdelay(kEscapeDelayMs);
     // Where the terminal's description names the paste's marks, curses gives them as keys.
     pasteStart_ = std::max(0, key_defined("\x1b[200~"));
@@ -78,6 +143,7 @@ void TerminalScreen::Close()
 {
     if (screen_ == nullptr)
         return;
+    screenTaken = false;
     SetPasteMode(false);
     curs_set(1);
     endwin();
@@ -406,18 +472,12 @@ void TerminalScreen::SetPasteMode(bool on)
         return;
     pasteMode_ = on;
     const char* mode = on ? "\x1b[?2004h" : "\x1b[?2004l";
-    for (std::size_t written = 0, size = std::strlen(mode); written < size;) {
-        const ssize_t n = write(STDOUT_FILENO, mode + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += std::size_t(n);
-    }
+    WriteAll(mode, std::strlen(mode));
 }
 
 void TerminalScreen::Suspend()
 {
+    screenTaken = false;
     SetPasteMode(false);
     def_prog_mode();
     endwin();
@@ -425,6 +485,11 @@ void TerminalScreen::Suspend()
 
 void TerminalScreen::Resume()
 {
+    // Whatever the terminal was left in meanwhile (a command that hid the cursor or asked for
+    // mouse reports) is put back first, and the cursor is shown until a frame hides it.
+    const std::string reset = kModesOff + Capability("cnorm");
+    WriteAll(reset.data(), reset.size());
+    cursorShown_ = true;
     // The next refresh puts curses's own modes back; the screen may have been resized or
     // written over meanwhile.
     Resize();
@@ -637,6 +702,7 @@ void TerminalScreen::EndFrame()
         if (row < rows_)
             wredrawln(stdscr, row, 1);
     refresh();
+    screenTaken = true;
     WriteOverlays();
     SetPasteMode(true);
     if (show && !cursorShown_) {
@@ -736,14 +802,7 @@ void TerminalScreen::WriteOverlays()
     getyx(stdscr, row, column);
     AppendMove(out, row, column);
     overlayBytes = nullptr;
-    for (std::size_t written = 0; written < out.size();) {
-        const ssize_t n = write(STDOUT_FILENO, out.data() + written, out.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += std::size_t(n);
-    }
+    WriteAll(out.data(), out.size());
 }
 
 void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)

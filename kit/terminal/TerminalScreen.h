@@ -41,6 +41,11 @@ public:
     // Gives the terminal back as it was; nothing when it is not open.
     void Close();
 
+    // Async-signal-safe: gives the terminal back as the shell had it (the normal screen, its
+    // modes, a cursor, no mouse reporting), when a signal ends the program while the screen
+    // is taken; nothing otherwise.
+    static void RestoreForSignal();
+
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     // Takes the size curses already knows (it has taken a new size before KEY_RESIZE).

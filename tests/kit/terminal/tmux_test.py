@@ -365,13 +365,20 @@ def case_quit_keys(vurl):
             ("sigterm", send(signal.SIGTERM), 128 + signal.SIGTERM),
             ("sighup", send(signal.SIGHUP), 128 + signal.SIGHUP),
             ("sigint", send(signal.SIGINT), 128 + signal.SIGINT),
-            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM)):
+            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM),
+            # Signals that end vurl at once give the terminal back first: the normal screen,
+            # its modes, a cursor.
+            ("sigquit", send(signal.SIGQUIT), 128 + signal.SIGQUIT),
+            ("sigusr1", send(signal.SIGUSR1), 128 + signal.SIGUSR1),
+            ("sigalrm", send(signal.SIGALRM), 128 + signal.SIGALRM)):
         term = Terminal(vurl, [JUNIPER])
         try:
             term.wait_for(r"Vurl - Juniper")
             action(term)
             try:
                 expect_clean_exit(term, status)
+                modes = term.tmux("display-message", "-p", "#{alternate_on} #{cursor_flag}").split()
+                expect(modes == ["0", "1"], "left the screen as alternate, cursor: %r" % modes, term)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
         finally:
@@ -806,6 +813,12 @@ def case_commands(vurl):
         term.type("hello")
         term.keys("Enter")
         term.wait_for(r"Computer: +Hello from the commands\.")
+        # A command that hides the cursor and asks for mouse reports leaves neither behind.
+        term.type("modes")
+        term.keys("Enter")
+        term.wait_for(r"User: +modes", gone=True)
+        term.wait_until(lambda text: term.tmux("display-message", "-p", "#{mouse_any_flag} #{cursor_flag}").split()
+                        == ["0", "1"], "the command's modes stayed")
         screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
         expect("READ DONE" not in screen and "hello" not in screen.replace("Hello", ""),
                "what the command and the echo wrote was not painted over", term)
