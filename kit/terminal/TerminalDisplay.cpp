@@ -176,8 +176,10 @@ private:
     // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
     // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
     void Suspend(bool group);
-    // Hands the terminal back while outside commands run, and takes it again after them.
+    // Hands the terminal back while outside commands run, and takes it again after them,
+    // once a key is pressed where one printed something.
     void FollowCommands();
+    void AnswerPrompt();
     // Quits, suspends or follows the terminal's size for the signals that came.
     void ServeSignals();
     // Serves the keys that are waiting, then draws; false once the display is told to stop.
@@ -202,6 +204,7 @@ private:
     int32 lastWindow_ = 0; // the main window last drawn
     int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
+    bool prompting_ = false; // a command's output is up, waiting for a key
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
     float sentWidth_ = 0, sentHeight_ = 0; // the client size asked for, in pixels
@@ -365,6 +368,9 @@ void TerminalDisplay::Session::Suspend(bool group)
 
 void TerminalDisplay::Session::FollowCommands()
 {
+    // What a command printed stays until a key is pressed; the next command waits for it.
+    if (prompting_)
+        return;
     std::unique_lock guard(display_.mutex_);
     const bool running = display_.shared_.commands > 0;
     if (running == handedBack_)
@@ -373,11 +379,21 @@ void TerminalDisplay::Session::FollowCommands()
     display_.shared_.handedBack = running;
     guard.unlock();
     if (running) {
-        screen_.Suspend();
+        screen_.HandOverForCommand();
         display_.handedBack_.notify_all();
+    } else if (screen_.CommandPrinted()) {
+        screen_.PromptAfterCommand();
+        prompting_ = true;
     } else {
         screen_.Resume();
     }
+}
+
+void TerminalDisplay::Session::AnswerPrompt()
+{
+    screen_.TakePromptKey();
+    prompting_ = false;
+    screen_.Resume();
 }
 
 void TerminalDisplay::Session::ServeSignals()
@@ -446,12 +462,12 @@ void TerminalDisplay::Session::Run()
         FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
-        if (!terminalGone && !handedBack_ && !ServeKeysAndDraw())
+        if (!terminalGone && !handedBack_ && !prompting_ && !ServeKeysAndDraw())
             return;
 
         // Once the terminal has hung up, or while a command has it, only the kit's changes and
         // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
-        const bool reading = !terminalGone && !handedBack_ && drawn_;
+        const bool reading = !terminalGone && !handedBack_ && (drawn_ || prompting_);
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
         if (poll(fds, reading ? 2 : 1, WaitLimit()) < 0 && errno != EINTR)
             return;
@@ -459,7 +475,10 @@ void TerminalDisplay::Session::Run()
             display_.wake_->Drain();
         if (reading && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             terminalGone = true;
+            prompting_ = false;
             RequestQuit();
+        } else if (prompting_ && (fds[1].revents & POLLIN)) {
+            AnswerPrompt();
         }
     }
 }
@@ -579,6 +598,8 @@ bool TerminalDisplay::Start()
     if (!stopsIgnored)
         Handle(SIGTSTP, OnSuspendSignal);
 
+    // A command gets the terminal as a shell gives it: its keys too (a pager, an editor).
+    SetCommandsReadInput(true);
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     thread_ = std::thread([this, started = std::move(started)]() mutable {
@@ -600,6 +621,7 @@ bool TerminalDisplay::Start()
         return true;
     thread_.join();
     RestoreSignals(); // whichever display comes instead handles them its own way
+    SetCommandsReadInput(false);
     return false;
 }
 

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
-#include <pthread.h>
-#include <termios.h>
-#include <utility>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "CellText.h"
 #include "LineEditor.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int kEscapeDelayMs = 25;
 constexpr int kCharacterWaitMs = 100;
+constexpr int kReportWaitMs = 500; // for the terminal to say where its cursor is
 constexpr std::size_t kLongestSequence = 256; // an escape sequence's parameters kept, at most
 
 enum Pair : short {
@@ -493,6 +496,69 @@ void TerminalScreen::Resume()
     // The next refresh puts curses's own modes back; the screen may have been resized or
     // written over meanwhile.
     Resize();
+}
+
+void TerminalScreen::HandOverForCommand()
+{
+    Suspend();
+    const std::string blank = Capability("smcup") + Capability("clear") + Capability("cnorm");
+    WriteAll(blank.data(), blank.size());
+}
+
+bool TerminalScreen::CommandPrinted()
+{
+    termios modes {};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    WriteAll("\x1b[6n", 4); // where is the cursor? The answer is ESC [ row ; column R
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportWaitMs);
+    std::size_t answer = std::string::npos;
+    int row = 0, column = 0;
+    while (answer == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd input { STDIN_FILENO, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&input, 1, int(left.count())) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        read.append(bytes, std::size_t(n));
+        for (std::size_t at = read.find("\x1b["); at != std::string::npos; at = read.find("\x1b[", at + 1)) {
+            char end = 0;
+            int consumed = 0;
+            if (std::sscanf(read.c_str() + at, "\x1b[%d;%d%c%n", &row, &column, &end, &consumed) == 3 && end == 'R') {
+                read.erase(at, std::size_t(consumed));
+                answer = at;
+                break;
+            }
+        }
+    }
+    // Keys typed while the command ran are the window's, in their order.
+    for (auto at = read.rbegin(); at != read.rend(); ++at)
+        unreadCodes_.push_front(static_cast<unsigned char>(*at));
+    promptColumn_ = answer == std::string::npos ? 0 : column;
+    return answer == std::string::npos || row != 1 || column != 1;
+}
+
+void TerminalScreen::PromptAfterCommand()
+{
+    // On a line of its own, under what was printed.
+    const std::string prompt = (promptColumn_ == 1 ? "" : "\r\n") + Capability("rev") + "Press Enter to return to the window" + Capability("sgr0");
+    WriteAll(prompt.data(), prompt.size());
+}
+
+void TerminalScreen::TakePromptKey()
+{
+    char bytes[256];
+    for (pollfd input { STDIN_FILENO, POLLIN, 0 }; poll(&input, 1, 0) > 0 && (input.revents & POLLIN);)
+        if (::read(STDIN_FILENO, bytes, sizeof bytes) <= 0)
+            break;
 }
 
 int TerminalScreen::ReadCode(bool wait)

@@ -56,6 +56,17 @@ public:
     // Resume takes it again, at the size it has then, and redraws all of it next frame.
     void Suspend();
     void Resume();
+    // Gives the terminal to an outside command as Suspend does, on a blank screen of its own
+    // (the alternate one), so what it prints can be told from what was there.
+    void HandOverForCommand();
+    // Once the command has ended: whether it wrote anything (the terminal's cursor has left
+    // the top left corner; true when the terminal does not say where it is). Keys typed
+    // meanwhile are kept for ReadKey. Leaves the terminal reading keys one by one, unechoed.
+    bool CommandPrinted();
+    // Under what a command printed: asks for a key before the window comes back.
+    void PromptAfterCommand();
+    // Reads and drops what has been typed: the key that answers the prompt.
+    void TakePromptKey();
 
     // The next key, decoded from what the terminal sends by the locale's character set; a
     // typed character keeps its bytes (a byte the locale cannot decode types itself, shown
@@ -144,6 +155,7 @@ private:
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    int promptColumn_ = 0; // where a command left the cursor, 0 when not known
     bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };
 

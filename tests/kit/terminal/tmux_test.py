@@ -795,33 +795,47 @@ def case_suspend(vurl):
 
 
 def case_commands(vurl):
-    # While a "<sys>" command runs the terminal is the shell's: its output shows, then the
-    # window is drawn whole over it. A line typed while a command runs (one that reads, even)
-    # is kept for the window and answered after it.
+    # While a "<sys>" command runs the terminal is the shell's, on a blank screen: what it
+    # prints stays until a key is pressed (as after vim's :!), then the window is drawn whole
+    # over it; a command that printed nothing gives the window back at once. A command reads
+    # the terminal, as under a shell; keys typed while one that does not read runs are the
+    # window's.
     term = Terminal(vurl, [COMMANDS])
     try:
         term.wait_for(r"Vurl - Commands")
         term.type("print")
         term.keys("Enter")
-        term.wait_until(lambda text: "PRINTED BY THE COMMAND" in text and "Vurl - Commands" not in text,
-                        "the command's output never showed on the shell's screen")
+        screen = term.wait_for(r"Press Enter to return to the window")
+        expect(screen.startswith("PRINTED BY THE COMMAND\n") and "Vurl - Commands" not in screen,
+               "the command's output is not alone on its screen", term)
+        time.sleep(0.3)
+        expect("PRINTED" in term.screen(), "the output did not wait for a key", term)
+        term.keys("Enter")
         screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window did not come back whole")
-        expect("PRINTED" not in screen, "the command's output was not painted over", term)
+        expect("PRINTED" not in screen and "to return" not in screen, "the command's output was not painted over", term)
         term.type("read")
         term.keys("Enter")
-        term.wait_for(r"READ DONE")
+        term.wait_for(r"Vurl - Commands", gone=True)
+        term.type("for the command")
+        term.keys("Enter")
+        screen = term.wait_for(r"READ DONE")
+        expect("for the command" in screen, "the command did not read the terminal", term)
+        term.wait_for(r"Press Enter to return")
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Commands")
         term.type("hello")
         term.keys("Enter")
         term.wait_for(r"Computer: +Hello from the commands\.")
-        # A command that hides the cursor and asks for mouse reports leaves neither behind.
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
+        expect("READ DONE" not in screen and "for the command" not in screen, "what the command wrote was not painted over", term)
+        # A command that prints nothing visible (it hides the cursor and asks for mouse
+        # reports) gives the window back without a key, and leaves neither mode behind.
         term.type("modes")
         term.keys("Enter")
         term.wait_for(r"User: +modes", gone=True)
+        term.wait_for(r"Vurl - Commands")
         term.wait_until(lambda text: term.tmux("display-message", "-p", "#{mouse_any_flag} #{cursor_flag}").split()
                         == ["0", "1"], "the command's modes stayed")
-        screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
-        expect("READ DONE" not in screen and "hello" not in screen.replace("Hello", ""),
-               "what the command and the echo wrote was not painted over", term)
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
