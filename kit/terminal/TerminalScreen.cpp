@@ -543,7 +543,9 @@ bool TerminalScreen::CommandPrinted()
     for (auto at = read.rbegin(); at != read.rend(); ++at)
         unreadCodes_.push_front(static_cast<unsigned char>(*at));
     promptColumn_ = answer == std::string::npos ? 0 : column;
-    return answer == std::string::npos || row != 1 || column != 1;
+    // A terminal that does not say (a test's pseudo-terminal, mostly) is not kept waiting for
+    // a key that a script would never press.
+    return answer != std::string::npos && (row != 1 || column != 1);
 }
 
 void TerminalScreen::PromptAfterCommand()

@@ -60,7 +60,7 @@ public:
     // (the alternate one), so what it prints can be told from what was there.
     void HandOverForCommand();
     // Once the command has ended: whether it wrote anything (the terminal's cursor has left
-    // the top left corner; true when the terminal does not say where it is). Keys typed
+    // the top left corner; false when the terminal does not say where it is). Keys typed
     // meanwhile are kept for ReadKey. Leaves the terminal reading keys one by one, unechoed.
     bool CommandPrinted();
     // Under what a command printed: asks for a key before the window comes back.
