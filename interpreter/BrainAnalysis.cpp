@@ -1,6 +1,6 @@
 #include "BrainAnalysis.h"
 
-#include "BrainScan.h"
+#include "BrainFormat.h"
 #include "ZString.h"
 
 #include <algorithm>
@@ -143,14 +143,12 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 void BrainAnalysis::ReadHeads()
 {
     for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
-        // The heads of one kind as Respond's phases visit them.
-        BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
-            int lineEnd = head.LineEnd();
-            bool ended = lineEnd >= 0;
-            heads.push_back({ head.At(), std::string(marker), ended, head.ValueStart(),
-                ended ? lineEnd : head.ValueStart() });
-            return false;
-        });
+        BrainFormat::Heads walk(text, marker);
+        for (BrainFormat::Head head {}; walk.Next(head);) {
+            const int valueStart = head.at + kValueOffset;
+            heads.push_back({ head.at, std::string(marker), head.HasStimulus(), valueStart,
+                head.HasStimulus() ? head.lineEnd : valueStart });
+        }
     }
     for (const char* marker : { "e>>", "e?>" }) {
         int at = Find(text, marker, 0);
