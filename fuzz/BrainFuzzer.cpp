@@ -373,6 +373,7 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
             }
             Expect(!search.Next(at, lineEnd), "BrainScan::HeadSearch", marker + " found a head at " + std::to_string(at));
         }
+    }
     // The next line feed of every position, from one pass backwards.
     std::vector<int> nextLineFeed(text.size() + 1, -1);
     for (int p = static_cast<int>(text.size()) - 1; p >= 0; --p)
