@@ -34,22 +34,21 @@ int FindLineFeed(const std::string& text, int from)
     return BrainScan::FindLineFeed(text, from);
 }
 
-// Respond's case folding: the library's swap of the 26 ASCII capitals.
-std::string Folded(const std::string& s)
+// A stimulus folded as Respond compares it, for comparing stimuli with each other.
+std::string Folded(std::string_view s)
 {
-    char* folded = z_swap(s.c_str(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz");
-    std::string result(folded);
-    z_del(folded);
-    return result;
+    std::string folded(s);
+    for (char& c : folded)
+        c = BrainFormat::Fold(c);
+    return folded;
 }
 
-// The part of [first, end) that trimming keeps, by the library's blank test.
+// The part of [first, end) that trimming keeps.
 void Trimmed(const std::string& text, int& first, int& end)
 {
-    while (first < end && z_isBlank(text[first]))
-        ++first;
-    while (end > first && z_isBlank(text[end - 1]))
-        --end;
+    std::string_view kept = BrainFormat::Trimmed(std::string_view(text).substr(first, end - first));
+    first = static_cast<int>(kept.data() - text.data());
+    end = first + static_cast<int>(kept.size());
 }
 
 bool IsHigh(char c)
@@ -150,10 +149,10 @@ void BrainAnalysis::ReadHeads()
                 head.HasStimulus() ? head.lineEnd : valueStart });
         }
     }
-    for (const char* marker : { "e>>", "e?>" }) {
-        int at = Find(text, marker, 0);
+    for (bool question : { false, true }) {
+        int at = BrainFormat::ElseBlock(text, question);
         if (at >= 0)
-            heads.push_back({ at, marker, false, at, at });
+            heads.push_back({ at, std::string(question ? BrainScan::kElseQuestion : BrainScan::kElse), false, at, at });
     }
     std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.at < b.at; });
 }
@@ -166,28 +165,30 @@ void BrainAnalysis::ReadBlocks()
         ends.push_back(at);
     for (int at = Find(text, "r>>", 0); at >= 0; at = Find(text, "r>>", at + 3))
         responses.push_back(at);
+    BrainFormat::Responses bodies(text);
     for (std::size_t h = 0; h < heads.size(); ++h) {
         const Head& head = heads[h];
         bool isElse = head.marker[0] == 'e';
         if (!isElse && !head.hasStimulus)
             continue;
         BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
-        auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
-        range.end = end == ends.end() ? -1 : *end;
+        bodies.Open(range.start);
+        range.end = bodies.End();
         Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "" };
         if (!isElse) {
-            int first = head.valueStart;
-            int end = head.valueEnd;
-            Trimmed(text, first, end);
-            block.stimulus = text.substr(first, end - first);
+            block.stimulus = BrainFormat::Stimulus(text, { head.at, head.valueEnd });
             range.folded = Folded(block.stimulus);
         }
         int index = static_cast<int>(blocks.size());
         if (range.end >= 0)
             endOwner.emplace(range.end, index);
-        range.first = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.start) - responses.begin());
+        // The block's responses, from the first it draws to its end marker, as indexes into
+        // every "r>>" of the text.
+        const int first = bodies.Next();
+        range.first = static_cast<int>(
+            std::lower_bound(responses.begin(), responses.end(), first >= 0 ? first : range.start) - responses.begin());
         range.last = range.first;
-        if (range.end >= 0)
+        if (first >= 0)
             range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
         if (head.marker == "s>>")
             exactChain.push_back(index);
@@ -229,13 +230,7 @@ std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) cons
     std::vector<Response> candidates;
     for (int k = ranges[block].first; k < ranges[block].last; ++k) {
         int at = responses[k];
-        int first = at + kValueOffset;
-        int end = FindLineFeed(text, first);
-        if (end < 0)
-            end = static_cast<int>(text.size());
-        first = std::min(first, end);
-        Trimmed(text, first, end);
-        candidates.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+        candidates.push_back({ LineOf(at), ColumnOf(at), std::string(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at))) });
     }
     return candidates;
 }
@@ -244,15 +239,14 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
 {
     Explanation result;
     // Respond reads the line as a C string.
-    std::string input(line.substr(0, line.find('\0')));
-    result.question = !input.empty() && input.back() == '?';
+    const BrainFormat::Line input(line.substr(0, line.find('\0')));
+    result.question = input.IsQuestion();
     if (text.size() <= 1) {
         result.report = "File is of zero length.";
         return result;
     }
-    std::string folded = Folded(input);
     for (int b : exactChain) {
-        if (ranges[b].folded == folded) {
+        if (input.Equals(blocks[b].stimulus)) {
             result.phase = Phase::Exact;
             result.block = &blocks[b];
             result.responses = CandidatesOf(b);
@@ -261,7 +255,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
         result.tried.push_back(&blocks[b]);
     }
     for (int b : result.question ? questionChain : partialChain) {
-        if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
+        if (input.Contains(blocks[b].stimulus)) {
             result.phase = Phase::Partial;
             result.block = &blocks[b];
             result.responses = CandidatesOf(b);

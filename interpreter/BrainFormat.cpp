@@ -31,18 +31,23 @@ int ElseBlock(std::string_view brain, bool question)
     return BrainScan::Find(brain, question ? BrainScan::kElseQuestion : BrainScan::kElse, 0);
 }
 
-Responses::Responses(std::string_view brain, int blockStart)
-    : search(brain, BrainScan::kResponse)
-    , end(BrainScan::Find(brain, BrainScan::kEnd, blockStart))
-    , from(blockStart)
+Responses::Responses(std::string_view brain)
+    : ends(brain, BrainScan::kEnd)
+    , responses(brain, BrainScan::kResponse)
 {
+}
+
+void Responses::Open(int blockStart)
+{
+    end = ends.Next(blockStart);
+    from = blockStart;
 }
 
 int Responses::Next()
 {
     if (end < 0 || from < 0)
         return -1;
-    int at = search.Next(from);
+    int at = responses.Next(from);
     if (at < 0 || at >= end) {
         from = -1;
         return -1;
@@ -53,7 +58,8 @@ int Responses::Next()
 
 int CountResponses(std::string_view brain, int blockStart)
 {
-    Responses responses(brain, blockStart);
+    Responses responses(brain);
+    responses.Open(blockStart);
     int count = 0;
     while (responses.Next() >= 0)
         ++count;
@@ -62,7 +68,8 @@ int CountResponses(std::string_view brain, int blockStart)
 
 int ResponseAt(std::string_view brain, int blockStart, int index)
 {
-    Responses responses(brain, blockStart);
+    Responses responses(brain);
+    responses.Open(blockStart);
     int at = responses.Next();
     for (int k = 0; k < index; ++k)
         at = responses.Next();

@@ -80,18 +80,23 @@ int ElseBlock(std::string_view brain, bool question);
 // first "<<<" after it, several on one line included; none when no "<<<" follows.
 class Responses {
 public:
-    Responses(std::string_view brain, int blockStart);
+    explicit Responses(std::string_view brain);
 
-    // The block's end marker, or -1.
+    // Reads the block that starts at blockStart from its first response. Blocks opened in
+    // the order of their starts take one pass over the text between them.
+    void Open(int blockStart);
+
+    // The open block's end marker, or -1.
     int End() const { return end; }
 
-    // The marker of the next response in file order, or -1 when none is left.
+    // The marker of the open block's next response in file order, or -1 when none is left.
     int Next();
 
 private:
-    BrainScan::MarkerSearch search;
-    int end;
-    int from;
+    BrainScan::MarkerSearch ends;
+    BrainScan::MarkerSearch responses;
+    int end = -1;
+    int from = -1;
 };
 
 // The number of a block's responses.
