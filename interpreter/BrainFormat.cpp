@@ -1,5 +1,7 @@
 #include "BrainFormat.h"
 
+#include "ZString.h"
+
 namespace {
 
 using BrainScan::kValueOffset;
@@ -7,6 +9,14 @@ using BrainScan::kValueOffset;
 } // namespace
 
 namespace BrainFormat {
+
+std::string_view Trimmed(std::string_view s)
+{
+    int first = 0;
+    int end = static_cast<int>(s.size());
+    z_trimRange(s.data(), first, end);
+    return s.substr(first, end - first);
+}
 
 Heads::Heads(std::string_view brain, std::string_view marker)
     : search(brain, marker, any)

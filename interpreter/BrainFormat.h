@@ -15,29 +15,14 @@
 
 namespace BrainFormat {
 
-// The blank test of trimming: controls, the space, and bytes from 128 up.
-inline bool IsBlank(char c)
-{
-    return static_cast<signed char>(c) <= 32;
-}
-
 // The case folding of the "ABC...Z" to "abc...z" swap: the 26 ASCII capitals only.
 inline char Fold(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// s, with its blanks at both ends left out.
-inline std::string_view Trimmed(std::string_view s)
-{
-    std::size_t first = 0;
-    std::size_t end = s.size();
-    while (first < end && IsBlank(s[first]))
-        ++first;
-    while (end > first && IsBlank(s[end - 1]))
-        --end;
-    return s.substr(first, end - first);
-}
+// s, with its blanks at both ends left out (z_trimRange).
+std::string_view Trimmed(std::string_view s);
 
 // A stimulus head as the phases meet it.
 struct Head {

@@ -1,6 +1,7 @@
 #include "BrainScan.h"
 
 #include "BrainFormat.h"
+#include "ZString.h"
 
 #include <cstdint>
 #include <cstring>
@@ -98,6 +99,16 @@ __attribute__((always_inline)) inline int CollectRounds(const char* data, int si
         return candidates;
     };
     int p = from;
+    // Two rounds at a time, passed over at one test when neither holds a candidate: a branch
+    // there costs less than handling every round's empty mask.
+    for (; p + 2 * kRound <= to && p + 2 * kRound + 2 <= size; p += 2 * kRound) {
+        const std::uint64_t low = round(p);
+        const std::uint64_t high = round(p + kRound);
+        if ((low | high) == 0)
+            continue;
+        take(p, low);
+        take(p + kRound, high);
+    }
     for (; p + kRound <= to && p + kRound + 2 <= size; p += kRound)
         take(p, round(p));
     const int end = to < size - 2 ? to : size - 2;
@@ -248,14 +259,13 @@ unsigned StartFilter::PairSlot(char first, char second)
 bool StartFilter::Passes(char first, char second) const
 {
     using BrainFormat::Fold;
-    using BrainFormat::IsBlank;
     switch (kind) {
     case Kind::Any:
         return true;
     case Kind::Equal:
-        return IsBlank(first) || static_cast<unsigned char>(Fold(first)) == lead;
+        return z_mayStartBlank(first) || static_cast<unsigned char>(Fold(first)) == lead;
     case Kind::Inside:
-        if (IsBlank(first) || IsBlank(second))
+        if (z_mayStartBlank(first) || z_mayStartBlank(second))
             return true;
         unsigned slot = PairSlot(Fold(first), Fold(second));
         return (pairs[slot / 64] >> slot % 64 & 1) != 0;

@@ -67,8 +67,8 @@ private:
 };
 
 // Which heads a walk may pass over unread: those whose value's first two characters show
-// that their stimulus cannot answer the line. A blank there shows nothing, as stimuli are
-// trimmed.
+// that their stimulus cannot answer the line. A byte that may start a blank
+// (z_mayStartBlank) shows nothing there, as stimuli are trimmed.
 class StartFilter {
 public:
     // Passes over none.
