@@ -18,6 +18,19 @@ std::string_view Trimmed(std::string_view s)
     return s.substr(first, end - first);
 }
 
+Header ReadHeader(std::string_view brain, std::string_view marker)
+{
+    const int at = BrainScan::Find(brain, marker, 0);
+    if (at < 0)
+        return { -1, {} };
+    int lineEnd = BrainScan::FindLineFeed(brain, at);
+    if (lineEnd < 0)
+        lineEnd = static_cast<int>(brain.size());
+    if (lineEnd < at + kValueOffset)
+        return { at, {} };
+    return { at, brain.substr(at + kValueOffset, lineEnd - at - kValueOffset) };
+}
+
 Heads::Heads(std::string_view brain, std::string_view marker)
     : search(brain, marker, any)
 {

@@ -15,6 +15,22 @@
 
 namespace BrainFormat {
 
+using BrainScan::kMarkerLength;
+using BrainScan::kValueOffset;
+
+// The markers that head a block: the stimulus kinds, then the else kinds.
+constexpr std::string_view kHeadMarkers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
+    BrainScan::kElse, BrainScan::kElseQuestion };
+
+// The directives, read at the very start of a response: quit with the rest, show the rest in
+// a box, run the rest through the shell.
+constexpr std::string_view kQuit = "<q>";
+constexpr std::string_view kBox = "<b>";
+constexpr std::string_view kShell = "<sys>";
+
+// A word item of a response, "@@" and the number of the user's word it becomes.
+constexpr std::string_view kWordItem = "@@";
+
 // The case folding of the "ABC...Z" to "abc...z" swap: the 26 ASCII capitals only.
 inline char Fold(char c)
 {
@@ -23,6 +39,14 @@ inline char Fold(char c)
 
 // s, with its blanks at both ends left out (z_trimRange).
 std::string_view Trimmed(std::string_view s);
+
+// n>> name   (v>> version)   a header line: the first such marker, its separator, and the
+// value up to the first line feed after the marker, untrimmed.
+struct Header {
+    int at; // of its marker; -1 when the brain has none
+    std::string_view value; // empty too when the separator is the line feed
+};
+Header ReadHeader(std::string_view brain, std::string_view marker);
 
 // A stimulus head as the phases meet it.
 struct Head {

@@ -145,25 +145,24 @@ void VurlInterpreter::Load(const char* text)
     brainText[length + 1] = '\0';
     brainLength = length + 1;
 
-    name = ReadHeaderValue("n>>", "Name marker not found: n>>");
-    version = ReadHeaderValue("v>>", "Version marker not found: v>>");
+    name = ReadHeaderValue(BrainScan::kName, "Name marker not found: n>>");
+    version = ReadHeaderValue(BrainScan::kVersion, "Version marker not found: v>>");
     if (!z_same(version, "5") && !z_same(version, "5.1"))
         Report("Brain scripting language version not supported: ", version);
 }
 
-// Reads a header line ("n>>" or "v>>"): the first marker, a separator, and the value up to
-// the first line feed after the marker, untrimmed.
-char* VurlInterpreter::ReadHeaderValue(const char* marker, const char* missingReport)
+// n>> name   (v>> version)   the header line's value, reported when the brain has none
+char* VurlInterpreter::ReadHeaderValue(std::string_view marker, const char* missingReport)
 {
-    int at = z_pos(brainText, marker, 0);
-    if (at < 0) {
+    BrainFormat::Header header = BrainFormat::ReadHeader(std::string_view(brainText, brainLength), marker);
+    if (header.at < 0) {
         Report(missingReport);
         return NewBuffer("", 0, kValueBufferSize);
     }
-    int lineEnd = z_pos(brainText, '\n', at);
-    char* value = z_sub(brainText, at + kValueOffset, lineEnd);
-    // A marker that ends its line leaves nothing to cut out: the value is empty.
-    return value ? value : z_empty();
+    // An empty value is the shared empty string, as z_sub gives it.
+    if (header.value.empty())
+        return z_empty();
+    return NewBuffer(header.value.data(), header.value.size(), 1);
 }
 
 char* VurlInterpreter::GetName()
@@ -225,20 +224,20 @@ char* VurlInterpreter::AnalyzeOutput(const char* input, char* response, bool& qu
 // Reads the directive at the very start of an answer: "<q>", "<b>" or "<sys>".
 char* VurlInterpreter::CarryOutDirective(char* text, bool& quit)
 {
-    if (StartsWith(text, "<q>")) {
-        std::memset(text, ' ', 3);
+    if (StartsWith(text, BrainFormat::kQuit)) {
+        std::memset(text, ' ', BrainFormat::kQuit.size());
         quit = true;
         return z_trimd(text);
     }
-    if (StartsWith(text, "<b>")) {
-        std::memset(text, ' ', 3);
+    if (StartsWith(text, BrainFormat::kBox)) {
+        std::memset(text, ' ', BrainFormat::kBox.size());
         char* shown = z_trimd(text);
         Report(shown);
         z_del(shown);
         return z_empty();
     }
-    if (StartsWith(text, "<sys>")) {
-        std::memset(text, ' ', 5);
+    if (StartsWith(text, BrainFormat::kShell)) {
+        std::memset(text, ' ', BrainFormat::kShell.size());
         char* command = z_trimd(text);
         platform.system(command);
         z_del(command);
