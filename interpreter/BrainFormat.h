@@ -15,8 +15,17 @@
 
 namespace BrainFormat {
 
+using BrainScan::kElse;
+using BrainScan::kElseQuestion;
+using BrainScan::kEnd;
+using BrainScan::kExact;
 using BrainScan::kMarkerLength;
+using BrainScan::kName;
+using BrainScan::kPartial;
+using BrainScan::kPartialQuestion;
+using BrainScan::kResponse;
 using BrainScan::kValueOffset;
+using BrainScan::kVersion;
 
 // The markers that head a block: the stimulus kinds, then the else kinds.
 constexpr std::string_view kHeadMarkers[] = { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion,
