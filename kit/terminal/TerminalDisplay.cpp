@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <unistd.h>
 
@@ -133,6 +134,41 @@ void Handle(int signal, void (*handler)(int))
 std::pair<int, int> QuitItem(const WindowState& window)
 {
     return window.ItemWithRole(ItemRole::Quit);
+}
+
+// The size the kit gives a window asked for `width` by `height`, its limits applied as it
+// applies them.
+std::pair<float, float> SizeWithin(const WindowState& window, float width, float height)
+{
+    const auto clamp = [](float size, float least, float most) {
+        return least <= most ? std::clamp(size, least, most) : size;
+    };
+    return { clamp(width, window.minWidth, window.maxWidth), clamp(height, window.minHeight, window.maxHeight) };
+}
+
+// `window` laid out at the size asked for, as the kit would lay it out: each view following
+// its parent by its resizing mode. For a window whose own thread is held up (an alert it
+// waits for), so the screen follows the terminal at once all the same.
+WindowState LaidOutAt(const WindowState& window, float width, float height)
+{
+    WindowState out = window;
+    std::tie(width, height) = SizeWithin(window, width, height);
+    out.frame.right = out.frame.left + width;
+    out.frame.bottom = out.frame.top + height;
+    const BRect client(0, 0, window.frame.Width(), window.frame.Height());
+    const BRect resized(0, 0, width, height);
+    for (std::size_t i = 0; i < out.views.size(); ++i) {
+        // Parents come before their children, so a parent is laid out already.
+        const int parent = out.views[i].parent;
+        const bool top = parent < 0 || std::size_t(parent) >= i;
+        const BRect& before = top ? client : window.views[std::size_t(parent)].frame;
+        const BRect& after = top ? resized : out.views[std::size_t(parent)].frame;
+        BRect frame = window.views[i].frame.OffsetByCopy(-before.left, -before.top);
+        frame = FrameAfterParentResize(
+            frame, window.views[i].resizingMode, after.Width() - before.Width(), after.Height() - before.Height());
+        out.views[i].frame = frame.OffsetByCopy(after.left, after.top);
+    }
+    return out;
 }
 
 } // namespace
@@ -307,12 +343,8 @@ bool TerminalDisplay::Session::ReadyToDraw() const
     const WindowState* window = MainWindow();
     if (!settled_ || window == nullptr || window->id != sizedWindow_)
         return false;
-    // The size the kit gives for our request, limits applied as it applies them.
-    const auto clamp = [](float size, float least, float most) {
-        return least <= most ? std::clamp(size, least, most) : size;
-    };
-    return window->frame.Width() == clamp(sentWidth_, window->minWidth, window->maxWidth)
-        && window->frame.Height() == clamp(sentHeight_, window->minHeight, window->maxHeight);
+    const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
+    return window->frame.Width() == width && window->frame.Height() == height;
 }
 
 void TerminalDisplay::Session::RequestQuit()
@@ -531,8 +563,17 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
 void TerminalDisplay::Session::Draw()
 {
     screen_.BeginFrame();
+    WindowState laidOut;
     if (const WindowState* window = MainWindow()) {
         lastWindow_ = window->id;
+        // While an alert or the panel is up the window may be waiting for it, the terminal's
+        // new size not taken yet: it is laid out here meanwhile.
+        const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
+        if ((!now_.alerts.empty() || now_.panel) && window->id == sizedWindow_
+            && (window->frame.Width() != width || window->frame.Height() != height)) {
+            laidOut = LaidOutAt(*window, sentWidth_, sentHeight_);
+            window = &laidOut;
+        }
         window_.Draw(screen_, *window);
         if (window_.MenuOpen() && now_.alerts.empty() && !now_.panel)
             window_.DrawMenu(screen_, *window);

@@ -434,6 +434,31 @@ def case_resize(vurl):
         term.close()
 
 
+def case_resize_under_alert(vurl):
+    # A resize while an alert (one the window waits for) or the panel is up lays the window
+    # out again at once, under them.
+    term = Terminal(vurl, [])
+    try:
+        term.wait_for(r"User:")
+        term.keys("Enter")
+        term.wait_for(r"There is currently no brain loaded\.")
+        term.resize(100, 30)
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99) and "no brain loaded" in text,
+                                 "the window did not follow the terminal under the alert")
+        expect("(Press Enter)" in screen.split("\n")[27], "the button did not follow the bottom", term)
+        term.keys("Enter")  # Load: the panel
+        term.wait_for(r"Folder: ")
+        term.resize(90, 26)
+        term.wait_until(lambda text: text.split("\n")[25].startswith("└") and text.split("\n")[25].endswith("┘")
+                        and "Folder: " in text, "the window did not follow the terminal under the panel")
+        term.keys("Escape")
+        term.wait_until(lambda text: box_edges(text) == (0, 25, 0, 89), "the window is not at 90x26 after the panel")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_wide_text(vurl):
     # Wide characters take two cells each, typed or answered, and the frame stays whole.
     nihongo = "日本語の文章です。"
@@ -919,6 +944,7 @@ CASES = {
     "unknown-sequences": case_unknown_sequences,
     "bracketed-paste": case_bracketed_paste,
     "monochrome": case_monochrome,
+    "resize-under-alert": case_resize_under_alert,
     "wide-text": case_wide_text,
     "joined-emoji": case_joined_emoji,
     "long-paste": case_long_paste,
