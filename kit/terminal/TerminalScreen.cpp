@@ -944,6 +944,10 @@ bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
     case Kind::Home:
         editor.Home();
         return false;
+    case Kind::Up:
+        return editor.Earlier();
+    case Kind::Down:
+        return editor.Later();
     case Kind::End:
         editor.End();
         return false;

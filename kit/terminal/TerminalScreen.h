@@ -102,7 +102,8 @@ public:
     void DrawBox(int top, int left, int height, int width, attr_t look);
 
     // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete, and Ctrl+E,
-    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell) to a field; true when its text changed.
+    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell; Up and Down recall earlier lines) to a field;
+    // true when its text changed.
     static bool EditKey(LineEditor& editor, const TerminalKey& key);
     // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
     // and keeping the text's own line breaks.

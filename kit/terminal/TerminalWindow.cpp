@@ -158,6 +158,9 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
         MoveFocus(window, key.kind == Kind::Tab ? 1 : -1);
         return;
     case Kind::Enter:
+        if (const ViewState* focused = window.View(window.focus);
+            focused != nullptr && focused->kind == ViewKind::TextControl && focused->enabled)
+            EditOf(window, *focused).editor.Remember();
         input::PressEnter(window.id);
         return;
     case Kind::Control:

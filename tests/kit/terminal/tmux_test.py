@@ -778,6 +778,29 @@ def case_editing_keys(vurl):
         term.close()
 
 
+def case_history(vurl):
+    # Up and Down in the User field recall the lines entered before, as in a shell, and come
+    # back to the line being typed.
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        for line, answer in (("hello", "Hello from the fixture"), ("repeat", "Same again")):
+            term.type(line)
+            term.keys("Enter")
+            term.wait_for(r"Computer: +%s\." % answer)
+        term.type("draft")
+        for key, shown in (("Up", "repeat"), ("Up", "hello"), ("Up", "hello"), ("Down", "repeat"), ("Down", "draft"),
+                           ("Up", "repeat")):
+            term.keys(key)
+            term.wait_for(r"User: +%s +│" % shown)
+        term.keys("Up", "Enter")
+        term.wait_for(r"Computer: +Hello from the fixture\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_suspend(vurl):
     # Ctrl+Z stops vurl and gives the shell a sane terminal; fg brings the window back whole,
     # at the terminal's size then, with what was typed. A SIGTSTP from outside does the same.
@@ -952,6 +975,7 @@ CASES = {
     "undecodable-byte": case_undecodable_byte,
     "locales": case_locales,
     "editing-keys": case_editing_keys,
+    "history": case_history,
     "suspend": case_suspend,
     "commands": case_commands,
     "first-frame": case_first_frame,
