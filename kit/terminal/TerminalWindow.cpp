@@ -299,8 +299,14 @@ void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window
     if (view.enabled) {
         FieldEdit& edit = EditOf(window, view);
         const LineEditor::Visible shown = edit.editor.Show(width);
-        screen.Fill(place.row, fieldFirst, width, screen.LookOf(Look::Field));
-        screen.Put(place.row, fieldFirst, shown.text, width, screen.LookOf(Look::Field));
+        const attr_t look = screen.LookOf(Look::Field);
+        screen.Fill(place.row, fieldFirst, width, look);
+        screen.Put(place.row, fieldFirst, shown.text, width, look);
+        // Marks at the ends say the text goes on out of sight, as in the answer field.
+        if (shown.before && width > 1)
+            screen.Put(place.row, fieldFirst, "<", 1, look | A_REVERSE);
+        if (shown.after && width > 1)
+            screen.Put(place.row, fieldFirst + width - 1, ">", 1, look | A_REVERSE);
         if (view.name == window.focus)
             screen.PlaceCursor(place.row, fieldFirst + shown.cursorCell);
         return;
@@ -341,8 +347,16 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
     const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
     if (columns >= needColumns && rows >= needRows)
         return;
-    const std::string notice
-        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
+    // The longest form that fits, down to the size alone.
+    const std::string size = std::to_string(needColumns) + "x" + std::to_string(needRows);
+    std::string notice;
+    for (const std::string& form :
+        { " Terminal too small: needs " + size + " ", " Too small: needs " + size + " ", "Too small: " + size,
+            "Needs " + size, size }) {
+        notice = form;
+        if (CellsOf(form) <= columns)
+            break;
+    }
     screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
     screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
 }

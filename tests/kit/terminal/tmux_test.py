@@ -204,12 +204,15 @@ def case_conversation(vurl):
         term.keys("BSpace", "Enter")
         screen = term.wait_for(r"User: +│")
         expect(re.search(r"Computer: +(%s)" % JUNIPER_HELLO, screen), "no second answer to hello", term)
-        # Text longer than the field scrolls; the cursor's end stays in view.
+        # Text longer than the field scrolls; the cursor's end stays in view, and marks at the
+        # field's ends say where text is out of sight.
         term.type("abcdefghij" * 12)
-        term.wait_for(r"User: +[a-j]+j +│")
+        term.wait_for(r"User: +<[a-j]+j +│")
         term.wait_for(r"User: +abcdefghijabcd", gone=True)
         term.keys("Home")
-        term.wait_for(r"User: +abcdefghijabcd")
+        term.wait_for(r"User: +abcdefghijabcd[a-j]+> │")
+        term.keys("Right", "Right", "Right", "Right", "Right")
+        term.wait_for(r"User: +abcdefghijabcd[a-j]+> │")  # within the view: no scroll yet
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
@@ -425,6 +428,10 @@ def case_resize(vurl):
         term.resize(40, 10)
         screen = term.wait_for(r"Terminal too small: needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
+        # Narrower still, the notice keeps the size it needs in view.
+        term.resize(20, 8)
+        screen = term.wait_for(r"Too small: 52x12")
+        expect(screen.split("\n")[7].startswith("Too small: 52x12"), "the notice is not on the bottom row", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
         term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "the window did not come back to 100x30")
@@ -942,6 +949,8 @@ def case_long_box(vurl):
             term.keys("NPage")
         screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
         expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
+        first_row = next(line for line in screen.split("\n") if "word" in line)
+        expect("(!)" in first_row, "the marker did not stay on the box's first row", term)
         term.keys("PPage")
         term.wait_for(r"word2999", gone=True)
         term.keys("Enter")
