@@ -59,5 +59,14 @@ bool OutputFailed();
 // stderr when some output could not be written.
 int FinishOutput(int status);
 
-// Reads a whole file into text; on failure reports it on stderr and gives false.
+// Reads a whole brain file into text, refusing one larger than the program loads with the
+// program's words; on failure reports it on stderr ("vurl-brain: FILE: reason") and gives false.
 bool ReadBrainToolFile(const std::string& path, std::string& text);
+
+// Reads a whole file of any other kind (a transcript) into text, as ReadBrainToolFile does.
+bool ReadToolFile(const std::string& path, std::string& text);
+
+// A user line (without its line feed) cut as vurl's line mode cuts it, at the same limit and
+// reported on stderr with the same words; the line mode then drops one carriage return at
+// the end of what is left.
+std::string CutLongLine(std::string line);

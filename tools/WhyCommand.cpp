@@ -188,13 +188,14 @@ int WhyCommand(
     Explainer explainer(brain, text, verbose, format);
     if (!fromInput) {
         for (const std::string& line : lines)
-            explainer.Explain(line);
+            explainer.Explain(CutLongLine(line));
         return FinishOutput(0);
     }
     // Lines as the line mode reads them: the line feed and one carriage return before it go.
     std::string line;
     // A reader that has gone ends the run: the lines may never end.
     while (!OutputFailed() && std::getline(std::cin, line)) {
+        line = CutLongLine(std::move(line));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         explainer.Explain(line);

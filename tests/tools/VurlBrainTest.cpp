@@ -469,6 +469,39 @@ TEST_F(VurlBrain, RecordWritesATranscriptThatTestPasses)
     EXPECT_EQ(test.out, "coverage: 6 of 6 blocks (100.0%), 9 of 9 responses (100.0%)\n8 passed, 0 failed\n");
 }
 
+TEST_F(VurlBrain, ProgramLimitsHoldWithTheProgramsWords)
+{
+    // A brain the program will not load is refused by every command.
+    const std::string huge = dir + "/huge.brn";
+    {
+        std::ofstream file(huge);
+        file << "n>> Huge\nv>> 5\ne>>\nr>> Hm.\n<<<\n";
+    }
+    ASSERT_EQ(truncate(huge.c_str(), (16 << 20) + 1), 0);
+    const std::string transcript = Write("h.transcript", "> hi\n< Hm.\n");
+    const std::string refused = "vurl-brain: " + huge + ": it is larger than 16 MiB, far more than any brain needs.\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             { "check", huge }, { "why", huge, "hi" }, { "test", huge, transcript }, { "record", huge } }) {
+        SCOPED_TRACE(args[0]);
+        Result run = Start(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, refused);
+        EXPECT_EQ(run.out, "");
+    }
+
+    // A line longer than the line mode takes is cut where it cuts it: the stimulus after the
+    // cut is never seen.
+    const std::string brain = Write("l.brn", "n>> L\nv>> 5\np>> zz\nr>> Whole.\n<<<\ne>>\nr>> Cut.\n<<<\n");
+    const std::string longLine = std::string(1 << 20, 'a') + "zz";
+    const std::string cut = "vurl-brain: a line longer than 1 MiB is cut there; the rest of it is dropped\n";
+    Result piped = Start({ "why", "--format=json", brain }, longLine + "\n");
+    EXPECT_NE(piped.out.find("\"phase\":\"else\""), std::string::npos);
+    EXPECT_EQ(piped.err, cut);
+    Result test = Start({ "test", brain, Write("l.transcript", "> " + longLine + "\n< Cut.\n") });
+    EXPECT_EQ(test.status, 0) << test.out;
+    EXPECT_EQ(test.err, cut);
+}
+
 TEST_F(VurlBrain, TestWithoutAReadableTranscriptRunsNothing)
 {
     Result run = Start({ "test", kJuniper, dir + "/missing" });
