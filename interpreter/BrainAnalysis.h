@@ -14,11 +14,19 @@ public:
     enum class Severity { Error, Warning, Note };
 
     // LINE and COLUMN count from 1; COLUMN counts bytes.
+    struct Place {
+        int line;
+        int column;
+        std::string text; // what is said of the place
+    };
+
     struct Diagnostic {
         int line;
         int column;
         Severity severity;
         std::string text;
+        std::string name = ""; // the kind's name, as -Wno-NAME takes it; empty for an unnamed kind
+        std::vector<Place> related = {}; // the other places it points at
     };
 
     struct Response {

@@ -29,6 +29,10 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
 // --all` passes, until the input ends or an answer ends the conversation.
 int RecordCommand(const std::string& brain);
 
+// Serves the Language Server Protocol on stdin and stdout until the client exits; 0 after a
+// shutdown request, else 1.
+int LanguageServerCommand();
+
 // A place in a file, with what is said of it. LINE and COLUMN count from 1, COLUMN in bytes.
 struct ToolPlace {
     std::string file;

@@ -14,6 +14,7 @@ const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
                            "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
                            "                       BRAIN TRANSCRIPT...\n"
                            "       vurl-brain record BRAIN\n"
+                           "       vurl-brain lsp\n"
                            "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
@@ -37,6 +38,8 @@ const char* const kHelp = "\n"
                           "                      were reached\n"
                           "  record BRAIN        read lines from standard input and write the transcript\n"
                           "                      of their answers, every draw listed, for test --all\n"
+                          "  lsp                 serve the Language Server Protocol on standard input and\n"
+                          "                      output, for editors: check's diagnostics as you type\n"
                           "  --format=json       why and test: one JSON document per line explained, or\n"
                           "                      for the whole test run\n"
                           "\n"
@@ -68,6 +71,11 @@ int main(int argc, char** argv)
     if (command == "--version" || command == "-V") {
         std::printf("vurl-brain %s\n", VURL_VERSION);
         return FinishOutput(0);
+    }
+    if (command == "lsp") {
+        if (args.size() > 1 && args[1] != "--stdio") // the flag editors' clients pass
+            return UsageError("lsp takes no arguments but --stdio");
+        return LanguageServerCommand();
     }
     if (command != "check" && command != "why" && command != "test" && command != "record")
         return UsageError("unknown command '" + command + "'");
