@@ -220,10 +220,10 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     }
     std::string foreign = ForeignEncoding(fileText);
     if (!foreign.empty()) {
-        Add(0, Severity::Error, foreign);
+        Add(0, Severity::Error, "encoding", foreign);
         cutAtNul = false; // said already
     } else if (text.compare(0, 3, kByteOrderMark) == 0) {
-        Add(0, Severity::Note,
+        Add(0, Severity::Note, "byte-order-mark",
             "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first line's "
             "text; it does no harm here, but save the file as UTF-8 without a byte order mark for other tools");
     }
@@ -385,10 +385,10 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
 void BrainAnalysis::CheckText()
 {
     if (text.size() <= 1)
-        Add(0, Severity::Error,
+        Add(0, Severity::Error, "empty-brain",
             "the brain is empty: every line gets the report \"File is of zero length.\" and no answer");
     if (cutAtNul)
-        Add(static_cast<int>(text.size()) - 1, Severity::Warning,
+        Add(static_cast<int>(text.size()) - 1, Severity::Warning, "nul-byte",
             "a NUL byte ends the brain here: nothing after it is ever read");
 
     int crlf = 0;
@@ -401,13 +401,13 @@ void BrainAnalysis::CheckText()
     }
     if (crlf > 0) {
         std::string more = crlf > 1 ? " (and " + std::to_string(crlf - 1) + " more lines)" : "";
-        Add(firstCr, Severity::Warning,
+        Add(firstCr, Severity::Warning, "crlf",
             "CRLF line ending" + more
                 + ": the carriage return becomes part of the name and the version; save the file with LF line endings");
     }
     std::size_t size = text.size() - 1;
     if (size > kOldBrainLimit)
-        Add(static_cast<int>(kOldBrainLimit), Severity::Note,
+        Add(static_cast<int>(kOldBrainLimit), Severity::Note, "old-limits",
             "the brain is " + std::to_string(size) + " bytes; the original format's readers hold at most "
                 + std::to_string(kOldBrainLimit) + " and stop here");
 }
@@ -430,19 +430,20 @@ void BrainAnalysis::CheckHeader()
         const BrainFormat::Header read = BrainFormat::ReadHeader(text, header.marker);
         const int at = read.at;
         if (at < 0) {
-            Add(0, Severity::Error, header.missing);
+            Add(0, Severity::Error, "missing-header", header.missing);
             continue;
         }
         const std::string value(read.value);
         for (int again = Find(text, header.marker, at + kMarkerLength); again >= 0;
              again = Find(text, header.marker, again + kMarkerLength))
-            Add(again, Severity::Warning,
+            Add(again, Severity::Warning, "second-header",
                 std::string("a second ") + Q(header.marker) + " is ignored: the " + header.what + " is "
-                    + Quoted(value) + ", from " + Where(at));
+                    + Quoted(value) + ", from " + Where(at),
+                { PlaceOf(at, std::string("the ") + header.what + " line that is read") });
         char separator = text[at + kMarkerLength];
         if (header.marker == BrainScan::kName) {
             if (separator != ' ' && separator != '\t' && separator != '\n')
-                Add(at + kMarkerLength, Severity::Warning,
+                Add(at + kMarkerLength, Severity::Warning, "separator",
                     "no blank after \"n>>\": " + Quoted(std::string(1, separator))
                         + " is taken as the separator, so the name is " + Quoted(value));
             continue;
@@ -463,17 +464,17 @@ void BrainAnalysis::CheckHeader()
             why = ": it starts with a blank";
         else
             why = ": only \"5\" and \"5.1\" are";
-        Add(at, Severity::Error,
+        Add(at, Severity::Error, "unsupported-version",
             "version " + Quoted(value) + " is not supported" + why
                 + "; loading reports " + Quoted("Brain scripting language version not supported: " + value));
     }
     if (text.size() <= 1)
         return;
     if (elseBlock < 0)
-        Add(0, Severity::Error,
+        Add(0, Severity::Error, "missing-else",
             "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else marker not found: e>>\"");
     if (questionElseBlock < 0)
-        Add(0, Severity::Error,
+        Add(0, Severity::Error, "missing-else",
             "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else marker not found: e?>\"");
 }
 
@@ -483,17 +484,17 @@ void BrainAnalysis::CheckStimuli()
         if (head.marker[0] == 'e')
             continue;
         if (!head.hasStimulus) {
-            Add(head.at, Severity::Warning,
+            Add(head.at, Severity::Warning, "head-at-end",
                 Q(head.marker) + " ends the file: it has no stimulus, and the search for " + Q(head.marker)
                     + " heads stops here");
             continue;
         }
         char separator = text[head.at + kMarkerLength];
         if (separator == '\n')
-            Add(head.at, Severity::Warning,
+            Add(head.at, Severity::Warning, "value-on-next-line",
                 "nothing follows " + Q(head.marker) + " on its line: the next line is read as its stimulus");
         else if (separator != ' ' && separator != '\t')
-            Add(head.at + kMarkerLength, Severity::Warning,
+            Add(head.at + kMarkerLength, Severity::Warning, "separator",
                 "no blank after " + Q(head.marker) + ": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the stimulus");
         int first = head.valueStart;
@@ -501,7 +502,7 @@ void BrainAnalysis::CheckStimuli()
         Trimmed(text, first, end);
         CheckEncodingAtEnds(first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
-            Add(head.at, Severity::Note,
+            Add(head.at, Severity::Note, "old-limits",
                 "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
                     + std::to_string(kOldStimulusLimit));
     }
@@ -512,9 +513,12 @@ void BrainAnalysis::CheckStimuli()
         if (!isNew)
             diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
                 "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
-                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)" });
+                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)",
+                "shadowed",
+                { { blocks[it->second].line, blocks[it->second].column, "the same stimulus, which answers first" } } });
     }
     for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
+        const bool questions = chain == &questionChain;
         // The first of chain[0..j) whose folded stimulus occurs in chain[j]'s, or j for none.
         // Long chains of short stimuli look up every piece of chain[j] among the earlier ones
         // instead of trying each earlier one, so thousands of partial stimuli check at once.
@@ -525,7 +529,7 @@ void BrainAnalysis::CheckStimuli()
             if (j <= folded.size() * (folded.size() + 1) / 2) {
                 for (std::size_t i = 0; i < j; ++i) {
                     const std::string& inner = ranges[(*chain)[i]].folded;
-                    if (!inner.empty() && folded.find(inner) != std::string::npos)
+                    if (!inner.empty() && (folded.find(inner) != std::string::npos || (questions && inner == "?")))
                         return i;
                 }
                 return j;
@@ -533,6 +537,12 @@ void BrainAnalysis::CheckStimuli()
             for (; indexed < j; ++indexed)
                 earliest.emplace(ranges[(*chain)[indexed]].folded, indexed);
             std::size_t found = j;
+            // A question ends in "?", so a question stimulus "?" is in every question.
+            if (questions) {
+                auto it = earliest.find("?");
+                if (it != earliest.end())
+                    found = it->second;
+            }
             for (std::size_t first = 0; first < folded.size(); ++first) {
                 for (std::size_t length = 1; first + length <= folded.size(); ++length) {
                     auto it = earliest.find(std::string_view(folded).substr(first, length));
@@ -547,16 +557,19 @@ void BrainAnalysis::CheckStimuli()
             const std::string& folded = ranges[(*chain)[j]].folded;
             if (folded.empty()) {
                 diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                    "never answers: an empty partial stimulus matches no line" });
+                    "never answers: an empty partial stimulus matches no line", "empty-partial" });
                 continue;
             }
             std::size_t i = firstContained(j);
             if (i < j) {
                 const Block& earlier = blocks[(*chain)[i]];
-                diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                    "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
-                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
-                        + std::to_string(earlier.line) + ", which wins" });
+                std::string why = ranges[(*chain)[i]].folded == "?"
+                    ? "every question contains \"?\", the earlier question partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins"
+                    : "every line that contains " + Quoted(later.stimulus) + " also contains " + Quoted(earlier.stimulus)
+                        + ", the earlier partial stimulus at line " + std::to_string(earlier.line) + ", which wins";
+                diagnostics.push_back({ later.line, later.column, Severity::Warning, "never answers: " + why, "shadowed",
+                    { { earlier.line, earlier.column, "the earlier stimulus that wins" } } });
             }
         }
     }
@@ -580,11 +593,12 @@ void BrainAnalysis::CheckBlocks()
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
         const BlockRange& range = ranges[b];
-        auto add = [&](Severity severity, std::string message) {
-            diagnostics.push_back({ block.line, block.column, severity, std::move(message) });
+        auto add = [&](Severity severity, const char* name, std::string message, std::vector<Place> related = {}) {
+            diagnostics.push_back({ block.line, block.column, severity, std::move(message), name, std::move(related) });
         };
         if (range.end < 0) {
-            add(Severity::Warning, "no \"<<<\" after this head: the block counts no response and answers with nothing");
+            add(Severity::Warning, "unterminated-block",
+                "no \"<<<\" after this head: the block counts no response and answers with nothing");
             continue;
         }
         const int own = heads[range.head].at;
@@ -599,18 +613,20 @@ void BrainAnalysis::CheckBlocks()
         before = std::max(0, std::min(before, count));
         // Only a block that draws what follows the next head runs on in effect.
         if (count > before) {
-            add(Severity::Warning,
+            add(Severity::Warning, "runs-on",
                 "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
                     + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
                     + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))),
+                { { LineOf(next), ColumnOf(next), "the next head" }, { LineOf(range.end), ColumnOf(range.end), "the \"<<<\" that ends the block" } });
         } else if (count == 0) {
-            add(Severity::Warning,
+            add(Severity::Warning, "no-response",
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
-                    + ": the block answers with nothing");
+                    + ": the block answers with nothing",
+                { { LineOf(range.end), ColumnOf(range.end), "its \"<<<\"" } });
         }
         if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
-            add(Severity::Note,
+            add(Severity::Note, "old-limits",
                 "the block has " + std::to_string(count)
                     + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
     }
@@ -625,15 +641,15 @@ void BrainAnalysis::CheckResponses()
         const int at = responses[k];
         int line = LineOf(at);
         if (line == previousLine)
-            Add(at, Severity::Warning,
+            Add(at, Severity::Warning, "several-responses",
                 "several \"r>>\" on one line: each is a response of its own, and the one before runs on to the end of the line");
         previousLine = line;
 
         char separator = text[at + kMarkerLength];
         if (separator == '\n')
-            Add(at, Severity::Warning, "nothing follows \"r>>\" on its line: the next line is read as this response");
+            Add(at, Severity::Warning, "value-on-next-line", "nothing follows \"r>>\" on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
-            Add(at + kMarkerLength, Severity::Warning,
+            Add(at + kMarkerLength, Severity::Warning, "separator",
                 "no blank after \"r>>\": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the response");
 
@@ -647,7 +663,7 @@ void BrainAnalysis::CheckResponses()
         Trimmed(text, first, end);
         CheckEncodingAtEnds(first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
-            Add(at, Severity::Note,
+            Add(at, Severity::Note, "old-limits",
                 "the response is " + std::to_string(lineEnd - valueStart)
                     + " characters; the original format's readers hold at most " + std::to_string(kOldResponseLimit));
 
@@ -659,16 +675,16 @@ void BrainAnalysis::CheckResponses()
             if (pos == std::string::npos)
                 continue;
             if (words != std::string::npos)
-                Add(first + static_cast<int>(pos), Severity::Warning,
+                Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
                     Q(directive) + " does nothing in a response that holds \"@@\": the answer is rebuilt with a leading blank, so it is shown as text");
             else if (pos > 0)
-                Add(first + static_cast<int>(pos), Severity::Warning,
+                Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
                     Q(directive) + " does nothing here: it is read only at the very start of a response, so it is shown as text");
             else if (directive == BrainFormat::kShell) {
                 int commandStart = first + static_cast<int>(BrainFormat::kShell.size());
                 int commandEnd = end;
                 Trimmed(text, commandStart, commandEnd);
-                Add(first, Severity::Note,
+                Add(first, Severity::Note, "shell-command",
                     "the brain runs the shell command " + Quoted(text.substr(commandStart, commandEnd - commandStart))
                         + " when this response is drawn");
             }
@@ -679,7 +695,7 @@ void BrainAnalysis::CheckResponses()
         char number = numberAt < response.size() ? response[numberAt] : '\0';
         bool usable = number >= '1' && number <= '9';
         if (!usable)
-            Add(first + static_cast<int>(words), Severity::Warning,
+            Add(first + static_cast<int>(words), Severity::Warning, "word-number",
                 "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response becomes nothing");
         // The items of the response, split at spaces only, as the itemizer splits them.
         for (std::size_t k = 0; k < response.size();) {
@@ -696,16 +712,16 @@ void BrainAnalysis::CheckResponses()
             if (item.compare(0, itemNumberAt, BrainFormat::kWordItem) == 0) {
                 char digit = item.size() > itemNumberAt ? item[itemNumberAt] : '\0';
                 if (usable && digit >= '0' && digit <= '9' && digit != number)
-                    Add(where, Severity::Warning,
+                    Add(where, Severity::Warning, "word-number",
                         Quoted(item.substr(0, itemNumberAt + 1)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? itemNumberAt + 1 : itemNumberAt;
                 if (usable && item.size() > kept)
-                    Add(where + static_cast<int>(kept), Severity::Warning,
+                    Add(where + static_cast<int>(kept), Severity::Warning, "word-dropped",
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
             } else if (item.find(BrainFormat::kWordItem) != std::string::npos) {
-                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning,
+                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning, "word-inside",
                     "\"@@\" inside a word is not replaced: it is read only at the start of a word");
             }
             k = itemEnd;
@@ -728,9 +744,10 @@ void BrainAnalysis::CheckMarkersInsideLines()
             bool onlyFirst = marker == BrainScan::kName || marker == BrainScan::kVersion || IsElseMarker(marker);
             if (onlyFirst && at != first) {
                 if (IsElseMarker(marker))
-                    Add(at, Severity::Warning,
+                    Add(at, Severity::Warning, "second-else",
                         "a second " + Q(marker) + " is never read: only the first, at line "
-                            + std::to_string(LineOf(first)) + ", answers");
+                            + std::to_string(LineOf(first)) + ", answers",
+                        { PlaceOf(first, "the " + Q(marker) + " block that answers") });
                 continue;
             }
             if (StartsLine(at)) {
@@ -772,7 +789,7 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
                     : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, Q(marker) + " inside a line is still a marker: it is " + readAs);
+            Add(at, Severity::Warning, "marker-inside-line", Q(marker) + " inside a line is still a marker: it is " + readAs);
         }
     }
 }
@@ -791,11 +808,12 @@ void BrainAnalysis::CheckStrayResponse(int at)
     auto end = std::lower_bound(ends.begin(), ends.end(), at);
     int lastEnd = end == ends.begin() ? -1 : *std::prev(end);
     if (lastHead < 0)
-        Add(at, Severity::Warning, "this response stands before any block, so nothing draws it");
+        Add(at, Severity::Warning, "stray-response", "this response stands before any block, so nothing draws it");
     else if (lastEnd > lastHead)
-        Add(at, Severity::Warning,
+        Add(at, Severity::Warning, "stray-response",
             "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" at "
-                + Where(lastEnd));
+                + Where(lastEnd),
+            { PlaceOf(lastEnd, "the \"<<<\" that ended the block before") });
 }
 
 // A stimulus or response that starts or ends with a byte that is no UTF-8 comes from a file
@@ -807,7 +825,7 @@ void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bo
     int stray = StrayByteAtAnEnd(text, first, end, atEnd);
     if (stray < 0 || (!atEnd && !separatorWasBlank))
         return;
-    Add(stray, Severity::Warning,
+    Add(stray, Severity::Warning, "encoding",
         std::string("the ") + what + (atEnd ? " ends in" : " starts with") + " byte " + HexByte(text[stray])
             + ", which is not UTF-8: the file is probably in another encoding, such as Latin-1 or Windows-1252, and "
               "the byte shows as a replacement character; save the file as UTF-8 (in an editor: Save As with the "
@@ -820,9 +838,14 @@ int BrainAnalysis::OwnerOfResponse(int at) const
     return counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
 }
 
-void BrainAnalysis::Add(int offset, Severity severity, std::string message)
+void BrainAnalysis::Add(int offset, Severity severity, const char* name, std::string message, std::vector<Place> related)
 {
-    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message) });
+    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message), name, std::move(related) });
+}
+
+BrainAnalysis::Place BrainAnalysis::PlaceOf(int offset, std::string text) const
+{
+    return { LineOf(offset), ColumnOf(offset), std::move(text) };
 }
 
 int BrainAnalysis::LineOf(int offset) const

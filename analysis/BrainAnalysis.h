@@ -109,7 +109,8 @@ private:
 
     std::vector<Response> CandidatesOf(int block) const;
     int OwnerOfResponse(int at) const; // the block that counts the "r>>" at `at`, or -1
-    void Add(int offset, Severity severity, std::string text);
+    void Add(int offset, Severity severity, const char* name, std::string text, std::vector<Place> related = {});
+    Place PlaceOf(int offset, std::string text) const;
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;
     bool StartsLine(int offset) const;
