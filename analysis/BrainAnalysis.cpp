@@ -241,6 +241,25 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
+    for (Diagnostic& d : diagnostics) {
+        int at = std::min(lineStarts[d.line - 1] + d.column - 1, static_cast<int>(text.size()));
+        int end = at;
+        while (end < static_cast<int>(text.size()) && text[end] != ' ' && text[end] != '\t' && text[end] != '\r'
+            && text[end] != '\n')
+            ++end;
+        d.endColumn = d.column + (end - at);
+    }
+}
+
+const std::vector<std::string_view>& BrainAnalysis::Names()
+{
+    static const std::vector<std::string_view> names = { "byte-order-mark", "crlf", "directive-as-text", "directive-typo",
+        "echo-beyond-words", "empty-box", "empty-brain", "empty-partial", "encoding", "head-at-end", "marker-inside-line",
+        "marker-typo", "missing-else", "missing-header", "no-response", "nul-byte", "old-limits", "runs-on",
+        "second-else", "second-header", "separator", "several-responses", "shadowed", "shell-command",
+        "statement-partial-question", "stray-response", "unsupported-version", "unterminated-block",
+        "value-on-next-line", "word-dropped", "word-inside", "word-number" };
+    return names;
 }
 
 // Reads the heads as Respond's searches meet them: each stimulus kind from the text's start,

@@ -27,7 +27,11 @@ public:
         std::string text;
         std::string name = ""; // the kind's name, as -Wno-NAME takes it; empty for an unnamed kind
         std::vector<Place> related = {}; // the other places it points at
+        int endColumn = 0; // one past the word it points at, on the same line (at least column)
     };
+
+    // Every name a diagnostic can have, for the tools' switches and their documentation.
+    static const std::vector<std::string_view>& Names();
 
     struct Response {
         int line;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,20 @@
 // all is well, 1 when a brain has an error or a transcript fails, 2 when a file cannot be
 // read (reported on stderr as "vurl-brain: FILE: reason").
 
-enum class OutputFormat { Text, Json };
+enum class OutputFormat { Text, Json, Sarif };
 
 // Whether a warning fails the check as an error does (--werror).
 enum class WarningsFail { No, Yes };
 
-int CheckCommand(const std::vector<std::string>& brains, WarningsFail warningsFail);
+struct CheckOptions {
+    WarningsFail warningsFail = WarningsFail::No; // --werror: every warning fails
+    std::set<std::string> disabled; // -Wno-NAME: warnings and notes of these kinds are not shown
+    std::set<std::string> failing; // -Werror=NAME: warnings of these kinds fail
+    enum class Caret { Auto, Yes, No } caret = Caret::Auto; // the source line under each, on a terminal
+    OutputFormat format = OutputFormat::Text;
+};
+
+int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& options);
 
 // Where why takes the user lines from: its operands, or stdin, one a line.
 enum class LinesFrom { Operands, Input };

@@ -1,6 +1,9 @@
 // vurl-brain: tools for brain authors. Parses the command line and hands over to a command.
 
+#include "BrainAnalysis.h"
 #include "BrainTool.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +12,8 @@
 
 namespace {
 
-const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
+const char* const kUsage = "Usage: vurl-brain check [--werror] [-Wno-NAME] [-Werror=NAME] [--caret|--no-caret]\n"
+                           "                        [--format=json|sarif] BRAIN...\n"
                            "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
                            "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
                            "                       BRAIN TRANSCRIPT...\n"
@@ -23,7 +27,13 @@ const char* const kHelp = "\n"
                           "Commands:\n"
                           "  check BRAIN...      print FILE:LINE:COLUMN: error|warning|note: TEXT for each\n"
                           "                      problem; exit 1 when there is an error\n"
-                          "      --werror        count warnings as errors\n"
+                          "      --werror        count warnings as errors (also -Werror)\n"
+                          "      -Wno-NAME       leave out the warnings and notes of kind NAME, shown after\n"
+                          "                      each as [-WNAME]; -WNAME shows them again\n"
+                          "      -Werror=NAME    count the warnings of kind NAME as errors\n"
+                          "      --caret         show the source line and a caret under each (the default\n"
+                          "                      on a terminal); --no-caret leaves them out\n"
+                          "      --format=json|sarif  one JSON array of diagnostics, or a SARIF 2.1.0 log\n"
                           "  why BRAIN [LINE...] for each line (from the arguments, or one per line from\n"
                           "                      standard input), the phase and the block that answer it and\n"
                           "                      the block's candidate responses\n"
@@ -88,6 +98,9 @@ int main(int argc, char** argv)
     };
     static const Option kOptions[] = {
         { "check", "--werror", false },
+        { "check", "--caret", false },
+        { "check", "--no-caret", false },
+        { "check", "--format", true },
         { "why", "--verbose", false },
         { "why", "--format", true },
         { "test", "--all", false },
@@ -96,6 +109,7 @@ int main(int argc, char** argv)
         { "test", "--format", true },
     };
     std::vector<std::pair<std::string, std::string>> given; // option name, value
+    CheckOptions check;
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (std::size_t k = 1; k < args.size(); ++k) {
@@ -111,6 +125,30 @@ int main(int argc, char** argv)
         if (arg == "--help" || arg == "-h") {
             std::printf("%s%s", kUsage, kHelp);
             return FinishOutput(0);
+        }
+        // GCC's switches for check's kinds of diagnostic.
+        if (command == "check" && arg.compare(0, 2, "-W") == 0 && arg.compare(0, 3, "-W-") != 0) {
+            std::string kind = arg.substr(2);
+            std::set<std::string>* into = nullptr;
+            if (kind == "error") {
+                check.warningsFail = WarningsFail::Yes;
+                continue;
+            }
+            if (kind.compare(0, 3, "no-") == 0) {
+                kind = kind.substr(3);
+                into = &check.disabled;
+            } else if (kind.compare(0, 6, "error=") == 0) {
+                kind = kind.substr(6);
+                into = &check.failing;
+            }
+            const std::vector<std::string_view>& names = BrainAnalysis::Names();
+            if (std::find(names.begin(), names.end(), kind) == names.end())
+                return UsageError("unknown warning '" + kind + "' in '" + arg + "' (man vurl-brain lists them)");
+            if (into)
+                into->insert(kind);
+            else
+                check.disabled.erase(kind); // -WNAME turns a kind back on
+            continue;
         }
         const std::string name = arg.substr(0, arg.find('='));
         const Option* known = nullptr;
@@ -150,14 +188,26 @@ int main(int argc, char** argv)
         const std::string value = valueOf("--format");
         if (value == "json")
             format = OutputFormat::Json;
+        else if (value == "sarif" && command == "check")
+            format = OutputFormat::Sarif;
         else if (value != "text")
-            return UsageError("--format takes text or json, not '" + value + "'");
+            return UsageError(std::string("--format takes text") + (command == "check" ? ", json or sarif" : " or json")
+                + ", not '" + value + "'");
     }
 
     if (command == "check") {
         if (operands.empty())
             return UsageError("check needs at least one BRAIN");
-        return CheckCommand(operands, has("--werror") ? WarningsFail::Yes : WarningsFail::No);
+        if (has("--werror"))
+            check.warningsFail = WarningsFail::Yes;
+        for (const auto& option : given) {
+            if (option.first == "--caret")
+                check.caret = CheckOptions::Caret::Yes;
+            else if (option.first == "--no-caret")
+                check.caret = CheckOptions::Caret::No;
+        }
+        check.format = format;
+        return CheckCommand(operands, check);
     }
     if (command == "why") {
         if (operands.empty())

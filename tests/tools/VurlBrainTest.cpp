@@ -177,7 +177,7 @@ TEST_F(VurlBrain, HelpAndVersion)
 {
     Result help = Start({ "--help" });
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vurl-brain check [--werror] BRAIN...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: vurl-brain check [--werror] ", 0), 0u);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(Start({ "why", "--help" }).out, help.out);
 
@@ -225,12 +225,23 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
     };
     const Row rows[] = {
         { "clean", { "check", kJuniper }, 0, {} },
+        // The earlier stimulus a shadowed one points at comes as a note of its own.
         { "warnings only", { "check", kWarnings }, 0,
-          { kWarnings + ":10:1: warning", kWarnings + ":18:1: warning", kWarnings + ":23:11: warning",
-              kWarnings + ":24:10: warning" } },
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
         { "warnings as errors", { "check", "--werror", kWarnings }, 1,
-          { kWarnings + ":10:1: error", kWarnings + ":18:1: error", kWarnings + ":23:11: error",
-              kWarnings + ":24:10: error" } },
+          { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error", kWarnings + ":14:1: note",
+              kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
+        { "one kind left out", { "check", "-Wno-shadowed", kWarnings }, 0,
+          { kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
+        { "one kind left out, then back", { "check", "-Wno-shadowed", "-Wshadowed", "-Wno-word-dropped", kWarnings }, 0,
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":24:10: warning" } },
+        { "one kind as errors", { "check", "-Werror=directive-as-text", kWarnings }, 1,
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: error" } },
+        { "errors are not switched off", { "check", "-Wno-missing-header", kBroken }, 1,
+          { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
     };
 
