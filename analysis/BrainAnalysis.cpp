@@ -237,10 +237,25 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
         CheckBlocks();
         CheckResponses();
         CheckMarkersInsideLines();
+        CheckMarkerTypos();
+        CheckEchoes();
     }
-    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    // By place, but a typo first where it causes a warning at an earlier line (an end marker
+    // mistyped leaves its block running on from the head).
+    std::vector<std::size_t> order(diagnostics.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    auto key = [&](std::size_t k) {
+        auto cause = causeOf.find(k);
+        const Diagnostic& d = diagnostics[k];
+        return cause != causeOf.end() ? std::make_tuple(cause->second.first, cause->second.second, 0)
+                                      : std::make_tuple(d.line, d.column, 1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<Diagnostic> sorted;
+    for (std::size_t k : order)
+        sorted.push_back(std::move(diagnostics[k]));
+    diagnostics = std::move(sorted);
     for (Diagnostic& d : diagnostics) {
         int at = std::min(lineStarts[d.line - 1] + d.column - 1, static_cast<int>(text.size()));
         int end = at;
@@ -486,15 +501,26 @@ void BrainAnalysis::CheckHeader()
         Add(at, Severity::Error, "unsupported-version",
             "version " + Quoted(value) + " is not supported" + why
                 + "; loading reports " + Quoted("Brain scripting language version not supported: " + value));
+        const int valueAt = static_cast<int>(read.value.data() - text.data());
+        const int blanks = z_blankBefore(value.data(), 0, static_cast<int>(value.size()));
+        if (blanks > 0 && blanks < static_cast<int>(value.size()))
+            AddFix(valueAt + static_cast<int>(value.size()) - blanks, blanks, "", "Remove the blank after the version");
     }
     if (text.size() <= 1)
         return;
-    if (elseBlock < 0)
+    // The missing block's fix goes at the end of the file, on a line of its own.
+    const int fileEnd = static_cast<int>(text.size()) - 1;
+    const std::string lineBreak = fileEnd > 0 && text[fileEnd - 1] != '\n' ? "\n" : "";
+    if (elseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
             "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else marker not found: e>>\"");
-    if (questionElseBlock < 0)
+        AddFix(fileEnd, 0, lineBreak + "e>>\nr>> \n<<<\n", "Add an \"e>>\" block");
+    }
+    if (questionElseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
             "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else marker not found: e?>\"");
+        AddFix(fileEnd, 0, lineBreak + "e?>\nr>> \n<<<\n", "Add an \"e?>\" block");
+    }
 }
 
 void BrainAnalysis::CheckStimuli()
@@ -813,6 +839,176 @@ void BrainAnalysis::CheckMarkersInsideLines()
     }
 }
 
+// Lines that start with what is nearly a marker: a letter of a marker in either case, then
+// ">" and "?" with a blank or a ">" too few or too many or the "?" on the wrong side; "<<"
+// or "<<<<"; and a directive in capitals at the start of a response. Each is read as
+// something else (a remark, text), which the author did not mean.
+void BrainAnalysis::CheckMarkerTypos()
+{
+    // A line that is the value of a marker ending the line before is a value, not a head.
+    std::vector<bool> isValue(lineStarts.size(), false);
+    for (std::string_view marker : kMarkers) {
+        if (marker == BrainScan::kEnd || IsElseMarker(marker))
+            continue; // these take no value
+        BrainScan::MarkerSearch search(text, marker);
+        for (int at = search.Next(0); at >= 0; at = search.Next(at + 1)) {
+            if (text[at + kMarkerLength] == '\n' && static_cast<std::size_t>(LineOf(at)) < lineStarts.size())
+                isValue[static_cast<std::size_t>(LineOf(at))] = true;
+        }
+    }
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    for (std::size_t l = 0; l < lineStarts.size(); ++l) {
+        if (isValue[l])
+            continue;
+        int p = lineStarts[l];
+        if (l == 0 && text.compare(0, 3, kByteOrderMark) == 0)
+            p = 3;
+        while (p < static_cast<int>(text.size()) && isBlank(text[p]))
+            ++p;
+        const int size = static_cast<int>(text.size());
+        if (p >= size)
+            continue;
+        bool real = false;
+        for (std::string_view marker : kMarkers)
+            real = real || text.compare(static_cast<std::size_t>(p), marker.size(), marker) == 0;
+        const char c = text[p];
+        if (real && !(c == '<' && p + 3 < size && text[p + 3] == '<'))
+            continue;
+        if (c == '<') {
+            int n = 0;
+            while (p + n < size && text[p + n] == '<')
+                ++n;
+            if (n == 2 || n >= 4) {
+                Add(p, Severity::Warning, "marker-typo",
+                    n == 2 ? "\"<<\" is not an end marker: did you mean \"<<<\"? The line is read as a remark, so the block "
+                             "does not end here"
+                           : Quoted(std::string(static_cast<std::size_t>(n), '<'))
+                            + " is read as the end marker \"<<<\" and a remark after it: did you mean \"<<<\"?");
+                AddFix(p, n, "<<<", "Write \"<<<\"");
+                // The block it was meant to end, the nearest above: its head says it runs on,
+                // and that is said after this.
+                int meant = -1;
+                for (std::size_t b = 0; b < ranges.size(); ++b) {
+                    const int at = heads[ranges[b].head].at;
+                    if (n == 2 && at < p && (ranges[b].end < 0 || ranges[b].end > p)
+                        && (meant < 0 || at > heads[ranges[meant].head].at))
+                        meant = static_cast<int>(b);
+                }
+                if (meant >= 0)
+                    causeOf[diagnostics.size() - 1] = { blocks[meant].line, blocks[meant].column };
+            }
+            continue;
+        }
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (std::string_view("nvsper").find(lower) == std::string_view::npos)
+            continue;
+        int j = p + 1;
+        bool arrow = false, question = false;
+        while (j < size && j - p <= 6) {
+            if (text[j] == '>' || text[j] == '?') {
+                arrow = arrow || text[j] == '>';
+                question = question || text[j] == '?';
+                ++j;
+                continue;
+            }
+            int k = j;
+            while (k < size && isBlank(text[k]))
+                ++k;
+            if (k > j && k < size && (text[k] == '>' || text[k] == '?')) {
+                j = k;
+                continue;
+            }
+            break;
+        }
+        if (!arrow)
+            continue;
+        const std::string typed = text.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(j - p));
+        const bool questionKind = (lower == 'p' || lower == 'e') && question;
+        const std::string meant = std::string(1, lower) + (questionKind ? "?>" : ">>");
+        std::string readAs;
+        switch (lower) {
+        case 'r':
+            readAs = "this response is never drawn";
+            break;
+        case 'n':
+            readAs = "the name is not read from it";
+            break;
+        case 'v':
+            readAs = "the version is not read from it";
+            break;
+        case 'e':
+            readAs = "no else block starts here";
+            break;
+        default:
+            readAs = "no block starts here, and the responses below it are not its own";
+        }
+        Add(p, Severity::Warning, "marker-typo",
+            Quoted(typed) + " is not a marker: did you mean " + Quoted(meant) + "? The line is read as a remark, so "
+                + readAs);
+        AddFix(p, j - p, meant, "Write " + Quoted(meant));
+    }
+
+    // A directive in capitals is text.
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        if (responseOwner[k] < 0)
+            continue;
+        int first = responses[k] + kValueOffset;
+        int end = FindLineFeed(text, first);
+        if (end < 0)
+            end = static_cast<int>(text.size());
+        first = std::min(first, end);
+        Trimmed(text, first, end);
+        for (std::string_view directive : kDirectives) {
+            const std::string start = text.substr(static_cast<std::size_t>(first), directive.size());
+            if (start.size() < directive.size() || start == directive || Folded(start) != directive)
+                continue;
+            Add(first, Severity::Warning, "directive-typo",
+                Quoted(start) + " is shown as text: directives are written in lower case; did you mean " + Q(directive) + "?");
+            AddFix(first, static_cast<int>(directive.size()), std::string(directive), "Write " + Q(directive));
+        }
+    }
+}
+
+// What a block's responses can never give: a word beyond an exact stimulus's words, a
+// question mark a statement partial cannot end on, a box with nothing in it.
+void BrainAnalysis::CheckEchoes()
+{
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const Head& head = heads[ranges[b].head];
+        if (block.marker == BrainScan::kPartial && !block.stimulus.empty() && block.stimulus.back() == '?') {
+            diagnostics.push_back({ block.line, block.column, Severity::Warning,
+                "the stimulus ends in \"?\", but \"p>>\" answers statements, which do not: it matches only a statement "
+                "with the \"?\" inside it; did you mean \"p?>\"?",
+                "statement-partial-question" });
+            AddFix(head.at, kMarkerLength, std::string(BrainScan::kPartialQuestion), "Write \"p?>\"");
+        }
+        // The words an exact block's line has are its stimulus's, split at spaces as the
+        // itemizer splits the line.
+        int words = 0;
+        for (std::size_t k = 0; k < block.stimulus.size(); ++k)
+            if (block.stimulus[k] != ' ' && (k == 0 || block.stimulus[k - 1] == ' '))
+                ++words;
+        for (int r = ranges[b].first; r < ranges[b].last; ++r) {
+            const int at = responses[static_cast<std::size_t>(r)];
+            std::string response(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)));
+            const int first = static_cast<int>(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)).data() - text.data());
+            if (response == BrainFormat::kBox)
+                Add(first, Severity::Warning, "empty-box", "\"<b>\" with no text after it shows an empty box");
+            const std::size_t item = response.find(BrainFormat::kWordItem);
+            if (block.marker != BrainScan::kExact || item == std::string::npos)
+                continue;
+            const std::size_t digitAt = item + BrainFormat::kWordItem.size();
+            const char digit = digitAt < response.size() ? response[digitAt] : '\0';
+            if (digit >= '1' && digit <= '9' && digit - '0' > words)
+                Add(first + static_cast<int>(item), Severity::Warning, "echo-beyond-words",
+                    Quoted(response.substr(item, 3)) + " is always empty here: the block answers only the line "
+                        + Quoted(block.stimulus) + ", which has " + std::to_string(words)
+                        + (words == 1 ? " word" : " words"));
+        }
+    }
+}
+
 // A response no block counts, after an end marker or before any head: what the author
 // wrote there is never drawn. After a head that is not read, or that never ends, the
 // head's own warning has said so already.
@@ -860,6 +1056,11 @@ int BrainAnalysis::OwnerOfResponse(int at) const
 void BrainAnalysis::Add(int offset, Severity severity, const char* name, std::string message, std::vector<Place> related)
 {
     diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message), name, std::move(related) });
+}
+
+void BrainAnalysis::AddFix(int offset, int length, std::string text, std::string title)
+{
+    diagnostics.back().fixes.push_back({ LineOf(offset), ColumnOf(offset), length, std::move(text), std::move(title) });
 }
 
 BrainAnalysis::Place BrainAnalysis::PlaceOf(int offset, std::string text) const

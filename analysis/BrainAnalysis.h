@@ -28,6 +28,16 @@ public:
         std::string name = ""; // the kind's name, as -Wno-NAME takes it; empty for an unnamed kind
         std::vector<Place> related = {}; // the other places it points at
         int endColumn = 0; // one past the word it points at, on the same line (at least column)
+
+        // A mechanical repair: `length` bytes at LINE:COLUMN replaced with `text`.
+        struct FixIt {
+            int line;
+            int column;
+            int length;
+            std::string text;
+            std::string title; // what it does, for an editor's menu
+        };
+        std::vector<FixIt> fixes = {};
     };
 
     // Every name a diagnostic can have, for the tools' switches and their documentation.
@@ -107,6 +117,9 @@ private:
     void CheckBlocks();
     void CheckResponses();
     void CheckMarkersInsideLines();
+    void CheckMarkerTypos();
+    void CheckEchoes();
+    void AddFix(int offset, int length, std::string text, std::string title);
     void CheckStrayResponse(int at);
     void CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank);
     void CheckText();
@@ -134,4 +147,5 @@ private:
     std::vector<int> responses; // every "r>>", in order
     std::vector<int> responseOwner; // for each "r>>", the nearest block that counts it, or -1
     std::map<int, int> endOwner; // "<<<" -> the first block it ends
+    std::map<std::size_t, std::pair<int, int>> causeOf; // a typo's diagnostic -> the earlier line:column it causes
 };
