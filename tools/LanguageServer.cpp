@@ -512,7 +512,7 @@ private:
         for (const BrainAnalysis::Diagnostic& d : analysis.Diagnostics()) {
             if (d.line < first || d.line > last)
                 continue;
-            for (const Fix& fix : Fixes(*document, lines, d)) {
+            for (const Fix& fix : Fixes(lines, d)) {
                 const Json range = { { "start", { { "line", fix.line }, { "character", fix.start } } },
                     { "end", { { "line", fix.line }, { "character", fix.end } } } };
                 Json edits = Json::array();
@@ -535,41 +535,14 @@ private:
         std::string text;
     };
 
-    // The fixes a diagnostic has, by its name; none for a kind without a mechanical repair.
-    std::vector<Fix> Fixes(const Document& document, const LineMap& lines, const BrainAnalysis::Diagnostic& d) const
+    // The analysis's fix-its for a diagnostic, in the client's units.
+    std::vector<Fix> Fixes(const LineMap& lines, const BrainAnalysis::Diagnostic& d) const
     {
         std::vector<Fix> fixes;
-        const int line = d.line - 1;
-        const std::size_t at = lines.Start(line) + static_cast<std::size_t>(d.column - 1);
-        if (d.name == "missing-else") {
-            const int end = lines.LineOf(document.text.size());
-            const int character = lines.Length(end);
-            const std::string marker = d.text.find("e?>") != std::string::npos ? "e?>" : "e>>";
-            fixes.push_back({ "Add an " + marker + " block", end, character, character,
-                std::string(character > 0 ? "\n" : "") + marker + "\nr>> \n<<<\n" });
-        } else if (d.name == "marker-typo" && !d.related.empty()) {
-            // The first related place's text is the marker meant; the typo spans up to its
-            // first blank.
-            const std::string& meant = d.related.front().text;
-            std::size_t end = at;
-            while (end < document.text.size() && document.text[end] != ' ' && document.text[end] != '\t'
-                && document.text[end] != '\n' && document.text[end] != '\r')
-                ++end;
-            fixes.push_back({ "Write " + meant, line, lines.Character(line, d.column - 1),
-                lines.Character(line, static_cast<int>(end - lines.Start(line))), meant });
-        } else if (d.name == "version-blank") {
-            std::size_t end = at;
-            while (end < document.text.size() && document.text[end] != '\n')
-                ++end;
-            std::size_t kept = end;
-            while (kept > at && (document.text[kept - 1] == ' ' || document.text[kept - 1] == '\t'
-                                    || document.text[kept - 1] == '\r'))
-                --kept;
-            if (kept < end && document.text[end - 1] == '\r')
-                --end;
-            fixes.push_back({ "Remove the blanks after the version", line,
-                lines.Character(line, static_cast<int>(kept - lines.Start(line))),
-                lines.Character(line, static_cast<int>(end - lines.Start(line))), "" });
+        for (const BrainAnalysis::Diagnostic::FixIt& fix : d.fixes) {
+            const int line = fix.line - 1;
+            fixes.push_back({ fix.title, line, lines.Character(line, fix.column - 1),
+                lines.Character(line, fix.column - 1 + fix.length), fix.text });
         }
         return fixes;
     }
