@@ -66,6 +66,26 @@ def main():
         env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, XDG_DATA_HOME=folder, XDG_STATE_HOME=folder)
         subprocess.run([NVIM, "--headless", "-u", "NONE", "-i", "NONE", "-n", "-c", "luafile " + script],
                        env=env, timeout=60, check=True, stdin=subprocess.DEVNULL)
+        # The installed way: the ftplugin starts the server for a *.brn once the user turns it on.
+        editors = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "editors")
+        plugin_out = os.path.join(folder, "plugin")
+        plugin = os.path.join(folder, "plugin.lua")
+        with open(plugin, "w", encoding="utf-8") as f:
+            f.write("local OUT = %s\nlocal COUNT = %d\n" % (json.dumps(plugin_out), len(before)))
+            f.write(r"""
+local buf = vim.api.nvim_get_current_buf()
+local out = io.open(OUT, 'w')
+out:write(vim.bo.filetype .. '\n')
+if vim.wait(10000, function() return #vim.diagnostic.get(buf) == COUNT end, 20) then out:write('diagnostics\n') end
+out:close()
+vim.cmd('qa!')
+""")
+        subprocess.run([NVIM, "--headless", "-u", "NONE", "-i", "NONE", "-n",
+                        "--cmd", "set rtp^=" + os.path.join(editors, "vim") + "," + os.path.join(editors, "nvim"),
+                        "--cmd", "lua vim.g.vurl_brain_lsp = { cmd = { %s, 'lsp' } }" % json.dumps(VURL_BRAIN),
+                        "--cmd", "filetype plugin on", brain, "-c", "luafile " + plugin],
+                       env=env, timeout=60, check=True, stdin=subprocess.DEVNULL)
+        plugin_said = open(plugin_out, encoding="utf-8").read().split()
         got = [json.loads(line) for line in open(out, encoding="utf-8")]
         severities = {"error": 1, "warning": 2, "note": 3}
         failures = 0
@@ -75,7 +95,10 @@ def main():
             if mine != theirs:
                 failures += 1
                 print("%s: Neovim holds\n  %s\nbut check says\n  %s" % (tag, mine, theirs))
-        print("%d passed, %d failed" % (2 - failures, failures))
+        if plugin_said != ["vurlbrain", "diagnostics"]:
+            failures += 1
+            print("the ftplugin did not bring check's diagnostics to a *.brn: %s" % plugin_said)
+        print("%d passed, %d failed" % (3 - failures, failures))
         return 1 if failures else 0
 
 
