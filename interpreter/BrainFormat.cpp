@@ -32,12 +32,14 @@ Header ReadHeader(std::string_view brain, std::string_view marker)
 }
 
 Heads::Heads(std::string_view brain, std::string_view marker)
-    : search(brain, marker, any)
+    : mayAnswer(BrainScan::StartFilter::Any())
+    , search(brain, marker, mayAnswer)
 {
 }
 
 Heads::Heads(std::string_view brain, std::string_view marker, const BrainScan::StartFilter& mayAnswer)
-    : search(brain, marker, mayAnswer)
+    : mayAnswer(mayAnswer)
+    , search(brain, marker, this->mayAnswer)
 {
 }
 
@@ -79,23 +81,21 @@ int Responses::Next()
     return at;
 }
 
-int CountResponses(std::string_view brain, int blockStart)
+int Responses::Count(int blockStart)
 {
-    Responses responses(brain);
-    responses.Open(blockStart);
+    Open(blockStart);
     int count = 0;
-    while (responses.Next() >= 0)
+    while (Next() >= 0)
         ++count;
     return count;
 }
 
-int ResponseAt(std::string_view brain, int blockStart, int index)
+int Responses::At(int blockStart, int index)
 {
-    Responses responses(brain);
-    responses.Open(blockStart);
-    int at = responses.Next();
+    Open(blockStart);
+    int at = Next();
     for (int k = 0; k < index; ++k)
-        at = responses.Next();
+        at = Next();
     return at;
 }
 
@@ -124,8 +124,6 @@ std::string Folded(std::string_view s)
 Line::Line(std::string_view typed)
     : folded(Folded(typed))
     , question(!typed.empty() && typed.back() == '?')
-    , equalStarts(BrainScan::StartFilter::Equal(folded))
-    , insideStarts(BrainScan::StartFilter::Inside(folded))
 {
 }
 

@@ -117,15 +117,18 @@ void Naive_Else(benchmark::State& state) { Answer(state, Path::Else, true); }
 constexpr int kSmall = 16 * 1024;
 constexpr int kMedium = 256 * 1024;
 constexpr int kLarge = 1024 * 1024;
+// Only Respond runs on this one: that its cost per byte stays flat far past any brain a
+// person writes.
+constexpr int kHuge = 16 * 1024 * 1024;
 
 #define BRAIN_SIZES(bench) BENCHMARK(bench)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge)
-BRAIN_SIZES(Respond_ExactFirst);
+BRAIN_SIZES(Respond_ExactFirst)->Arg(kHuge);
 BRAIN_SIZES(Naive_ExactFirst);
-BRAIN_SIZES(Respond_ExactLast);
+BRAIN_SIZES(Respond_ExactLast)->Arg(kHuge);
 BRAIN_SIZES(Naive_ExactLast);
-BRAIN_SIZES(Respond_Partial);
+BRAIN_SIZES(Respond_Partial)->Arg(kHuge);
 BRAIN_SIZES(Naive_Partial);
-BRAIN_SIZES(Respond_Else);
+BRAIN_SIZES(Respond_Else)->Arg(kHuge);
 BRAIN_SIZES(Naive_Else);
 
 // One answer whose response is "@@1" and then items items: every item goes through the
