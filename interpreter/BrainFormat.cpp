@@ -43,14 +43,6 @@ Heads::Heads(std::string_view brain, std::string_view marker, const BrainScan::S
 {
 }
 
-std::string_view Stimulus(std::string_view brain, const Head& head)
-{
-    if (!head.HasStimulus())
-        return {};
-    const int valueStart = head.at + kValueOffset;
-    return Trimmed(brain.substr(valueStart, head.lineEnd - valueStart));
-}
-
 int ElseBlock(std::string_view brain, bool question)
 {
     return BrainScan::Find(brain, question ? BrainScan::kElseQuestion : BrainScan::kElse, 0);
@@ -125,18 +117,6 @@ Line::Line(std::string_view typed)
     : folded(Folded(typed))
     , question(!typed.empty() && typed.back() == '?')
 {
-}
-
-bool Line::Equals(std::string_view stimulus) const
-{
-    if (stimulus.size() != folded.size())
-        return false;
-    // From the end: stimuli that start as the line does ("what is ...") mostly differ there.
-    for (std::size_t k = stimulus.size(); k > 0; --k) {
-        if (Fold(stimulus[k - 1]) != folded[k - 1])
-            return false;
-    }
-    return true;
 }
 
 bool Line::Contains(std::string_view stimulus) const

@@ -91,7 +91,13 @@ private:
 
 // The head's stimulus: after its marker and separator, up to its line's end, trimmed. Empty
 // for a head with no stimulus.
-std::string_view Stimulus(std::string_view brain, const Head& head);
+inline std::string_view Stimulus(std::string_view brain, const Head& head)
+{
+    if (!head.HasStimulus())
+        return {};
+    const int valueStart = head.at + kValueOffset;
+    return Trimmed(brain.substr(valueStart, head.lineEnd - valueStart));
+}
 
 // e>>   (e?> for a question)   the else block of the line's kind: it starts at the first
 // such marker, -1 when the brain has none; a later one is never read.
@@ -141,7 +147,17 @@ public:
     bool IsQuestion() const { return question; }
 
     // s>>   the stimulus is the whole line.
-    bool Equals(std::string_view stimulus) const;
+    bool Equals(std::string_view stimulus) const
+    {
+        if (stimulus.size() != folded.size())
+            return false;
+        // From the end: stimuli that start as the line does ("what is ...") mostly differ there.
+        for (std::size_t k = stimulus.size(); k > 0; --k) {
+            if (Fold(stimulus[k - 1]) != folded[k - 1])
+                return false;
+        }
+        return true;
+    }
 
     // p>>   the stimulus occurs somewhere in the line; an empty stimulus occurs nowhere.
     bool Contains(std::string_view stimulus) const;
