@@ -84,11 +84,16 @@ void Answer(benchmark::State& state, Path path, bool naive)
     interpreter.Load(brain.c_str());
 
     bool quit = false;
-    char* ours = interpreter.Respond(line.c_str(), quit);
-    char* theirs = NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit);
-    bool same = std::string(ours) == theirs;
-    z_del(ours);
-    z_del(theirs);
+    // The draw is seeded from the clock, which may tick between the two answers: a second
+    // try settles whether they differ.
+    bool same = false;
+    for (int attempt = 0; attempt < 2 && !same; ++attempt) {
+        char* ours = interpreter.Respond(line.c_str(), quit);
+        char* theirs = NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit);
+        same = std::string(ours) == theirs;
+        z_del(ours);
+        z_del(theirs);
+    }
     if (!same) {
         state.SkipWithError("the naive scanner answers differently");
         return;
