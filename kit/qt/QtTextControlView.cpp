@@ -69,9 +69,13 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     field_->setAcceptDrops(false);
     label_->setBuddy(field_.get());
     const int32 id = window.Id();
+    // Every change but the ones Place makes is the person's: typing, and also text put there
+    // through the accessibility interface (an on-screen keyboard, speech input), which Qt sets
+    // without a textEdited.
     QObject::connect(
-        field_.get(), &QLineEdit::textEdited, field_.get(), [this, id, name](const QString& text) {
-            shown_.SendEdit(id, name, text.toStdString());
+        field_.get(), &QLineEdit::textChanged, field_.get(), [this, id, name](const QString& text) {
+            if (!showingKitText_)
+                shown_.SendEdit(id, name, text.toStdString());
         });
     window.Watch(field_.get(), name);
     // Installed after the window's own filter, so it sees a key first and can move the focus
@@ -103,7 +107,9 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     field_->setReadOnly(!view.enabled);
     ShowReadOnly(!view.enabled);
     if (shown_.Take(view)) {
+        showingKitText_ = true;
         field_->setText(QString::fromStdString(view.text));
+        showingKitText_ = false;
         if (!view.enabled)
             field_->setCursorPosition(0);
     }
