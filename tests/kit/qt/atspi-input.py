@@ -2,7 +2,8 @@
 """What an on-screen keyboard or speech input does to Vurl's window through the accessibility
 bus: put text in the User field with SetTextContents or InsertText, press Enter (the caller's
 xdotool), and read the answer from the Computer field.
-Usage: atspi-input.py fields | set TEXT | insert OFFSET TEXT | answer"""
+Also whether the User field has the focus, as the bus reports it to a screen reader.
+Usage: atspi-input.py fields | set TEXT | insert OFFSET TEXT | answer | user | focused"""
 import sys
 import time
 
@@ -42,6 +43,10 @@ def main(argv):
         print(text_of(user))
     elif argv[0] == "answer":
         print(text_of(computer))
+    elif argv[0] == "user":
+        print(text_of(user))
+    elif argv[0] == "focused":
+        print("yes" if user.getState().contains(pyatspi.STATE_FOCUSED) else "no")
 
 
 if __name__ == "__main__":

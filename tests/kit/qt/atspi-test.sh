@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Text from assistive tools, for real through the accessibility bus (AT-SPI), on Xvfb with
 # openbox: as an on-screen keyboard or speech input does, SetTextContents and InsertText put
-# text in the User field, Enter is pressed, and the Computer field answers that text.
+# text in the User field, Enter is pressed, and the Computer field answers that text. Then the
+# load panel is closed every way a person closes it, and each time the bus reports the User
+# field focused again, and what is typed goes there.
 # Runs itself again inside a D-Bus session of its own, where the accessibility bus is started.
 # Usage: atspi-test.sh <vurl> <XWindowTool> <source folder> <at-spi-bus-launcher>
 set -euo pipefail
-vurl=$1 tool=$2 source=$3 launcher=$4
+vurl=$(realpath "$1") tool=$2 source=$3 launcher=$4
 if [ -z "${VURL_ATSPI_SESSION:-}" ]; then
-    VURL_ATSPI_SESSION=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+    VURL_ATSPI_SESSION=1 exec dbus-run-session -- "$0" "$@"
 fi
-here=$(dirname "$0")
+here=$(realpath "$(dirname "$0")")
 
 work=$(mktemp -d)
 . "$here/x-session.sh"
@@ -22,6 +24,8 @@ start_openbox
 "$launcher" --launch-immediately >"$work/atspi.log" 2>&1 &
 pids+=($!)
 
+# The panel opens in the current folder: the sample brains'.
+cd "$source/brains"
 "$vurl" "$source/tests/app/brains/greeter.brn" >"$work/vurl.log" 2>&1 &
 pids+=($!)
 eventually has_window "Vurl - Greeter" || fail "no window titled \"Vurl - Greeter\""
@@ -52,4 +56,35 @@ for row in "${rows[@]}"; do
     answered() { [ "$(bus answer)" = "$answer" ]; }
     eventually answered || fail "$name: the Computer field answers \"$(bus answer)\", not \"$answer\""
 done
+# row: name, the keys pressed once Ctrl+L has opened the panel (words are typed), the title then.
+rows=(
+    "the completer's choice|peb Down Return|Vurl - Pebble"
+    "Escape|Escape|Vurl - Pebble"
+    "the name typed whole|juniper.brn Return|Vurl - Juniper"
+    "Escape with the completer up|peb Escape Escape|Vurl - Juniper"
+    "the window manager's close|alt+F4|Vurl - Juniper"
+)
+main=$(window_titled "Vurl - Greeter")
+for row in "${rows[@]}"; do
+    IFS='|' read -r name keys title <<<"$row"
+    xdotool key ctrl+l
+    eventually has_window "Load Brain" || fail "$name: no panel"
+    xdotool windowfocus --sync "$(window_titled "Load Brain")"
+    for key in $keys; do
+        case $key in
+        *[A-Z]* | *+*) xdotool key "$key" ;;
+        *) xdotool type --delay 20 "$key" ;;
+        esac
+        sleep 0.3 # the completer's list comes up after a moment
+    done
+    eventually no_window "Load Brain" || fail "$name: the panel stays"
+    eventually has_window "$title" || fail "$name: the window is not titled \"$title\""
+    focused() { [ "$(bus focused)" = yes ]; }
+    eventually focused || fail "$name: the User field has no focus"
+    xdotool type --delay 10 "typed"
+    typed() { [ "$(bus user)" = typed ]; }
+    eventually typed || fail "$name: typing shows \"$(bus user)\" in the User field"
+    bus set "" >/dev/null
+done
+[ "$(window_titled "Vurl - Juniper")" = "$main" ] || fail "the panel did not load into the same window"
 echo "accessibility test: passed"
