@@ -35,7 +35,7 @@ private:
     ShownText shown_;
     std::unique_ptr<QLabel> label_;
     std::unique_ptr<QLineEdit> field_;
-    std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and the theme
+    std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and its colours
     std::optional<bool> readOnlyShown_;
     bool showingKitText_ = false; // while Place shows the kit's text, which is no edit
 };
