@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "DesktopLoader.h"
 #include "LineDisplay.h"
+#include "LineText.h"
 
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
@@ -59,6 +60,25 @@ bool TerminalCanDraw()
 #endif
 }
 
+// A person at a terminal that the full-screen display would suit, if TERM named it: says in
+// one line why Vurl reads lines there and how to choose. TERM=dumb asks for this on purpose.
+void ExplainLinesOnTerminal()
+{
+#ifdef VURL_HAVE_TERMINAL
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strcmp(term, "dumb") == 0)
+        return;
+    std::string why = "TERM is not set";
+    if (term != nullptr && *term != '\0')
+        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), true)
+            + " is no terminal type this system can draw on";
+    std::fprintf(stderr,
+        "vurl: %s, so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\n",
+        why.c_str());
+    std::fflush(stderr);
+#endif
+}
+
 // An environment variable as a message shows it.
 std::string ValueOrUnset(const char* name)
 {
@@ -86,6 +106,8 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
+    if (!display_ && choice.empty() && isatty(0) && isatty(1))
+        ExplainLinesOnTerminal();
     if (!display_ && (choice == "line" || choice.empty()))
         display_ = MakeLines();
 

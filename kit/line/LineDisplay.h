@@ -22,6 +22,7 @@
 namespace kit {
 
 class CommandOutput;
+class LinePrompt;
 class WakePipe;
 
 class LineDisplay : public Display {
@@ -70,6 +71,12 @@ private:
     // or when the display is stopping. A line longer than kLongestLine is cut there (with a
     // report), and the rest of it dropped.
     bool ReadLine(std::string& line);
+    // ReadLine for a person at a terminal: through the prompt (LinePrompt).
+    bool PromptLine(std::string& line);
+    // The terminal stream the prompt shows the prompt and the typing on, or null when
+    // the input is not a terminal (or an editor of its own has it): then lines are read as
+    // they come, without a prompt.
+    std::FILE* PromptEcho() const;
     // Reports a read error on the input, drops what was read of the line, and returns false:
     // the run ends as at the end of input, with exit status 1.
     bool ReadFailed(int error);
@@ -117,6 +124,12 @@ private:
     size_t lineBytes_ = 0; // the input bytes of the line ReadLine gave last, its line feed too
     size_t unanswered_ = 0; // the bytes of the lines typed since the last answer or alert
     bool inputEnded_ = false;
+    bool promptChosen_ = false;
+    // Made on the display's thread at the first line, in a build with libedit only.
+    struct PromptDeleter {
+        void operator()(LinePrompt* prompt) const;
+    };
+    std::unique_ptr<LinePrompt, PromptDeleter> prompt_;
 };
 
 // The line display on standard input, output and error.

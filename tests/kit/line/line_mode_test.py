@@ -440,11 +440,13 @@ def signal_cases(vurl, env, folder):
     return failures
 
 
-def on_terminal(program, env, steps, errors_too=False):
+def on_terminal(program, env, steps, errors_too=False, modes=None):
     """Runs `program` (an argument list) with a pseudo-terminal as its controlling terminal, standard input and
     output (and error, for `errors_too`), and goes through `steps`: (until, keys) pairs that type `keys` once `until`
-    holds (None, bytes the terminal has shown, or a function of no arguments). Returns the
-    status and everything the terminal showed."""
+    holds (None, bytes the terminal has shown, (bytes, n) shown n times, or a function of no
+    arguments). Returns the
+    status and everything the terminal showed; `modes`, a list, gets the terminal's local
+    modes (termios lflag) once the program has ended."""
     master, slave = pty.openpty()
 
     def own_terminal():
@@ -465,7 +467,8 @@ def on_terminal(program, env, steps, errors_too=False):
                 break
         if steps:
             until, keys = steps[0]
-            if until is None or (until in screen if isinstance(until, bytes) else until()):
+            if (until is None or (until in screen if isinstance(until, bytes)
+                                  else screen.count(until[0]) >= until[1] if isinstance(until, tuple) else until())):
                 os.write(master, keys)
                 steps.pop(0)
     try:
@@ -474,8 +477,45 @@ def on_terminal(program, env, steps, errors_too=False):
         process.kill()
         status = "no exit"
         process.wait()
+    if modes is not None:
+        modes.append(termios.tcgetattr(master)[3])
     os.close(master)
     return status, screen
+
+
+def prompt_cases(vurl, env):
+    """The line mode's prompt on a terminal: editing keys, the history, the end of input,
+    and a signal that ends Vurl while a line is half typed."""
+    failures = 0
+    hello = b"Computer: Hello from the fixture."
+    again = b"Computer: Same again."
+    up, left, home, backspace, search = b"\x1b[A", b"\x1b[D", b"\x01", b"\x7f", b"\x12"
+    word, line = b"\x17", b"\x15"  # Ctrl+W, Ctrl+U
+    run_env = dict(env, TERM="dumb", LC_ALL="C.UTF-8")
+    # name, steps: (what the terminal must show, how many times, then the keys typed)
+    rows = [
+        ("editing keys", [(b"User: ", 1, b"hellp" + backspace + b"o\r"), (hello, 1, b"rpeat" + left * 4 + b"e\r"),
+                          (again, 1, b"ello" + home + b"h\r"), (hello, 2, b"repeat zz" + word + backspace + b"\r"),
+                          (again, 2, b"xyz" + line + b"hello\r"), (hello, 3, b"\x04")]),
+        ("Up recalls the lines typed", [(b"User: ", 1, b"hello\r"), (hello, 1, b"repeat\r"),
+                                        (again, 1, up + up + b"\r"), (hello, 2, up + up + b"\r"),
+                                        (again, 2, b"\x04")]),
+        ("Ctrl+R searches back", [(b"User: ", 1, b"repeat\r"), (again, 1, b"hello\r"),
+                                  (hello, 1, search + b"rep\r"), (again, 2, b"\x04")]),
+    ]
+    for name, steps in rows:
+        status, screen = on_terminal([vurl, STEADY], run_env, [((text, times), typed) for text, times, typed in steps])
+        failures += compare("the prompt: " + name, (status, screen.count(steps[-1][0]) >= steps[-1][1],
+                                                    screen.endswith(b"\r\n")),
+                            (0, True, True), ("status", "answered", "ends its line"))
+    # Ctrl+C ends Vurl as a signal ends any program, the terminal's own modes back.
+    modes = []
+    status, screen = on_terminal([vurl, STEADY], run_env, [(b"User: ", b"half a li"), (b"half a li", b"\x03")],
+                                 modes=modes)
+    cooked = bool(modes) and bool(modes[0] & termios.ICANON) and bool(modes[0] & termios.ECHO)
+    failures += compare("the prompt: Ctrl+C while typing", (status, cooked), (-signal.SIGINT, True),
+                        ("status", "terminal modes restored"))
+    return failures
 
 
 def terminal_cases(vurl, env, folder):
@@ -495,13 +535,21 @@ def terminal_cases(vurl, env, folder):
         run_env.pop("TERM", None)
         if term:
             run_env["TERM"] = term
-        # Titles go to standard error in the line mode, so it is typed to at once.
-        steps = [(b"Vurl", b"\x11")] if full_screen else [(None, b"hello\n\x04")]
+        # The line mode prompts (its standard error, with the titles, is not on the terminal).
+        steps = [(b"Vurl", b"\x11")] if full_screen else [(b"User: ", b"hello\r"), (hello, b"\x04")]
         status, screen = on_terminal([vurl, STEADY], run_env, steps)
         failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
                             (0, full_screen, True), ("status", "curses codes", "answered"))
+    # Why an unknown TERM gets the line mode, in one line; TERM=dumb asks for it.
+    for term, note in (("no-such-terminal", b"vurl: TERM=no-such-terminal is no terminal type this system can draw on, "
+                        b"so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\r\n"),
+                       ("dumb", b"")):
+        status, screen = on_terminal([vurl, STEADY], dict(env, TERM=term), [(b"User: ", b"\x04")], errors_too=True)
+        failures += compare("TERM=%s: the note on the line mode" % term, (status, screen.split(b"--- title")[0]),
+                            (0, note))
     # In the background a command that sets the terminal would be stopped, and Vurl with it.
-    status, screen = on_terminal([vurl, brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
+    status, screen = on_terminal([vurl, brain], dict(env, TERM="dumb"),
+                                 [(b"User: ", b"stty\r"), (b"Computer: \r\n", b"hello\r"), (hello, b"\x04")])
     failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
                         (0, True, True), ("status", "command done", "answered after it"))
     # The full-screen display hands the terminal over too: the command reads what is typed
@@ -572,6 +620,7 @@ def main():
         failures += input_cases(vurl, env, folder)
         failures += signal_cases(vurl, env, folder)
         failures += terminal_cases(vurl, env, folder)
+        failures += prompt_cases(vurl, env)
     finally:
         shutil.rmtree(folder)
     return 1 if failures else 0
