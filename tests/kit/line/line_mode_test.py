@@ -443,8 +443,8 @@ def signal_cases(vurl, env, folder):
 def on_terminal(program, env, steps, errors_too=False, modes=None):
     """Runs `program` (an argument list) with a pseudo-terminal as its controlling terminal, standard input and
     output (and error, for `errors_too`), and goes through `steps`: (until, keys) pairs that type `keys` once `until`
-    holds (None, bytes the terminal has shown, (bytes, n) shown n times, or a function of no
-    arguments). Returns the
+    holds (None, bytes the terminal has shown, ("prompt", n): the line mode's n-th prompt shown
+    and the terminal in its editing modes, or a function of no arguments). Returns the
     status and everything the terminal showed; `modes`, a list, gets the terminal's local
     modes (termios lflag) once the program has ended."""
     master, slave = pty.openpty()
@@ -467,8 +467,13 @@ def on_terminal(program, env, steps, errors_too=False, modes=None):
                 break
         if steps:
             until, keys = steps[0]
-            if (until is None or (until in screen if isinstance(until, bytes)
-                                  else screen.count(until[0]) >= until[1] if isinstance(until, tuple) else until())):
+            if isinstance(until, tuple):
+                # Keys typed before the editor has the terminal are the terminal's own
+                # (Ctrl+R reprints the line there), so the prompt alone is not enough.
+                ready = screen.count(b"User: ") >= until[1] and not termios.tcgetattr(master)[3] & termios.ICANON
+            else:
+                ready = until is None or (until in screen if isinstance(until, bytes) else until())
+            if ready:
                 os.write(master, keys)
                 steps.pop(0)
     try:
@@ -492,22 +497,21 @@ def prompt_cases(vurl, env):
     up, left, home, backspace, search = b"\x1b[A", b"\x1b[D", b"\x01", b"\x7f", b"\x12"
     word, line = b"\x17", b"\x15"  # Ctrl+W, Ctrl+U
     run_env = dict(env, TERM="dumb", LC_ALL="C.UTF-8")
-    # name, steps: (what the terminal must show, how many times, then the keys typed)
+    # name, the keys typed at each prompt, and what the terminal must show in the end
     rows = [
-        ("editing keys", [(b"User: ", 1, b"hellp" + backspace + b"o\r"), (hello, 1, b"rpeat" + left * 4 + b"e\r"),
-                          (again, 1, b"ello" + home + b"h\r"), (hello, 2, b"repeat zz" + word + backspace + b"\r"),
-                          (again, 2, b"xyz" + line + b"hello\r"), (hello, 3, b"\x04")]),
-        ("Up recalls the lines typed", [(b"User: ", 1, b"hello\r"), (hello, 1, b"repeat\r"),
-                                        (again, 1, up + up + b"\r"), (hello, 2, up + up + b"\r"),
-                                        (again, 2, b"\x04")]),
-        ("Ctrl+R searches back", [(b"User: ", 1, b"repeat\r"), (again, 1, b"hello\r"),
-                                  (hello, 1, search + b"rep\r"), (again, 2, b"\x04")]),
+        ("editing keys", [b"hellp" + backspace + b"o\r", b"rpeat" + left * 4 + b"e\r", b"ello" + home + b"h\r",
+                          b"repeat zz" + word + backspace + b"\r", b"xyz" + line + b"hello\r"],
+         [hello, again, hello, again, hello]),
+        ("Up recalls the lines typed", [b"hello\r", b"repeat\r", up + up + b"\r", up + up + b"\r"],
+         [hello, again, hello, again]),
+        ("Ctrl+R searches back", [b"repeat\r", b"hello\r", search + b"rep\r"], [again, hello, again]),
     ]
-    for name, steps in rows:
-        status, screen = on_terminal([vurl, STEADY], run_env, [((text, times), typed) for text, times, typed in steps])
-        failures += compare("the prompt: " + name, (status, screen.count(steps[-1][0]) >= steps[-1][1],
-                                                    screen.endswith(b"\r\n")),
-                            (0, True, True), ("status", "answered", "ends its line"))
+    for name, typed, answers in rows:
+        steps = [(("prompt", n + 1), keys) for n, keys in enumerate(typed)] + [(("prompt", len(typed) + 1), b"\x04")]
+        status, screen = on_terminal([vurl, STEADY], run_env, steps)
+        said = [line for line in screen.split(b"\r\n") if line.startswith(b"Computer: ")]
+        failures += compare("the prompt: " + name, (status, said, screen.endswith(b"\r\n")),
+                            (0, answers, True), ("status", "answers", "ends its line"))
     # Ctrl+C ends Vurl as a signal ends any program, the terminal's own modes back.
     modes = []
     status, screen = on_terminal([vurl, STEADY], run_env, [(b"User: ", b"half a li"), (b"half a li", b"\x03")],
