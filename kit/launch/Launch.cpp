@@ -88,10 +88,12 @@ std::string ValueOrUnset(const char* name)
 
 } // namespace
 
-Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
+Launch::Launch(int& argc, char** argv, std::vector<std::string> documents, const std::string& display)
 {
     const char* forced = std::getenv("VURL_DISPLAY");
-    const std::string choice = forced ? forced : "";
+    const std::string choice = !display.empty() ? display : forced ? forced : "";
+    // How the person asked, as the messages below repeat it.
+    const std::string asked = (!display.empty() ? "--display=" : "VURL_DISPLAY=") + choice;
 
     // Lines piped or redirected in mean a script, even on a desktop. A launcher's /dev/null
     // is neither, so a menu entry still opens the window.
@@ -114,23 +116,22 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
     if (!display_) {
         exitStatus_ = 2;
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
-            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\".\n",
-                choice.c_str());
+            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\"\n",
+                SafeText(choice, SinkFor(STDERR_FILENO), true).c_str());
         else if (choice == "desktop" && !desktopProblem.empty())
             std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else if (choice == "desktop")
-            std::fprintf(stderr,
-                "vurl: VURL_DISPLAY=desktop, but no desktop session answers (DISPLAY=%s, "
-                "WAYLAND_DISPLAY=%s).\n",
-                ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
+            std::fprintf(stderr, "vurl: %s, but no desktop session answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                asked.c_str(), ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
         else if (choice == "terminal")
             std::fprintf(stderr,
-                "vurl: VURL_DISPLAY=terminal, but the full-screen display cannot start: it needs standard "
-                "input and output on a terminal that curses can drive.\n");
+                "vurl: %s, but the full-screen display cannot start: it needs standard input and output "
+                "on a terminal that curses can drive\n",
+                asked.c_str());
         else
             std::fprintf(stderr,
                 "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
-                "WAYLAND_DISPLAY), a terminal, or lines on standard input.\n");
+                "WAYLAND_DISPLAY), a terminal, or lines on standard input\n");
         return;
     }
 

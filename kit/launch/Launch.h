@@ -6,7 +6,8 @@
 // line mode. Otherwise the display is the desktop one when a desktop session is reachable,
 // else the full-screen terminal one when standard input and output are a terminal that can
 // address its cursor (not TERM=dumb), else the plain line mode (standard input read line by
-// line, answers on standard output). VURL_DISPLAY=desktop|terminal|line forces one.
+// line, answers on standard output). A display the program names (its --display option), or
+// else VURL_DISPLAY=desktop|terminal|line, forces one.
 
 #include <memory>
 #include <string>
@@ -19,8 +20,9 @@ namespace kit {
 class Launch {
 public:
     // `argc` and `argv` are what the desktop toolkit may read; `documents` are the files the
-    // program is opened with.
-    Launch(int& argc, char** argv, std::vector<std::string> documents);
+    // program is opened with; `display` is "desktop", "terminal" or "line" when the program's
+    // command line chose one, else empty.
+    Launch(int& argc, char** argv, std::vector<std::string> documents, const std::string& display = {});
     ~Launch();
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;

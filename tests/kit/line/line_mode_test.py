@@ -359,9 +359,17 @@ def input_cases(vurl, env, folder):
 def command_line_cases(folder):
     odd = os.path.join(folder, "--odd-name.brn")
     shutil.copy(STEADY, odd)
+    dash = os.path.join(folder, "-")
+    shutil.copy(STEADY, dash)
     usage = run_usage[0]
-    version = b"vurl 2.1.0\ninterpreter 5.1.0\n"
+    version = (b"vurl 2.1.0\ninterpreter 5.1.0\nCopyright (C) 2026 the Vurl developers\n"
+               b"License MIT (Expat): <https://opensource.org/license/mit>\n"
+               b"This is free software: you are free to change and redistribute it.\n"
+               b"There is NO WARRANTY, to the extent permitted by law.\n")
     hello = b"Computer: Hello from the fixture.\n"
+    try_help = b"Try 'vurl --help' for more information.\n"
+    no_terminal = (b"vurl: --display=terminal, but the full-screen display cannot start: it needs standard input "
+                   b"and output on a terminal that curses can drive\n")
     # name, arguments, environment, stdout kind, then the status, stdout and stderr wanted
     return [
         ("--help", ["--help"], {}, "pipe", 0, usage, b""),
@@ -371,19 +379,32 @@ def command_line_cases(folder):
         ("-V after a brain", [STEADY, "-V"], {}, "pipe", 0, version, b""),
         ("--help into a full disk", ["--help"], {}, "full", 1, b"", b"vurl: write error: No space left on device\n"),
         ("--version closed", ["--version"], {}, "closed", 1, b"", b"vurl: write error: Bad file descriptor\n"),
-        ("unknown long option", ["--bogus", STEADY], {}, "pipe", 2, b"", b"vurl: unknown option '--bogus'\n" + usage),
-        ("unknown short option", ["-x"], {}, "pipe", 2, b"", b"vurl: unknown option '-x'\n" + usage),
-        ("unknown option in a cluster", ["-hq"], {}, "pipe", 2, b"", b"vurl: unknown option '-q'\n" + usage),
-        ("a value for --help", ["--help=yes"], {}, "pipe", 2, b"", b"vurl: option '--help' takes no value\n" + usage),
+        ("unknown long option", ["--bogus", STEADY], {}, "pipe", 2, b"", b"vurl: unknown option '--bogus'\n" + try_help),
+        ("unknown short option", ["-x"], {}, "pipe", 2, b"", b"vurl: unknown option '-x'\n" + try_help),
+        ("unknown option in a cluster", ["-hq"], {}, "pipe", 2, b"", b"vurl: unknown option '-q'\n" + try_help),
+        ("a value for --help", ["--help=yes"], {}, "pipe", 2, b"", b"vurl: option '--help' takes no value\n" + try_help),
         ("a brain named like an option", ["--odd-name.brn"], {}, "pipe", 2, b"",
-         b"vurl: unknown option '--odd-name.brn'\n" + usage),
+         b"vurl: unknown option '--odd-name.brn'\n" + try_help),
         ("-- ends the options", ["--", "--odd-name.brn"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        # Standard input is the conversation; a file named "-" is still there by its path.
+        ("- is no brain", [STEADY, "-"], {}, "pipe", 2, b"",
+         b"vurl: '-' cannot be a brain: standard input is the conversation (a file named - is ./-)\n" + try_help),
+        ("./- is a brain", ["./-"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display=line", ["--display=line", STEADY], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display line, abbreviated", ["--disp", "li", STEADY], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display wins over VURL_DISPLAY", ["--display=line", STEADY], dict(VURL_DISPLAY="teletype"), "pipe",
+         0, hello, utf8(STEADY_TITLES)),
+        ("--display=terminal on a pipe", ["--display=terminal", STEADY], {}, "pipe", 2, b"", no_terminal),
+        ("--display names no display", ["--display=teletype"], {}, "pipe", 2, b"",
+         b"vurl: 'teletype' is no display: --display takes desktop, terminal or line\n" + try_help),
+        ("--display without a value", [STEADY, "--display"], {}, "pipe", 2, b"",
+         b"vurl: option '--display' requires an argument\n" + try_help),
         ("a missing brain", ["/nonexistent/brain.brn"], {}, "pipe", 0, b"",
          b"vurl: /nonexistent/brain.brn: No such file or directory\n" + utf8(title("Vurl") + NO_BRAIN)),
         ("a folder for a brain", [folder], {}, "pipe", 0, b"",
          utf8("vurl: %s: Is a directory\n" % folder) + utf8(title("Vurl") + NO_BRAIN)),
         ("an unknown display", [STEADY], dict(VURL_DISPLAY="teletype"), "pipe", 2, b"",
-         b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype".\n'),
+         b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype"\n'),
     ]
 
 
@@ -614,8 +635,11 @@ def main():
 
         # The usage is the one --help prints; every other row compares against it.
         status, usage, errors = run(vurl, ["--help"], env=env)
-        if status != 0 or not usage.startswith(b"Usage: vurl ") or errors:
-            failures += compare("--help prints a usage", (status, usage[:12], errors), (0, b"Usage: vurl ", b""))
+        widest = max(len(line) for line in usage.decode().split("\n"))
+        failures += compare("--help prints a usage within 80 columns",
+                            (status, usage[:12], widest <= 80, b"Report bugs" in usage, errors),
+                            (0, b"Usage: vurl ", True, True, b""),
+                            ("status", "start", "within 80 columns", "where to report bugs", "stderr"))
         run_usage.append(usage)
         for name, arguments, extra, stdout, *want in command_line_cases(folder):
             got = run(vurl, arguments, stdin=b"hello\n", stdout=stdout, env=dict(env, **extra), cwd=folder)
