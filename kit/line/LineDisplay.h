@@ -1,10 +1,14 @@
 #pragma once
-// The plain line mode, for standard input that is a pipe or a file. Each input line is typed
-// into the window's focused field and Enter is pressed; each answer (a change of the field
-// with ViewRole::Answers) goes to standard output as "Computer: " and the answer; alerts and the
-// window's title go to standard error (formats in docs/terminal.md), and every alert is
-// answered at once with its Escape button, or its first. End of input chooses the window's
-// quit item (ItemRole::Quit). Into a terminal, text is made safe first (LineText.h).
+// The plain line mode, for standard input that is a pipe, a file or a terminal curses cannot
+// drive. Each input line is typed into the window's focused field and Enter is pressed; each
+// answer (a change of the field with ViewRole::Answers) goes to standard output as "Computer: "
+// and the answer; alerts and the window's title go to standard error (formats in
+// docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
+// End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
+// safe first (LineText.h).
+// A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
+// a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
+// line not answered. A read error ends the run with exit status 1.
 
 #include <atomic>
 #include <condition_variable>
