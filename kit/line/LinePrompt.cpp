@@ -83,8 +83,11 @@ void OnSignal(int signal)
         return;
     }
     termios editorModes;
+    // Outside a line the terminal has its own modes already, and may belong to a command
+    // (touching it from the background would stop the program).
     const bool typing = editing && tcgetattr(terminalFd, &editorModes) == 0;
-    tcsetattr(terminalFd, TCSANOW, &terminalModes);
+    if (typing)
+        tcsetattr(terminalFd, TCSANOW, &terminalModes);
     // The half-typed line stays on screen; whatever comes next starts a line of its own
     // (after Ctrl+C the shell starts one itself).
     if (typing && signal != SIGINT) {
@@ -136,6 +139,7 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
 {
     if (locale_ == locale_t(0))
         locale_ = newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    tcgetattr(input, &terminalModes); // before the editor may set any of its own
     // Only this thread decodes keys by the person's locale; the program's stays as it is.
     const locale_t previous = uselocale(locale_);
     // The editor's own note on a TERM it does not know is left out: the program says why it
@@ -163,7 +167,6 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
 
     terminalFd = input;
     echoFd = fileno(echo);
-    tcgetattr(input, &terminalModes);
     signalWake = signalled_.get();
     InstallHandlers();
 }
