@@ -20,6 +20,7 @@
 
 #include "AlertBoard.h"
 #include "DisplayInput.h"
+#include "QtAccessible.h"
 #include "QtPushButton.h"
 
 namespace kit {
@@ -82,6 +83,11 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     setObjectName("Alert");
     setWindowTitle(QString::fromStdString(alert.title));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // An alert to assistive tools, titled and described by its message, as a message box is:
+    // a screen reader reads both as it appears, before the button that has the focus.
+    SetAccessibleRole(*this, QAccessible::AlertMessage);
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(Text());
 
     auto* body = new QHBoxLayout;
     if (icon_ != QMessageBox::NoIcon) {
@@ -102,7 +108,9 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     text_->setFrameShape(QFrame::NoFrame);
     text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text_->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the message too, so it can be read again and copied from the keyboard.
+    text_->setFocusPolicy(Qt::StrongFocus);
+    text_->setAccessibleName(QStringLiteral("Message"));
     QPalette palette = text_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     text_->setPalette(palette);
