@@ -1,6 +1,11 @@
 #include "VurlApplication.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
 
 #include "Alert.h"
 #include "File.h"
@@ -21,17 +26,149 @@ const char kAboutText[] = "Vurl (a chat program that answers from a brain of sti
                           "E-mail: none published; see the README that comes with Vurl\n"
                           "Website: none yet; the README that comes with Vurl is the home page\n";
 
-// A file that opened but could not be taken as a brain. The brain already loaded stays.
-void ReportUnreadable(const entry_ref& ref, const std::string& why)
+// Why a file was not taken as a brain.
+enum class Unloadable {
+    None,
+    CannotOpen, // missing, a folder, not readable, not a regular file
+    NoSize,
+    TooLarge,
+    Unreadable, // a read failed, or came back short of the size
+    KeptChanging, // no two readings in a row agreed
+};
+
+// The end of "The file "NAME" was not loaded: ", for an alert.
+const char* Sentence(Unloadable why)
+{
+    switch (why) {
+    case Unloadable::NoSize:
+        return "its size could not be read.";
+    case Unloadable::TooLarge:
+        return "it is larger than 16 MiB, far more than any brain needs.";
+    case Unloadable::KeptChanging:
+        return "it kept changing while it was read.";
+    case Unloadable::CannotOpen:
+    case Unloadable::Unreadable:
+    case Unloadable::None:
+        break;
+    }
+    return "it could not be read.";
+}
+
+// A file that was not taken as a brain. The brain already loaded stays.
+void ReportUnloadable(const entry_ref& ref, Unloadable why)
 {
     // A line break in the name would pass for a line of the report's own.
     std::string name;
     for (const char c : std::string(ref.name))
         name += c == '\n' || c == '\r' ? "\xEF\xBF\xBD" : std::string(1, c);
-    std::string text = "The file \"" + name + "\" was not loaded: " + why;
+    std::string text = "The file \"" + name + "\" was not loaded: " + Sentence(why);
     BAlert* alert = new BAlert("Vurl", text.c_str(), "Okay", nullptr, nullptr, B_WIDTH_AS_USUAL, B_EVEN_SPACING,
         B_WARNING_ALERT);
     alert->Go();
+}
+
+// How often a file that changes while it is read is read again before it is reported, and
+// how long a file must have been left alone before one reading of it is trusted to follow
+// another at once: a file written a moment ago may still be being written.
+constexpr int kReadings = 10;
+constexpr std::chrono::milliseconds kQuiet { 20 };
+
+// Whether a file's size and times are those it had: a rewrite shows in them even where it
+// leaves the size as it was.
+bool Unchanged(const struct stat& then, const struct stat& now)
+{
+    return then.st_size == now.st_size && then.st_mtim.tv_sec == now.st_mtim.tv_sec
+        && then.st_mtim.tv_nsec == now.st_mtim.tv_nsec && then.st_ctim.tv_sec == now.st_ctim.tv_sec
+        && then.st_ctim.tv_nsec == now.st_ctim.tv_nsec;
+}
+
+// How long to wait before reading a file again whose state changed at `changed`.
+std::chrono::nanoseconds QuietLeft(const timespec& changed)
+{
+    timespec now { };
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto since = std::chrono::seconds(now.tv_sec - changed.tv_sec)
+        + std::chrono::nanoseconds(now.tv_nsec - changed.tv_nsec);
+    return std::clamp<std::chrono::nanoseconds>(kQuiet - since, std::chrono::nanoseconds(0), kQuiet);
+}
+
+enum class Reading { Whole, Changed, Short, Failed, TooLarge };
+
+// One reading of a regular file from its start to its end into `text`, with the file's
+// state before it in `before` and after it in `after`. Whole only when the bytes read are
+// as many as the file holds, before and after.
+Reading ReadOnce(BFile& file, std::string& text, struct stat& before, struct stat& after, Unloadable& why)
+{
+    why = Unloadable::NoSize;
+    if (file.GetStat(&before) != B_OK)
+        return Reading::Failed;
+    if (before.st_size > VurlApplication::kMaxBrainSize)
+        return Reading::TooLarge;
+    // One byte more than the size, so that a file that grew shows.
+    text.resize(size_t(before.st_size) + 1);
+    why = Unloadable::Unreadable;
+    const ssize_t got = file.ReadAt(0, text.data(), text.size());
+    if (got < 0)
+        return Reading::Failed;
+    text.resize(size_t(got));
+    // A read that stopped short stopped at an error or at the end: reading on tells which.
+    char probe;
+    if (got <= before.st_size && file.ReadAt(got, &probe, 1) < 0)
+        return Reading::Failed;
+    why = Unloadable::NoSize;
+    if (file.GetStat(&after) != B_OK)
+        return Reading::Failed;
+    if (after.st_size != before.st_size || got > before.st_size)
+        return Reading::Changed;
+    return got == before.st_size ? Reading::Whole : Reading::Short;
+}
+
+// Reads a regular file until two readings in a row are whole and agree, and its size and
+// times stayed the same from the start of the first to the end of the second; at most
+// kReadings times. A file that another program is rewriting is thus never taken half old,
+// half new, cut short or empty, even when the same part of it is read twice.
+Unloadable ReadSettled(BFile& file, std::string& text)
+{
+    std::string previous;
+    struct stat previousStart { };
+    bool havePrevious = false;
+    Unloadable why = Unloadable::KeptChanging;
+    for (int reading = 0; reading < kReadings; ++reading) {
+        struct stat start, end;
+        Unloadable failure = Unloadable::None;
+        const Reading result = ReadOnce(file, text, start, end, failure);
+        if (result == Reading::Failed)
+            return failure;
+        if (result == Reading::TooLarge)
+            return Unloadable::TooLarge;
+        std::chrono::nanoseconds pause = kQuiet;
+        if (result == Reading::Whole) {
+            if (havePrevious && Unchanged(previousStart, end) && text == previous)
+                return Unloadable::None;
+            previous.swap(text);
+            previousStart = start;
+            havePrevious = true;
+            why = Unloadable::KeptChanging;
+            pause = QuietLeft(end.st_ctim);
+        } else {
+            havePrevious = false;
+            // A short reading of a file whose size stays the same is a read that failed,
+            // unless a rewrite to the same size hid behind it: read again to know.
+            why = result == Reading::Short ? Unloadable::Unreadable : Unloadable::KeptChanging;
+        }
+        if (reading + 1 < kReadings)
+            std::this_thread::sleep_for(pause);
+    }
+    return why;
+}
+
+// Reads the brain file `ref` whole into `text`.
+Unloadable ReadBrain(const entry_ref& ref, std::string& text)
+{
+    BFile file;
+    if (file.SetTo(&ref, B_READ_ONLY) != B_OK)
+        return Unloadable::CannotOpen;
+    return ReadSettled(file, text);
 }
 
 } // namespace
@@ -51,39 +188,22 @@ void VurlApplication::RefsReceived(BMessage* message)
     if (message->FindRef("refs", 0, &ref) != B_OK)
         return;
 
-    BFile file;
-    if (file.SetTo(&ref, B_READ_ONLY) != B_OK)
-        return;
-
-    off_t size = 0;
-    if (file.GetSize(&size) != B_OK) {
-        ReportUnreadable(ref, "its size could not be read.");
+    std::string text;
+    if (const Unloadable why = ReadBrain(ref, text); why != Unloadable::None) {
+        if (why != Unloadable::CannotOpen) // as designed, a file that cannot be opened is ignored
+            ReportUnloadable(ref, why);
         return;
     }
-    if (size > kMaxBrainSize) {
-        ReportUnreadable(ref, "it is larger than 16 MiB, far more than any brain needs.");
-        return;
-    }
-    char* text = new char[size + 1];
-    ssize_t read = file.Read(text, size_t(size));
-    if (read < 0) {
-        delete[] text;
-        ReportUnreadable(ref, "it could not be read.");
-        return;
-    }
-    text[read] = '\0';
 
     // Lock fails only once the window has closed, when there is nothing left to load into.
     if (mainWindow->Lock()) {
-        mainWindow->interpreter->Load(text);
+        mainWindow->interpreter->Load(text.c_str());
         mainWindow->brainLoaded = true;
         char* name = mainWindow->interpreter->GetName();
         mainWindow->SetFileForTitle(name);
         z_del(name);
         mainWindow->Unlock();
     }
-    delete[] text;
-    file.Unset();
 }
 
 void VurlApplication::AboutRequested()

@@ -1,5 +1,7 @@
 #include "VurlPlatform.h"
 
+#include "FirstDraw.h"
+
 #include <cstdlib>
 
 namespace {
@@ -10,13 +12,41 @@ std::time_t StandardTime(std::time_t* out)
     return std::time(out);
 }
 
+// The C library's generator, with the first draw after each seed taken from its closed
+// form: seeding is then only remembered, and the C library is seeded (and advanced past the
+// first draw) when a second draw after the same seed is asked for. Kept per thread, as each
+// window's thread draws for its own interpreter.
+struct DrawState {
+    unsigned seed = 1; // the C library's generator starts as if seeded with 1
+    int drawn = 0;     // draws since the seed
+    bool libraryFollows = false;
+};
+
+thread_local DrawState drawState;
+
 void StandardSrand(unsigned seed)
 {
-    std::srand(seed);
+    if (!kFirstDrawInClosedForm) {
+        std::srand(seed);
+        return;
+    }
+    drawState = DrawState { seed, 0, false };
 }
 
 int StandardRand()
 {
+    if (!kFirstDrawInClosedForm)
+        return std::rand();
+    if (drawState.drawn == 0 && !drawState.libraryFollows) {
+        drawState.drawn = 1;
+        return FirstDrawAfter(drawState.seed);
+    }
+    if (!drawState.libraryFollows) {
+        std::srand(drawState.seed);
+        for (int i = 0; i < drawState.drawn; ++i)
+            std::rand();
+        drawState.libraryFollows = true;
+    }
     return std::rand();
 }
 

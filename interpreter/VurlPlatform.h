@@ -10,6 +10,7 @@ struct VurlPlatform {
     int (*rand)();
     int (*system)(const char* command);
 
-    // The C library's own functions.
+    // The C library's own functions; the first draw after a seed computed as glibc's
+    // generator gives it (FirstDraw.h), and the seed kept per thread.
     static const VurlPlatform& Standard();
 };

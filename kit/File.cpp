@@ -1,13 +1,27 @@
 #include "File.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
-std::atomic<status_t> readFault { B_OK };
+
+// The test hook, read on every read: an atomic flag keeps plain reads off the lock.
+std::atomic<bool> hooked { false };
+std::mutex hookMutex;
+std::shared_ptr<const BFile::ReadHook> hook;
+
+std::shared_ptr<const BFile::ReadHook> CurrentHook()
+{
+    if (!hooked.load(std::memory_order_acquire))
+        return nullptr;
+    std::scoped_lock guard(hookMutex);
+    return hook;
+}
 
 status_t FromErrno(int error)
 {
@@ -24,6 +38,17 @@ status_t FromErrno(int error)
         return B_IO_ERROR;
     }
 }
+
+// Opens `path` for reading, EINTR aside: the descriptor or -1.
+int OpenForReading(const char* path, int flags)
+{
+    for (;;) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
 } // namespace
 
 BFile::~BFile()
@@ -37,7 +62,7 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 /*openMode: reading is all th
     if (ref == nullptr || !ref->IsSet())
         return B_BAD_VALUE;
     // O_NONBLOCK so that opening a FIFO with no writer cannot hang us; it is refused below.
-    int fd = ::open(ref->Path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = OpenForReading(ref->Path().c_str(), O_NONBLOCK);
     if (fd < 0)
         return FromErrno(errno);
     struct stat st;
@@ -52,40 +77,68 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 /*openMode: reading is all th
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    position_ = 0;
     return B_OK;
 }
 
 status_t BFile::GetSize(off_t* size) const
 {
+    struct stat st;
+    if (status_t status = GetStat(&st); status != B_OK)
+        return status;
+    *size = st.st_size;
+    return B_OK;
+}
+
+status_t BFile::GetStat(struct stat* st) const
+{
     if (fd_ < 0)
         return B_NO_INIT;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd_, st) != 0)
         return FromErrno(errno);
-    *size = st.st_size;
     return B_OK;
 }
 
 ssize_t BFile::Read(void* buffer, size_t size)
 {
+    return ReadFrom(position_, false, buffer, size);
+}
+
+ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
+{
+    if (position < 0)
+        return B_BAD_VALUE;
+    return ReadFrom(position, true, buffer, size);
+}
+
+ssize_t BFile::ReadFrom(off_t position, bool at, void* buffer, size_t size)
+{
     if (fd_ < 0)
         return B_NO_INIT;
-    if (status_t fault = readFault.load(); fault != B_OK)
-        return fault;
+    const std::shared_ptr<const ReadHook> test = CurrentHook();
     // A single read may return less than asked; keep going until the end or an error.
     size_t done = 0;
     char* out = static_cast<char*>(buffer);
     while (done < size) {
-        ssize_t n = ::read(fd_, out + done, size - done);
+        size_t ask = size - done;
+        const off_t from = position + off_t(done);
+        status_t fault = B_OK;
+        if (test && (fault = (*test)(from, ask)) == B_OK && ask == 0)
+            break; // the hook ends the file here
+        ssize_t n = fault != B_OK ? -1 : at ? ::pread(fd_, out + done, ask, from) : ::read(fd_, out + done, ask);
         if (n < 0) {
-            if (errno == EINTR)
+            if (fault == B_OK && errno == EINTR)
                 continue;
-            return done > 0 ? ssize_t(done) : FromErrno(errno);
+            if (done > 0)
+                break;
+            return fault != B_OK ? fault : FromErrno(errno);
         }
         if (n == 0)
             break;
         done += size_t(n);
     }
+    if (!at)
+        position_ += off_t(done);
     return ssize_t(done);
 }
 
@@ -94,9 +147,26 @@ void BFile::Unset()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    position_ = 0;
 }
 
-void BFile::SetReadFaultForTesting(status_t fault)
+void BFile::SetReadHookForTesting(ReadHook test)
 {
-    readFault = fault;
+    std::scoped_lock guard(hookMutex);
+    hook = test ? std::make_shared<const ReadHook>(std::move(test)) : nullptr;
+    hooked.store(hook != nullptr, std::memory_order_release);
+}
+
+void BFile::SetReadFaultForTesting(status_t fault, off_t from)
+{
+    if (fault == B_OK) {
+        SetReadHookForTesting(nullptr);
+        return;
+    }
+    SetReadHookForTesting([fault, from](off_t position, size_t& size) -> status_t {
+        if (position >= from)
+            return fault;
+        size = std::min(size, size_t(from - position));
+        return B_OK;
+    });
 }

@@ -2,6 +2,8 @@
 // A regular file opened for reading.
 
 #include <cstddef>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "Entry.h"
@@ -19,14 +21,28 @@ public:
     status_t SetTo(const entry_ref* ref, uint32 openMode);
     status_t InitCheck() const { return fd_ >= 0 ? B_OK : B_NO_INIT; }
     status_t GetSize(off_t* size) const;
-    // Reads up to `size` bytes from the current position; the number read, 0 at the end,
-    // or a negative status.
+    // The open file's status as the system keeps it (size, kind, times of change).
+    status_t GetStat(struct stat* st) const;
+    // Reads up to `size` bytes from the current position, or at `position`, until that
+    // many or the end: the number read, 0 at the end, or a negative status.
+    // An error after some bytes gives the bytes read before it; the next read then meets it.
     ssize_t Read(void* buffer, size_t size);
+    ssize_t ReadAt(off_t position, void* buffer, size_t size);
     void Unset();
 
-    // Tests make reads fail with this status from now on (B_OK restores real reads).
-    static void SetReadFaultForTesting(status_t fault);
+    // Tests see every read before it is made, `size` bytes at `position` in the file: the hook
+    // may shorten it (by lowering `size`), act on the file meanwhile, or answer a status that
+    // fails it. A hook that fails reads from some position on is a read failing part-way. An
+    // empty hook restores plain reads. Any thread.
+    using ReadHook = std::function<status_t(off_t position, size_t& size)>;
+    static void SetReadHookForTesting(ReadHook hook);
+    // Makes reads fail with `fault` from the file's byte `from` on (B_OK restores real reads).
+    static void SetReadFaultForTesting(status_t fault, off_t from = 0);
 
 private:
+    // Reads from `position` on, moving the file's own position along unless `at`.
+    ssize_t ReadFrom(off_t position, bool at, void* buffer, size_t size);
+
     int fd_ = -1;
+    off_t position_ = 0; // where Read goes on
 };

@@ -1,6 +1,7 @@
 #include "NaiveScanner.h"
 
 #include "VurlInterpreter.h"
+#include "VurlPlatform.h"
 #include "ZString.h"
 
 #include <cstdint>
@@ -32,11 +33,8 @@ std::string Fold(std::string_view s)
 
 std::string Trimmed(std::string_view s)
 {
-    std::size_t first = 0, end = s.size();
-    while (first < end && z_isBlank(s[first]))
-        ++first;
-    while (end > first && z_isBlank(s[end - 1]))
-        --end;
+    int first = 0, end = static_cast<int>(s.size());
+    z_trimRange(s.data(), first, end);
     return std::string(s.substr(first, end - first));
 }
 
@@ -64,10 +62,12 @@ char* NaiveRespond(VurlInterpreter& interpreter, const char* brainText, const ch
     std::string_view brain(brainText, std::strlen(brainText));
     if (brain.size() <= 1)
         return z_empty();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The program's own generator, so that both sides pay the same for the draw.
+    const VurlPlatform& platform = VurlPlatform::Standard();
+    platform.srand(static_cast<unsigned>(std::time(nullptr)));
     std::time_t now = std::time(nullptr);
-    int r = std::rand();
-    std::srand(static_cast<std::uint32_t>(now) * static_cast<std::uint32_t>(r % 90) + 1u);
+    int r = platform.rand();
+    platform.srand(static_cast<std::uint32_t>(now) * static_cast<std::uint32_t>(r % 90) + 1u);
 
     std::string line(input);
     bool question = !line.empty() && line.back() == '?';
@@ -89,7 +89,7 @@ char* NaiveRespond(VurlInterpreter& interpreter, const char* brainText, const ch
         ++count;
     if (count == 0)
         return z_empty();
-    int index = count - 1 - std::rand() % count;
+    int index = count - 1 - platform.rand() % count;
     int at = Find(brain, "r>>", block);
     for (int k = 0; k < index; ++k)
         at = Find(brain, "r>>", at + 3);

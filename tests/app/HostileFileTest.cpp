@@ -2,7 +2,10 @@
 // runs RefsReceived): each gets a clear report or a sound load, and a file that cannot be
 // used leaves the loaded brain in place.
 
+#include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "AppHarness.h"
@@ -29,7 +32,7 @@ struct Hostile {
     std::string line = "hello";
     std::string answer = "Hello to you.";
     std::vector<std::string> lineReports = {};
-    bool readFails = false;
+    off_t readFailsFrom = -1; // reads of the file's bytes from there on fail (none when -1)
 };
 
 void PrintTo(const Hostile& row, std::ostream* out)
@@ -53,8 +56,8 @@ TEST_P(HostileFileTest, GetsAReportOrASoundLoad)
     if (path.empty())
         GTEST_SKIP() << "cannot be made here";
     Start({ Brain("greeter.brn") });
-    if (row.readFails)
-        BFile::SetReadFaultForTesting(B_IO_ERROR);
+    if (row.readFailsFrom >= 0)
+        BFile::SetReadFaultForTesting(B_IO_ERROR, row.readFailsFrom);
     LoadBrain(path);
     BFile::SetReadFaultForTesting(B_OK);
     EXPECT_EQ(DismissReports(), row.reports);
@@ -107,7 +110,14 @@ INSTANTIATE_TEST_SUITE_P(AppHarness, HostileFileTest,
         Hostile { "ReadFails",
             [](HostileFileTest& t) { return t.Write("faulty.brn", "n>> Faulty\nv>> 5\n"); },
             { "The file \"faulty.brn\" was not loaded: it could not be read." }, kKept, "hello",
-            "Hello to you.", {}, true },
+            "Hello to you.", {}, 0 },
+        // Once loaded as the half before the error, as if it were the whole brain.
+        Hostile { "ReadFailsPartWay",
+            [](HostileFileTest& t) {
+                return t.Write("half-read.brn", "n>> Faulty\nv>> 5\ne>>\nr>> Only half of me.\n<<<\n");
+            },
+            { "The file \"half-read.brn\" was not loaded: it could not be read." }, kKept, "hello",
+            "Hello to you.", {}, 11 },
         Hostile { "Unreadable",
             [](HostileFileTest& t) {
                 std::string path = t.Write("locked.brn", "n>> Locked\nv>> 5\n");
@@ -160,6 +170,100 @@ TEST_F(AppHarness, FileThatVanishesBeforeItIsReadIsIgnored)
     Settle();
     EXPECT_TRUE(display.Alerts().empty());
     EXPECT_EQ(Window().title, kKept);
+}
+
+// A file rewritten in place while it is read (cut to its start, then written whole) is read
+// again until two readings agree: never loaded as the half the first reading saw.
+TEST_F(AppHarness, FileRewrittenWhileItIsReadIsReadAgainWhole)
+{
+    const std::string rewritten = "n>> Rewritten\ne>>\nr>> All of me.\n<<<\nv>> 5.1\n";
+    const std::string path = WriteFile("changing.brn", "n>> Before\nv>> 5\n");
+    Start({ Brain("greeter.brn") });
+    std::atomic<int> readings { 0 };
+    BFile::SetReadHookForTesting([&](off_t position, size_t&) -> status_t {
+        if (position == 0) {
+            const int reading = ++readings;
+            if (reading == 1)
+                std::ofstream(path, std::ios::trunc) << rewritten.substr(0, 8);
+            else if (reading == 2)
+                std::ofstream(path, std::ios::trunc) << rewritten;
+        }
+        return B_OK;
+    });
+    LoadBrain(path);
+    BFile::SetReadHookForTesting(nullptr);
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, "Vurl - Rewritten");
+    EXPECT_GE(readings.load(), 4) << "two readings that agree after the two that changed";
+    Say("hello");
+    EXPECT_EQ(Text("TextVurl"), "All of me.");
+}
+
+TEST_F(AppHarness, FileThatKeepsChangingWhileItIsReadIsReported)
+{
+    const std::string path = WriteFile("restless.brn", "n>> Restless 0\nv>> 5\n");
+    Start({ Brain("greeter.brn") });
+    std::atomic<int> readings { 0 };
+    // Every reading finds other words of the same size: no two ever agree.
+    BFile::SetReadHookForTesting([&](off_t position, size_t&) -> status_t {
+        if (position == 0)
+            std::ofstream(path, std::ios::trunc) << "n>> Restless " << ++readings % 10 << "\nv>> 5\n";
+        return B_OK;
+    });
+    LoadBrain(path);
+    BFile::SetReadHookForTesting(nullptr);
+    EXPECT_EQ(DismissReports(),
+        std::vector<std::string> { "The file \"restless.brn\" was not loaded: it kept changing while it was read." });
+    EXPECT_EQ(Window().title, kKept);
+    EXPECT_GT(readings.load(), 2) << "read again before it was reported";
+}
+
+// Another program rewrites the brain in place, in two writes, over and over, while it is
+// loaded again and again: each load is the whole brain or a report, never a part of it (the
+// version line comes last, so a brain cut anywhere is reported as missing it). At full speed
+// the file is empty, half or whole about a third of the time each, and a load is reported;
+// with pauses between the rewrites, a load finds the brain whole.
+TEST_F(AppHarness, BrainRewrittenOverAndOverIsLoadedWholeOrReported)
+{
+    const std::string brain = "n>> Whole\ne>>\nr>> " + std::string(6000, 'w') + "\n<<<\nv>> 5.1\n";
+    const std::string path = WriteFile("busy.brn", brain);
+    Start({ Brain("greeter.brn") });
+    std::atomic<bool> stop { false };
+    std::atomic<int> pauseMs { 0 };
+    std::thread writer([&] {
+        const size_t half = brain.size() / 2;
+        while (!stop) {
+            const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            bool written = write(fd, brain.data(), half) == ssize_t(half);
+            written = written && write(fd, brain.data() + half, brain.size() - half) == ssize_t(brain.size() - half);
+            close(fd);
+            if (!written)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs.load()));
+        }
+    });
+    const std::vector<std::string> keptChanging {
+        "The file \"busy.brn\" was not loaded: it kept changing while it was read."
+    };
+    int whole = 0;
+    for (int load = 0; load < 24; ++load) {
+        SCOPED_TRACE(load);
+        if (load == 4)
+            pauseMs = 40;
+        LoadBrain(path);
+        const std::vector<std::string> reports = DismissReports();
+        if (reports.empty()) {
+            ++whole;
+            EXPECT_EQ(Window().title, "Vurl - Whole");
+        } else {
+            EXPECT_EQ(reports, keptChanging);
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(whole, 0) << "a file left alone between rewrites is loaded";
 }
 
 } // namespace

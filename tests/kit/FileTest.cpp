@@ -51,6 +51,30 @@ TEST(BFile, OpensOnlyRegularFiles)
     std::filesystem::remove_all(folder);
 }
 
+// A read that fails part-way, as a bad sector does: the bytes before it, then the error.
+TEST(BFile, ReadFailingPartWayGivesTheBytesBeforeIt)
+{
+    char pattern[] = "/tmp/vurl-file-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/text") << "0123456789";
+    entry_ref ref(folder + "/text");
+    BFile file;
+    ASSERT_EQ(file.SetTo(&ref, B_READ_ONLY), B_OK);
+    BFile::SetReadFaultForTesting(B_IO_ERROR, 4);
+    char buffer[16] = { };
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), B_IO_ERROR) << "the next read meets the error";
+    EXPECT_EQ(file.ReadAt(2, buffer, sizeof buffer), 2);
+    EXPECT_EQ(std::string(buffer, 2), "23");
+    EXPECT_EQ(file.ReadAt(4, buffer, sizeof buffer), B_IO_ERROR);
+    BFile::SetReadFaultForTesting(B_OK);
+    EXPECT_EQ(file.ReadAt(0, buffer, sizeof buffer), 10);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 6) << "Read goes on where it stopped";
+    EXPECT_EQ(std::string(buffer, 6), "456789");
+    std::filesystem::remove_all(folder);
+}
+
 TEST(EntryRef, NamesTheLastComponent)
 {
     entry_ref file("/usr/share/doc/../doc/readme.brn");

@@ -1,0 +1,69 @@
+#include "FirstDraw.h"
+#include "VurlPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The seeds the sweep runs over: the edges of both readings of a 32-bit word, one day of
+// clock seconds as the reseed takes them, and a spread over the whole range.
+std::vector<unsigned> Seeds()
+{
+    std::vector<unsigned> seeds { 0u, 1u, 2u, 3u, 127772u, 127773u, 127774u, 16807u, 2147483645u,
+        2147483646u, 2147483647u, 2147483648u, 2147483649u, 4294967294u, 4294967295u };
+    for (int negative : { -1, -2, -127773, -2147483647 })
+        seeds.push_back(static_cast<unsigned>(negative));
+    const unsigned midnight = 1798243200u; // 2026-12-26 00:00:00 UTC
+    for (unsigned second = 0; second < 86400u; ++second)
+        seeds.push_back(midnight + second);
+    for (std::uint32_t k = 0, spread = 0x9e3779b9u; k < 200000u; ++k)
+        seeds.push_back(k * spread);
+    return seeds;
+}
+
+TEST(FirstDrawTest, EqualsTheCLibraryAfterEverySeed)
+{
+    if (!kFirstDrawInClosedForm)
+        GTEST_SKIP() << "the C library is not glibc: the platform calls it instead";
+    for (unsigned seed : Seeds()) {
+        std::srand(seed);
+        int expected = std::rand();
+        ASSERT_EQ(FirstDrawAfter(seed), expected) << "seed " << seed;
+    }
+}
+
+TEST(FirstDrawTest, StandardPlatformDrawsTheCLibrarySequence)
+{
+    // Several draws per seed, and seeds in a row with and without a draw between them: the
+    // closed form serves the first, the C library the rest, and the values run on unbroken.
+    const VurlPlatform& platform = VurlPlatform::Standard();
+    const std::vector<unsigned> seeds = Seeds();
+    for (std::size_t i = 0; i < seeds.size(); i += 97) {
+        unsigned seed = seeds[i];
+        int draws = static_cast<int>(i % 5); // 0 to 4, so a seed is sometimes never drawn from
+        std::vector<int> expected, got;
+        std::srand(seed);
+        for (int k = 0; k < draws; ++k)
+            expected.push_back(std::rand());
+        platform.srand(seed);
+        for (int k = 0; k < draws; ++k)
+            got.push_back(platform.rand());
+        ASSERT_EQ(got, expected) << "seed " << seed << ", " << draws << " draws";
+    }
+}
+
+TEST(FirstDrawTest, UnseededStartsAsSeedOne)
+{
+    // A thread that draws before any seed gets what the C library gives unseeded.
+    int got = 0;
+    std::thread([&] { got = VurlPlatform::Standard().rand(); }).join();
+    std::srand(1);
+    EXPECT_EQ(got, std::rand());
+}
+
+} // namespace
