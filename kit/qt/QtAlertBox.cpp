@@ -22,6 +22,7 @@
 #include "DisplayInput.h"
 #include "QtAccessible.h"
 #include "QtPushButton.h"
+#include "QtWindowFrame.h"
 
 namespace kit {
 namespace {
@@ -133,7 +134,8 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     layout->addLayout(body, 1);
     layout->addLayout(row);
     // Sized for its text and its screen, like any message box: a larger box would only be empty.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Where a compositor's maximized size must be taken as it comes, the box may grow to it.
+    layout->setSizeConstraint(MaximizedSizeIsExact() ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
     FitToScreen();
 }
 
