@@ -1,6 +1,6 @@
 #include "QtFilePanel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -64,6 +64,16 @@ void QtFilePanel::CloseFromKit()
 {
     closedByKit_ = true;
     reject();
+}
+
+void QtFilePanel::done(int result)
+{
+    // Enter in the file name's completer accepts the panel while the completer's list is still
+    // up; the list, closing after the panel, then gave the focus back to the hidden panel and
+    // the window came back with none. Whatever is still up closes first.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QFileDialog::done(result);
 }
 
 void QtFilePanel::Finished(int result)

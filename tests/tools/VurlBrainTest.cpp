@@ -162,6 +162,10 @@ TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
         { { "test", kJuniper }, "vurl-brain: test needs a BRAIN and at least one TRANSCRIPT\n" },
         { { "check", "--verbose", kJuniper }, "vurl-brain: unknown option '--verbose' for check\n" },
         { { "why", "--all", kJuniper }, "vurl-brain: unknown option '--all' for why\n" },
+        { { "check", "-x", kJuniper }, "vurl-brain: unknown option '-x' for check\n" },
+        { { "--bogus", "check", kJuniper }, "vurl-brain: unknown option '--bogus'\n" },
+        { { "check", "--werror=yes", kJuniper }, "vurl-brain: option '--werror' takes no value\n" },
+        { { "why", kJuniper, "--format" }, "vurl-brain: option '--format' requires an argument\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -169,7 +173,7 @@ TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(row.message, 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("Try 'vurl-brain --help'."), std::string::npos);
+        EXPECT_EQ(run.err, row.message + std::string("Try 'vurl-brain --help' for more information.\n"));
     }
 }
 
@@ -183,10 +187,13 @@ TEST_F(VurlBrain, HelpAndVersion)
 
     Result version = Start({ "--version" });
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vurl-brain 2.1.0\n");
+    EXPECT_EQ(version.out.rfind("vurl-brain 2.1.0\nCopyright (C) 2026 the Vurl developers\n", 0), 0u) << version.out;
     // The short forms that vurl takes too.
     EXPECT_EQ(Start({ "-V" }).out, version.out);
     EXPECT_EQ(Start({ "-h" }).out, help.out);
+    // Long options abbreviate, as vurl's do.
+    EXPECT_EQ(Start({ "--vers" }).out, version.out);
+    EXPECT_EQ(Start({ "check", "--he" }).out, help.out);
 }
 
 TEST_F(VurlBrain, UnreadableFilesAreNamedWithTheReason)
@@ -229,6 +236,10 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
           { kWarnings + ":10:1: warning", kWarnings + ":18:1: warning", kWarnings + ":23:11: warning",
               kWarnings + ":24:10: warning" } },
         { "warnings as errors", { "check", "--werror", kWarnings }, 1,
+          { kWarnings + ":10:1: error", kWarnings + ":18:1: error", kWarnings + ":23:11: error",
+              kWarnings + ":24:10: error" } },
+        // Abbreviated, and after the brain, as getopt_long takes options.
+        { "warnings as errors, --wer after the brain", { "check", kWarnings, "--wer" }, 1,
           { kWarnings + ":10:1: error", kWarnings + ":18:1: error", kWarnings + ":23:11: error",
               kWarnings + ":24:10: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
