@@ -118,16 +118,20 @@ void QtWindow::Relayout()
 
 void QtWindow::OrderTabs(const WindowState& state)
 {
-    // Tab goes through the views in the kit's order, whichever widget Qt made first.
-    QWidget* previous = nullptr;
-    for (const ViewState& view : state.views) {
-        QWidget* target = views_[view.name]->FocusTarget();
-        if (target == nullptr)
-            continue;
-        if (previous)
-            setTabOrder(previous, target);
-        previous = target;
-    }
+    // Tab goes down the window as a person reads it, top to bottom and then left to right,
+    // whichever widget Qt made first; from the last it goes round to the first.
+    std::vector<std::pair<const ViewState*, QWidget*>> targets;
+    for (const ViewState& view : state.views)
+        if (QWidget* target = views_[view.name]->FocusTarget())
+            targets.emplace_back(&view, target);
+    std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+        const BRect &x = a.first->frame, &y = b.first->frame;
+        return x.top != y.top ? x.top < y.top : x.left < y.left;
+    });
+    for (size_t i = 1; i < targets.size(); ++i)
+        setTabOrder(targets[i - 1].second, targets[i].second);
+    // The announcer last among the window's children, as assistive tools list them.
+    announcer_->raise();
 }
 
 void QtWindow::Watch(QWidget* child, const std::string& view)
