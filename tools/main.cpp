@@ -1,6 +1,9 @@
 // vurl-brain: tools for brain authors. Parses the command line and hands over to a command.
 
+#include "BrainAnalysis.h"
 #include "BrainTool.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -10,11 +13,13 @@
 
 namespace {
 
-const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
+const char* const kUsage = "Usage: vurl-brain check [--werror] [-Wno-NAME] [-Werror=NAME] [--caret|--no-caret]\n"
+                           "                        [--format=json|sarif] BRAIN...\n"
                            "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
                            "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
                            "                       BRAIN TRANSCRIPT...\n"
                            "       vurl-brain record BRAIN\n"
+                           "       vurl-brain lsp\n"
                            "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
@@ -23,7 +28,13 @@ const char* const kHelp = "\n"
                           "Commands:\n"
                           "  check BRAIN...      print FILE:LINE:COLUMN: error|warning|note: TEXT for each\n"
                           "                      problem; exit 1 when there is an error\n"
-                          "      --werror        count warnings as errors\n"
+                          "      --werror        count warnings as errors (also -Werror)\n"
+                          "      -Wno-NAME       leave out the warnings and notes of kind NAME, shown after\n"
+                          "                      each as [-WNAME]; -WNAME shows them again\n"
+                          "      -Werror=NAME    count the warnings of kind NAME as errors\n"
+                          "      --caret         show the source line and a caret under each (the default\n"
+                          "                      on a terminal); --no-caret leaves them out\n"
+                          "      --format=json|sarif  one JSON array of diagnostics, or a SARIF 2.1.0 log\n"
                           "  why BRAIN [LINE...] for each line (from the arguments, or one per line from\n"
                           "                      standard input), the phase and the block that answer it and\n"
                           "                      the block's candidate responses\n"
@@ -38,6 +49,8 @@ const char* const kHelp = "\n"
                           "                      were reached\n"
                           "  record BRAIN        read lines from standard input and write the transcript\n"
                           "                      of their answers, every draw listed, for test --all\n"
+                          "  lsp                 serve the Language Server Protocol on standard input and\n"
+                          "                      output, for editors: check's diagnostics as you type\n"
                           "  --format=json       why and test: one JSON document per line explained, or\n"
                           "                      for the whole test run\n"
                           "\n"
@@ -96,6 +109,8 @@ enum OptionCode {
     kAll,
     kCoverage,
     kMinCoverage,
+    kCaret,
+    kNoCaret,
 };
 
 } // namespace
@@ -123,12 +138,20 @@ int main(int argc, char** argv)
     if (optind >= argc)
         return UsageError("a command is needed");
     const std::string command = argv[optind];
+    if (command == "lsp") {
+        if (optind + 1 < argc && std::strcmp(argv[optind + 1], "--stdio") != 0) // the flag editors' clients pass
+            return UsageError("lsp takes no arguments but --stdio");
+        return LanguageServerCommand();
+    }
     if (command != "check" && command != "why" && command != "test" && command != "record")
         return UsageError("unknown command '" + command + "'");
 
     std::vector<option> commandOptions = { { "help", no_argument, nullptr, kHelpOption } };
-    if (command == "check")
+    if (command == "check") {
         commandOptions.push_back({ "werror", no_argument, nullptr, kWerror });
+        commandOptions.push_back({ "caret", no_argument, nullptr, kCaret });
+        commandOptions.push_back({ "no-caret", no_argument, nullptr, kNoCaret });
+    }
     if (command == "why")
         commandOptions.push_back({ "verbose", no_argument, nullptr, kVerbose });
     if (command == "test") {
@@ -136,12 +159,46 @@ int main(int argc, char** argv)
         commandOptions.push_back({ "coverage", no_argument, nullptr, kCoverage });
         commandOptions.push_back({ "min-coverage", required_argument, nullptr, kMinCoverage });
     }
-    if (command == "why" || command == "test")
+    if (command != "record")
         commandOptions.push_back({ "format", required_argument, nullptr, kFormat });
     commandOptions.push_back({ nullptr, 0, nullptr, 0 });
 
+    // GCC's switches for check's kinds of diagnostic, taken out before getopt_long sees them
+    // (up to "--", after which every argument is a brain).
+    CheckOptions check;
+    std::vector<char*> rest;
+    for (int k = optind; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--") {
+            rest.insert(rest.end(), argv + k, argv + argc);
+            break;
+        }
+        if (command != "check" || arg.compare(0, 2, "-W") != 0 || arg.size() == 2) {
+            rest.push_back(argv[k]);
+            continue;
+        }
+        std::string kind = arg.substr(2);
+        std::set<std::string>* into = nullptr;
+        if (kind == "error") {
+            check.warningsFail = WarningsFail::Yes;
+            continue;
+        }
+        if (kind.compare(0, 3, "no-") == 0) {
+            kind = kind.substr(3);
+            into = &check.disabled;
+        } else if (kind.compare(0, 6, "error=") == 0) {
+            kind = kind.substr(6);
+            into = &check.failing;
+        }
+        const std::vector<std::string_view>& names = BrainAnalysis::Names();
+        if (std::find(names.begin(), names.end(), kind) == names.end())
+            return UsageError("unknown warning '" + kind + "' in '" + arg + "' (man vurl-brain lists them)");
+        if (into)
+            into->insert(kind);
+        else
+            check.disabled.erase(kind); // -WNAME turns a kind back on
+    }
     // The command's arguments as a command line of their own; getopt_long reorders them.
-    std::vector<char*> rest(argv + optind, argv + argc);
     rest.push_back(nullptr);
     const int restCount = int(rest.size()) - 1;
     std::vector<std::pair<int, std::string>> given; // option code, value
@@ -173,14 +230,26 @@ int main(int argc, char** argv)
         const std::string value = valueOf(kFormat);
         if (value == "json")
             format = OutputFormat::Json;
+        else if (value == "sarif" && command == "check")
+            format = OutputFormat::Sarif;
         else if (value != "text")
-            return UsageError("--format takes text or json, not '" + value + "'");
+            return UsageError(std::string("--format takes text") + (command == "check" ? ", json or sarif" : " or json")
+                + ", not '" + value + "'");
     }
 
     if (command == "check") {
         if (operands.empty())
             return UsageError("check needs at least one BRAIN");
-        return CheckCommand(operands, has(kWerror) ? WarningsFail::Yes : WarningsFail::No);
+        if (has(kWerror))
+            check.warningsFail = WarningsFail::Yes;
+        for (const auto& option : given) {
+            if (option.first == kCaret)
+                check.caret = CheckOptions::Caret::Yes;
+            else if (option.first == kNoCaret)
+                check.caret = CheckOptions::Caret::No;
+        }
+        check.format = format;
+        return CheckCommand(operands, check);
     }
     if (command == "why") {
         if (operands.empty())

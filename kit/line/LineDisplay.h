@@ -31,6 +31,10 @@ class WakePipe;
 
 class LineDisplay : public Display {
 public:
+    // The longest input line handed on: a longer one is cut there, with a report on the
+    // errors' stream, and the rest of it dropped.
+    static constexpr size_t kLongestLine = 1 << 20;
+
     // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
     LineDisplay(int input, std::FILE* output, std::FILE* errors);
     ~LineDisplay() override;
@@ -87,7 +91,6 @@ private:
     // Moves a seekable input back to the first byte no line was taken from.
     void GiveBackUnread();
     void ReportCut();
-    static constexpr size_t kLongestLine = 1 << 20;
     void ChooseQuit();
     void Post(Event event);
     // Writes `text` whole, straight to the stream's descriptor, unless a command is running
