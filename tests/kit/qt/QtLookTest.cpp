@@ -269,6 +269,25 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
     });
 }
 
+TEST_P(QtLookTest, TheAlertsIconGrowsWithTheFont)
+{
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_Return); }); // no brain: the warning
+        Settle();
+        OnGui([] {
+            ASSERT_NE(Alert(), nullptr);
+            auto* icon = Alert()->findChild<QLabel*>("AlertIcon");
+            ASSERT_NE(icon, nullptr);
+            const double scale = double(Window()->height()) / 151.0;
+            const int standard = Alert()->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, Alert());
+            EXPECT_NEAR(icon->pixmap().deviceIndependentSize().height(), standard * scale, 1.0)
+                << "the icon is not as much larger as the window";
+            Key(Qt::Key_Escape);
+        });
+        Settle();
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(FontsAndPalettes, QtLookTest,
     ::testing::Values(Look { 8, false }, Look { 8, true }, Look { 9, false }, Look { 9, true },
         Look { 11, false }, Look { 11, true }, Look { 13, false }, Look { 13, true }, Look { 16, false },
