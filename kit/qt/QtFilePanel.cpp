@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTreeView>
 #include <QUrl>
+#include <cmath>
 
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
@@ -46,7 +47,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     QSize size(units.Pixels(640), units.Pixels(420));
     if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
         const QSize frame = owner ? owner->frameGeometry().size() - owner->geometry().size() : QSize();
-        size = size.boundedTo(screen->availableGeometry().size() - frame.expandedTo(QSize(0, 0)) - QSize(1, 1));
+        const qreal ratio = screen->devicePixelRatio();
+        const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+        size = size.boundedTo(
+            screen->availableGeometry().size() - frame.expandedTo(QSize(0, 0)) - QSize(rounding, rounding));
     }
     resize(size);
     // Every column is as wide as what it shows, the names first, and the last takes what room

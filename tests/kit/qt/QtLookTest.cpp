@@ -253,9 +253,12 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
             QCoreApplication::processEvents(); // the columns are fitted once the names are in
 
             const double scale = double(Window()->height()) / 151.0;
-            EXPECT_GE(panel->width(), std::min(int(640 * scale), panel->screen()->availableGeometry().width()))
+            // The screen holds it with its frame, which the window's stands for.
+            const int room = panel->screen()->availableGeometry().width()
+                - (Window()->frameGeometry().width() - Window()->width());
+            EXPECT_GE(panel->width(), std::min(int(640 * scale), room))
                 << "the panel keeps its standard size at a larger font";
-            EXPECT_LE(panel->width(), panel->screen()->availableGeometry().width());
+            EXPECT_LE(panel->width(), room);
             const QModelIndex first = proxy->mapFromSource(folder);
             for (int row = 0; row < proxy->rowCount(first); ++row) {
                 const QModelIndex name = proxy->index(row, 0, first);
