@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BrainFileLimit.h"
+
 #include "Application.h"
 
 class VurlWindow;
@@ -18,7 +20,7 @@ public:
     void AboutRequested() override;
 
     // The largest file taken as a brain; a larger one is refused with a report.
-    static constexpr off_t kMaxBrainSize = 16 * 1024 * 1024;
+    static constexpr off_t kMaxBrainSize = kLargestBrainFile;
 
 private:
     VurlWindow* mainWindow;

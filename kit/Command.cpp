@@ -21,6 +21,7 @@ namespace {
 // shares the program's group. Every window may run one at a time; more than this many at
 // once go unrecorded (and unsignalled).
 constexpr int kSlots = 64;
+std::atomic<bool> readsInput { false }; // SetCommandsReadInput
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
@@ -102,11 +103,14 @@ pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
         // Ctrl+C then interrupts the command, not Vurl.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
-        // Its own input, so it never eats the conversation's lines or keys.
-        const int input = open("/dev/null", O_RDONLY);
-        if (input != STDIN_FILENO) {
-            dup2(input, STDIN_FILENO);
-            close(input);
+        // Its own input, so it never eats the conversation's lines or keys, unless the display
+        // has handed it the terminal.
+        if (!readsInput) {
+            const int input = open("/dev/null", O_RDONLY);
+            if (input != STDIN_FILENO) {
+                dup2(input, STDIN_FILENO);
+                close(input);
+            }
         }
         // None of the program's own descriptors (the wake pipes, a desktop connection).
         closefrom(3);
@@ -203,6 +207,11 @@ int RunCommand(const char* command)
     if (display)
         display->CommandFinished();
     return status;
+}
+
+void SetCommandsReadInput(bool read)
+{
+    readsInput = read;
 }
 
 void SignalCommands(int signal)
