@@ -15,7 +15,3 @@ struct CommandLine {
     int status = 0;
     std::vector<std::string> documents;
 };
-
-// One line on standard error for each document that cannot be opened as a file, with the
-// system's reason. The application still receives them all and ignores those.
-void ReportUnopenableDocuments(const std::vector<std::string>& documents);

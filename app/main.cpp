@@ -1,10 +1,13 @@
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Command.h"
 #include "CommandLine.h"
 #include "Launch.h"
+#include "LineText.h"
 #include "VurlApplication.h"
 
 namespace {
@@ -36,7 +39,6 @@ int main(int argc, char** argv)
     const CommandLine line = CommandLine::Read(argc, argv);
     if (line.exit)
         return line.status;
-    ReportUnopenableDocuments(line.documents);
     kit::EndCommandsWithProgram();
 
     // Picks the display (desktop, terminal or plain lines); the desktop toolkit gets the
@@ -47,8 +49,15 @@ int main(int argc, char** argv)
     if (!launch.Ready())
         return launch.ExitStatus();
 
-    new VurlApplication();
-    be_app->Run();
-    delete be_app;
+    VurlApplication* application = new VurlApplication();
+    application->Run();
+    // Where nobody can choose another brain, the one named that cannot be loaded ends the run.
+    const std::string failure = application->LaunchFailure();
+    delete application;
+    if (!failure.empty()) {
+        const std::string name = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), true);
+        std::fprintf(stderr, "vurl: %s: %s\n", name.c_str(), failure.c_str());
+        return 1;
+    }
     return launch.ExitStatus();
 }

@@ -53,6 +53,11 @@ public:
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }
 
+    // Whether a person answers the alerts and file panels shown here. The line mode answers
+    // them itself (an alert with its Escape button, a panel by cancelling it), so a program
+    // there cannot ask anyone for another file.
+    virtual bool HasPerson() const { return true; }
+
     // After RunApplication has returned: the status the program exits with, other than 0
     // when the display lost what it had to show (an answer it could not write out).
     virtual int ExitStatus() const { return 0; }

@@ -43,6 +43,8 @@ public:
     // A command's output goes straight to the streams: never in the middle of a line of ours.
     void CommandStarting() override;
     void CommandFinished() override;
+    // Alerts and panels are answered here, not by a person.
+    bool HasPerson() const override { return false; }
     // 1 once an answer or a report could not be written (the run ends there), else 0.
     int ExitStatus() const override { return failed_ ? 1 : 0; }
 

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The brain named on vurl's command line, through the real program: in the line mode (pipes)
+a brain that cannot be loaded ends the run at once with one line and status 1; in the
+full-screen display (tmux on a private socket) it is said in an alert and Vurl goes on; a
+pipe or a process substitution is read like a file; a read that fails part-way (an
+LD_PRELOAD shim) is never loaded as half a brain.
+Usage: launch_test.py <vurl binary> <read fault shim> lines|terminal"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GREETER = os.path.join(HERE, "brains", "greeter.brn")
+DEADLINE = 20.0  # seconds for anything to happen; the sanitizer builds are slow
+TITLE = "--- title: Vurl ---\n"
+GREETED = "--- title: Vurl ---\n--- title: Vurl - Greeter ---\n"
+
+
+class Failure(Exception):
+    pass
+
+
+def environment(extra=None):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "VURL_DISPLAY")}
+    # The shim comes before the sanitizer's runtime in the list of libraries.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    env.update(extra or {})
+    return env
+
+
+def as_nobody():
+    """Drops root, whom no permission stops, for the row that needs a file it cannot read."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
+def run_lines(command, env, lines=b"hello\n" * 50, shell=False, preexec=None):
+    process = subprocess.run(command, input=lines, capture_output=True, env=env, shell=shell,
+                             executable="/bin/bash" if shell else None, timeout=DEADLINE, preexec_fn=preexec)
+    return process.returncode, process.stdout.decode(errors="replace"), process.stderr.decode(errors="replace")
+
+
+def case_lines(vurl, shim):
+    work = tempfile.mkdtemp(prefix="vurl-launch-")
+    os.chmod(work, 0o755)
+    try:
+        folder = os.path.join(work, "folder.brn")
+        os.mkdir(folder)
+        huge = os.path.join(work, "huge.brn")
+        with open(huge, "wb") as f:
+            f.truncate(16 * 1024 * 1024 + 1)
+        locked = os.path.join(work, "locked.brn")
+        shutil.copy(GREETER, locked)
+        os.chmod(locked, 0)
+        faulty = os.path.join(work, "faulty.brn")
+        shutil.copy(GREETER, faulty)
+        fifo = os.path.join(work, "pipe.brn")
+        os.mkfifo(fifo)
+        fault = {"LD_PRELOAD": shim, "VURL_FAULT_FILE": "/faulty.brn"}
+        failed = lambda name, reason: (1, "", TITLE + "vurl: %s: %s\n" % (name, reason))
+        answered = (0, "Computer: Hello to you.\n" * 50, GREETED)
+        q = shquote
+
+        # name, shell command line, extra environment, (status, stdout, stderr), run as nobody
+        rows = [
+            ("loads", "%s %s" % (q(vurl), q(GREETER)), {}, answered, False),
+            ("missing", "%s %s" % (q(vurl), q(work + "/missing.brn")), {},
+             failed(work + "/missing.brn", "No such file or directory"), False),
+            ("folder", "%s %s" % (q(vurl), q(folder)), {}, failed(folder, "Is a directory"), False),
+            ("unreadable", "%s %s" % (q(vurl), q(locked)), {}, failed(locked, "Permission denied"), True),
+            ("device", "%s /dev/zero" % q(vurl), {}, failed("/dev/zero", "not a file or a pipe"), False),
+            ("over 16 MiB", "%s %s" % (q(vurl), q(huge)), {},
+             failed(huge, "larger than 16 MiB, far more than any brain needs"), False),
+            # Only the first brain named counts: a good second one does not save it.
+            ("first of two", "%s %s %s" % (q(vurl), q(work + "/missing.brn"), q(GREETER)), {},
+             failed(work + "/missing.brn", "No such file or directory"), False),
+            ("process substitution", "%s <(cat %s)" % (q(vurl), q(GREETER)), {}, answered, False),
+            ("process substitution over 16 MiB", "%s <(head -c 16777217 /dev/zero)" % q(vurl), {},
+             (1, "", None), False),
+            ("named pipe, writer later", "(sleep 0.3; cat %s > %s) & %s %s" % (q(GREETER), q(fifo), q(vurl), q(fifo)),
+             {}, answered, False),
+            ("read fails part-way", "%s %s" % (q(vurl), q(faulty)), dict(fault, VURL_FAULT_FROM="40"),
+             failed(faulty, "Input/output error"), False),
+            ("read fails at once", "%s %s" % (q(vurl), q(faulty)), dict(fault, VURL_FAULT_FROM="0"),
+             failed(faulty, "Input/output error"), False),
+            # The shim itself leaves a file it lets be read whole alone.
+            ("fault past the end", "%s %s" % (q(vurl), q(faulty)), dict(fault, VURL_FAULT_FROM="100000"),
+             answered, False),
+        ]
+        failures = []
+        for name, command, extra, expected, nobody in rows:
+            if nobody and os.geteuid() == 0 and not os.access(vurl, os.X_OK, effective_ids=False):
+                continue
+            try:
+                got = run_lines(command, environment(extra), shell=True, preexec=as_nobody if nobody else None)
+            except subprocess.TimeoutExpired:
+                failures.append("%s: no exit within %.0f s" % (name, DEADLINE))
+                continue
+            status, out, err = expected
+            if got[0] != status or got[1] != out or (err is not None and got[2] != err):
+                failures.append("%s: got %r, expected %r" % (name, got, expected))
+        if failures:
+            raise Failure("\n".join(failures))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def shquote(text):
+    return "'" + text.replace("'", "'\\''") + "'"
+
+
+class Terminal:
+    """One vurl in its own tmux server; its exit status and standard error go to files."""
+
+    def __init__(self, vurl, command_line, extra=None):
+        self.work = tempfile.mkdtemp(prefix="vurl-launch-tmux-")
+        self.socket = "vurl-launch-%d-%s" % (os.getpid(), os.path.basename(self.work))
+        self.status = os.path.join(self.work, "status")
+        self.errors = os.path.join(self.work, "stderr")
+        script = os.path.join(self.work, "run.sh")
+        with open(script, "w") as f:
+            f.write("#!/bin/bash\nunset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
+            for name, value in environment(extra).items():
+                if name in ("LD_PRELOAD", "VURL_FAULT_FILE", "VURL_FAULT_FROM", "ASAN_OPTIONS"):
+                    f.write("export %s=%s\n" % (name, shquote(value)))
+            f.write("%s 2>%s\n" % (command_line % {"vurl": shquote(vurl)}, shquote(self.errors)))
+            f.write("echo $? >%s.tmp; mv %s.tmp %s\nsleep 600\n" % ((shquote(self.status),) * 3))
+        os.chmod(script, 0o755)
+        self.tmux("-f", "/dev/null", "-u", "new-session", "-d", "-x", "80", "-y", "24", script,
+                  env=dict(os.environ, TERM="screen"))
+        self.tmux("set-option", "-g", "status", "off")
+
+    def tmux(self, *arguments, env=None):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True,
+                              env=env, timeout=DEADLINE).stdout.decode(errors="replace")
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p")
+
+    def words(self):
+        """The screen as one line of words without the frames: an alert's text wraps in its box."""
+        return " ".join(re.sub("[\u2500-\u257f]", " ", self.screen()).split())
+
+    def wait_for(self, pattern, gone=False):
+        end = time.monotonic() + DEADLINE
+        while bool(re.search(pattern, self.words())) == gone:
+            if time.monotonic() > end:
+                raise Failure("%s %r; the screen:\n%s\nstderr: %r" % (
+                    "still showing" if gone else "never showed", pattern, self.screen(), self.stderr()))
+            time.sleep(0.05)
+
+    def wait_for_exit(self):
+        end = time.monotonic() + DEADLINE
+        while not os.path.exists(self.status):
+            if time.monotonic() > end:
+                raise Failure("vurl did not exit; the screen:\n%s" % self.screen())
+            time.sleep(0.05)
+        with open(self.status) as f:
+            return int(f.read())
+
+    def stderr(self):
+        try:
+            with open(self.errors) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def case_terminal(vurl, shim):
+    work = tempfile.mkdtemp(prefix="vurl-launch-")
+    try:
+        faulty = os.path.join(work, "faulty.brn")
+        shutil.copy(GREETER, faulty)
+        rows = [
+            ("missing", "%(vurl)s " + shquote(work + "/missing.brn"), {}, "it does not exist."),
+            ("folder", "%(vurl)s " + shquote(work), {}, "it is a folder."),
+            ("read fails part-way", "%(vurl)s " + shquote(faulty),
+             {"LD_PRELOAD": shim, "VURL_FAULT_FILE": "/faulty.brn", "VURL_FAULT_FROM": "40"}, "it could not be read."),
+        ]
+        for name, command_line, extra, reason in rows:
+            term = Terminal(vurl, command_line, extra)
+            try:
+                name_shown = os.path.basename(faulty) if "faulty" in command_line else None
+                term.wait_for(r"was not loaded: " + re.escape(reason))
+                if name_shown:
+                    term.wait_for(re.escape('The file "%s"' % name_shown))
+                # Vurl goes on without a brain: the alert closes, the window stays.
+                term.tmux("send-keys", "Enter")
+                term.wait_for(r"was not loaded", gone=True)
+                term.wait_for(r"Computer:")
+                term.tmux("send-keys", "C-q")
+                status = term.wait_for_exit()
+                if status != 0 or term.stderr() != "":
+                    raise Failure("%s: status %d, stderr %r" % (name, status, term.stderr()))
+            except Failure as failure:
+                raise Failure("%s: %s" % (name, failure))
+            finally:
+                term.close()
+        # A process substitution in the full-screen display.
+        term = Terminal(vurl, "%(vurl)s <(cat " + shquote(GREETER) + ")")
+        try:
+            term.wait_for(r"Vurl - Greeter")
+            term.tmux("send-keys", "C-q")
+            if term.wait_for_exit() != 0:
+                raise Failure("process substitution: exit status not 0")
+        finally:
+            term.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    vurl, shim, case = sys.argv[1:4]
+    if case == "terminal" and shutil.which("tmux") is None:
+        print("tmux is not installed")
+        return 77
+    try:
+        {"lines": case_lines, "terminal": case_terminal}[case](vurl, shim)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
