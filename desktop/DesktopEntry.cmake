@@ -9,7 +9,7 @@
 # The desktop entry format's quoting of one Exec argument, then its escaping of a string.
 function(vurl_desktop_exec_argument path out)
   set(arg "${path}")
-  if(arg MATCHES "[ \t\"'\\\\><~|&;$*?#`]")
+  if(arg MATCHES "[ \t\"'\\\\><~|&;$*?#()`]")
     foreach(special "\\" "\"" "`" "$")
       string(REPLACE "${special}" "\\${special}" arg "${arg}")
     endforeach()
@@ -31,6 +31,12 @@ function(vurl_install_desktop_entry template entry bindir applications)
     message(FATAL_ERROR "A menu entry cannot name a binary whose path holds a line break: ${binary}")
   endif()
   vurl_desktop_exec_argument("${binary}" VURL_EXEC)
+  # GLib (2.74) looks for the program before it reads "%%" back as "%", finds no such file
+  # and drops the entry, so file managers on GIO would not offer Vurl. Through env the
+  # program it looks for is env, and the path, escaped as the format asks, is env's argument.
+  if(binary MATCHES "%")
+    set(VURL_EXEC "env ${VURL_EXEC}")
+  endif()
   string(REPLACE "\\" "\\\\" VURL_TRYEXEC "${binary}")
 
   configure_file("${template}" "${entry}" @ONLY)

@@ -7,6 +7,7 @@
 
 #include "BrainScan.h"
 #include "FuzzCheck.h"
+#include "ModelBlank.h"
 #include "VurlInterpreter.h"
 #include "ZBlooper.h"
 #include "ZString.h"
@@ -99,21 +100,7 @@ std::vector<std::string> Platform::commands;
 
 // ---- The model ----
 
-bool IsBlank(char c)
-{
-    return static_cast<signed char>(c) <= 32;
-}
-
-std::string Trim(const std::string& s)
-{
-    std::size_t first = 0;
-    while (first < s.size() && IsBlank(s[first]))
-        ++first;
-    std::size_t end = s.size();
-    while (end > first && IsBlank(s[end - 1]))
-        --end;
-    return s.substr(first, end - first);
-}
+using model::Trim;
 
 std::string Fold(std::string s)
 {

@@ -1,6 +1,7 @@
 // Checks how the terminal display measures, cuts and edits text, on arbitrary bytes under a
-// UTF-8 and a plain locale: what is cut to fit takes exactly the cells asked for and holds
-// nothing a terminal would take as a control, and the line editor's edits do what they say.
+// UTF-8 and a plain locale: what is cut to fit takes exactly the cells asked for, never cuts
+// a cluster and holds nothing a terminal would take as a control, and the line editor's
+// edits keep the bytes typed and take whole clusters.
 
 #include "CellText.h"
 #include "FuzzCheck.h"
@@ -12,57 +13,61 @@
 #include <clocale>
 #include <locale.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 locale_t utf8Locale = nullptr;
 locale_t plainLocale = nullptr;
 
-bool IsMarkAt(const std::string& text, std::size_t offset)
+// The byte offset of every cluster's start, then text.size(), as ClusterAt walks them.
+std::vector<std::size_t> Boundaries(const std::string& text)
 {
-    return offset < text.size() && kit::CellsOfCode(kit::DecodeAt(text, offset).code) == 0;
-}
-
-bool WellFormed(const std::string& text)
-{
+    std::vector<std::size_t> boundaries;
     for (std::size_t offset = 0; offset < text.size();) {
-        const kit::Utf8Character character = kit::DecodeAt(text, offset);
-        if (character.code == 0xFFFD && character.bytes == 1)
-            return false;
-        offset += character.bytes;
+        boundaries.push_back(offset);
+        const kit::TextCluster cluster = kit::ClusterAt(text, offset);
+        Expect(cluster.bytes >= 1 && offset + cluster.bytes <= text.size(), "ClusterAt length", text);
+        Expect(cluster.cells >= 0 && cluster.cells <= 2 && cluster.widest >= cluster.cells, "ClusterAt cells", text);
+        offset += cluster.bytes;
     }
-    return true;
+    boundaries.push_back(text.size());
+    return boundaries;
 }
 
-// Nothing in `shown` is malformed or a control character; under a plain locale it is
-// printable ASCII only.
+// Nothing in `shown` is a control character, and under UTF-8 it is well-formed; under a
+// plain locale it is printable ASCII only.
 void CheckShowable(const std::string& shown, bool utf8)
 {
     for (std::size_t offset = 0; offset < shown.size();) {
         const kit::Utf8Character character = kit::DecodeAt(shown, offset);
-        const char32_t code = character.code;
-        Expect(code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0), "FitCells control", shown);
-        Expect(utf8 || code < 0x80, "FitCells non-ASCII under a plain locale", shown);
-        offset += character.bytes;
+        const unsigned char byte = static_cast<unsigned char>(shown[offset]);
+        Expect(byte >= 0x20 && byte != 0x7F, "FitCells control byte", shown);
+        if (utf8) {
+            const char32_t code = character.code;
+            Expect(!(code == 0xFFFD && character.bytes == 1), "FitCells malformed", shown);
+            Expect(!(code >= 0x80 && code < 0xA0), "FitCells C1 control", shown);
+        } else {
+            Expect(byte < 0x80, "FitCells non-ASCII under a plain locale", shown);
+        }
+        offset += utf8 ? character.bytes : 1;
     }
-    Expect(WellFormed(shown), "FitCells malformed", shown);
 }
 
 void CheckMeasures(const std::string& text, int skip, int cells, bool utf8)
 {
-    std::size_t characters = 0, offset = 0;
+    const std::vector<std::size_t> boundaries = Boundaries(text);
+    const std::size_t clusters = boundaries.size() - 1;
     int total = 0;
-    while (offset < text.size()) {
-        const kit::Utf8Character character = kit::DecodeAt(text, offset);
-        Expect(character.bytes >= 1 && character.bytes <= 4 && offset + character.bytes <= text.size(),
-            "DecodeAt length", text);
-        total += kit::CellsOfCode(character.code);
-        offset += character.bytes;
-        ++characters;
-    }
-    Expect(kit::CharacterCount(text) == characters, "CharacterCount", text);
-    Expect(kit::OffsetOfCharacter(text, characters) == text.size(), "OffsetOfCharacter at the end", text);
+    for (std::size_t i = 0; i < clusters; ++i)
+        total += kit::ClusterAt(text, boundaries[i]).cells;
+    Expect(kit::ClusterCount(text) == clusters, "ClusterCount", text);
+    Expect(kit::OffsetOfCluster(text, clusters) == text.size(), "OffsetOfCluster at the end", text);
     Expect(kit::CellsOf(text) == total, "CellsOf", text);
+    // Under a plain locale, a cluster is one character: printable ASCII stands alone.
+    if (!utf8)
+        for (std::size_t i = 0; i < clusters; ++i)
+            Expect(boundaries[i + 1] - boundaries[i] == 1, "a plain locale joined bytes", text);
 
     const std::string shown = kit::FitCells(text, skip, cells);
     const int expected = cells <= 0 ? 0 : std::min(cells, std::max(0, total - std::max(skip, 0)));
@@ -72,11 +77,7 @@ void CheckMeasures(const std::string& text, int skip, int cells, bool utf8)
     const std::size_t within = kit::BytesWithin(text, cells);
     Expect(within <= text.size(), "BytesWithin past the end", text);
     Expect(kit::CellsOf(text.substr(0, within)) <= std::max(cells, 0), "BytesWithin width", text);
-    Expect(!IsMarkAt(text, within), "BytesWithin left a mark behind", text);
-    std::size_t boundary = 0;
-    while (boundary < within)
-        boundary += kit::DecodeAt(text, boundary).bytes;
-    Expect(boundary == within, "BytesWithin cut a character", text);
+    Expect(std::binary_search(boundaries.begin(), boundaries.end(), within), "BytesWithin cut a cluster", text);
 }
 
 void CheckEditor(FuzzedDataProvider& data)
@@ -85,17 +86,17 @@ void CheckEditor(FuzzedDataProvider& data)
     editor.SetText(data.ConsumeRandomLengthString(256));
     while (data.remaining_bytes() > 0) {
         const std::string before = editor.Text();
+        const std::vector<std::size_t> boundaries = Boundaries(before);
         const std::size_t cursor = editor.Cursor();
-        const std::size_t at = kit::OffsetOfCharacter(before, cursor);
+        const std::size_t at = boundaries[cursor];
         switch (data.ConsumeIntegralInRange(0, 8)) {
         case 0: {
+            // What is typed reaches the text byte for byte, where the cursor was.
             const std::string typed = data.ConsumeRandomLengthString(16);
             editor.Insert(typed);
-            kit::LineEditor alone;
-            alone.SetText(typed);
-            Expect(
-                editor.Text() == before.substr(0, at) + alone.Text() + before.substr(at), "Insert", before);
-            Expect(editor.Cursor() >= cursor + alone.CharacterCount(), "Insert cursor", before);
+            Expect(editor.Text() == before.substr(0, at) + typed + before.substr(at), "Insert", before);
+            const std::vector<std::size_t> after = Boundaries(editor.Text());
+            Expect(after[editor.Cursor()] >= at + typed.size(), "Insert cursor before the inserted end", before);
             break;
         }
         case 1:
@@ -105,26 +106,25 @@ void CheckEditor(FuzzedDataProvider& data)
             const std::string& after = editor.Text();
             Expect(removed == (after.size() < before.size()), "Backspace/Delete result", before);
             if (removed) {
-                // One character and the marks on it went, from where the cursor now is.
-                const std::size_t from = kit::OffsetOfCharacter(after, editor.Cursor());
-                const std::size_t gone = before.size() - after.size();
-                Expect(before.substr(0, from) == after.substr(0, from)
-                        && before.substr(from + gone) == after.substr(from),
-                    "Backspace/Delete removed elsewhere", before);
-                const std::string cluster = before.substr(from, gone);
-                std::size_t offset = kit::DecodeAt(cluster, 0).bytes;
-                while (offset < cluster.size() && IsMarkAt(cluster, offset))
-                    offset += kit::DecodeAt(cluster, offset).bytes;
-                Expect(offset == cluster.size() && !IsMarkAt(before, from + gone),
-                    "Backspace/Delete removed more or less than a character", before);
+                // One whole cluster went: the one before the cursor, or the one under it.
+                const std::size_t index = backspace ? cursor - 1 : cursor;
+                Expect((backspace ? cursor > 0 : cursor < boundaries.size() - 1), "removed at an end", before);
+                const std::size_t from = boundaries[index];
+                const std::size_t gone = boundaries[index + 1] - from;
+                Expect(after == before.substr(0, from) + before.substr(from + gone),
+                    "Backspace/Delete removed other than one cluster", before);
+            } else {
+                Expect(backspace ? cursor == 0 : cursor == boundaries.size() - 1, "nothing removed mid-text", before);
             }
             break;
         }
         case 3:
             editor.Left();
+            Expect(editor.Cursor() == (cursor > 0 ? cursor - 1 : 0), "Left", before);
             break;
         case 4:
             editor.Right();
+            Expect(editor.Cursor() == std::min(cursor + 1, boundaries.size() - 1), "Right", before);
             break;
         case 5:
             editor.Home();
@@ -144,11 +144,7 @@ void CheckEditor(FuzzedDataProvider& data)
             break;
         }
         }
-        Expect(WellFormed(editor.Text()), "editor text malformed", editor.Text());
-        Expect(editor.Cursor() <= editor.CharacterCount(), "cursor past the end", editor.Text());
-        Expect(editor.Cursor() == 0 || editor.Cursor() == editor.CharacterCount()
-                || !IsMarkAt(editor.Text(), kit::OffsetOfCharacter(editor.Text(), editor.Cursor())),
-            "cursor on a mark", editor.Text());
+        Expect(editor.Cursor() <= editor.ClusterCount(), "cursor past the end", editor.Text());
     }
 }
 

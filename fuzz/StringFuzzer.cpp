@@ -3,6 +3,7 @@
 // difference aborts, so the fuzzer finds wrong answers as well as crashes.
 
 #include "FuzzCheck.h"
+#include "ModelBlank.h"
 #include "ZItemizer.h"
 #include "ZString.h"
 
@@ -38,11 +39,6 @@ int TakePosition(FuzzedDataProvider& data, int length)
     if (data.ConsumeIntegralInRange(0, 7) == 0)
         return data.ConsumeIntegral<int>();
     return data.ConsumeIntegralInRange(-2, length + 2);
-}
-
-bool IsBlank(char c)
-{
-    return static_cast<signed char>(c) <= 32;
 }
 
 // z_pos with a substring: the smallest p with from <= p <= n - m where find occurs; an empty
@@ -109,18 +105,13 @@ void ExpectCut(const char* what, char* result, const Cut& expected)
     }
 }
 
-// The trimmed core [first, end) of s by the signed-byte blank rule.
+// The trimmed core [first, end) of s, by the model's reading of blanks.
 void RefCore(const std::string& s, int& first, int& end)
 {
-    int n = static_cast<int>(s.size());
-    first = 0;
-    while (first < n && IsBlank(s[first]))
-        ++first;
-    end = n;
-    if (first < n) {
-        while (end > first && IsBlank(s[end - 1]))
-            --end;
-    }
+    std::size_t low, high;
+    model::Core(s, low, high);
+    first = static_cast<int>(low);
+    end = static_cast<int>(high);
 }
 
 void CheckPositions(FuzzedDataProvider& data, const std::string& s, const std::string& find)
@@ -163,6 +154,21 @@ void CheckCuts(FuzzedDataProvider& data, const std::string& s)
     char* subd = z_subd(owned, start, end);
     ExpectCut("z_subd", subd, expected);
     z_del(subd);
+}
+
+// z_trimRange on a stretch of s sees only that stretch, as the model does the stretch alone.
+void CheckTrimRange(FuzzedDataProvider& data, const std::string& s)
+{
+    int n = static_cast<int>(s.size());
+    int from = data.ConsumeIntegralInRange(0, n);
+    int to = data.ConsumeIntegralInRange(from, n);
+    int first, end;
+    RefCore(s.substr(from, to - from), first, end);
+    int gotFirst = from, gotEnd = to;
+    z_trimRange(s.c_str(), gotFirst, gotEnd);
+    Expect(gotFirst == from + first && gotEnd == from + end, "z_trimRange",
+        std::to_string(from) + ".." + std::to_string(to) + " gave " + std::to_string(gotFirst) + ".."
+            + std::to_string(gotEnd));
 }
 
 void CheckTrims(const std::string& s)
@@ -339,6 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     CheckCuts(data, s);
     CheckTrims(s);
     CheckTrims(find);
+    CheckTrimRange(data, s);
     CheckSwap(data, s);
     CheckCopies(s, find);
     CheckItemizer(data, data.ConsumeBool() ? s : find);

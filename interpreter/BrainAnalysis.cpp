@@ -22,6 +22,7 @@ constexpr std::size_t kOldResponsesPerBlock = 32;
 const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
     BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
 const char* const kDirectives[] = { "<q>", "<b>", "<sys>" };
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // The interpreter's own marker search, so both agree on where every marker stands.
 int Find(const std::string& text, std::string_view marker, int from)
@@ -46,16 +47,97 @@ std::string Folded(const std::string& s)
 // The part of [first, end) that trimming keeps, by the library's blank test.
 void Trimmed(const std::string& text, int& first, int& end)
 {
-    while (first < end && z_isBlank(text[first]))
-        ++first;
-    while (end > first && z_isBlank(text[end - 1]))
-        --end;
+    z_trimRange(text.data(), first, end);
 }
 
-bool IsHigh(char c)
+// The length of the well-formed UTF-8 sequence that starts at text[at] and ends by end, or 0
+// for a byte that starts none (a stray continuation byte, an overlong form, a surrogate, a
+// sequence cut short).
+int SequenceAt(const std::string& text, int at, int end)
 {
-    return static_cast<unsigned char>(c) >= 128;
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return 1;
+    int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > end)
+        return 0;
+    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
 }
+
+// A byte that is no UTF-8 at the start or the end of [first, end): its offset, or -1.
+int StrayByteAtAnEnd(const std::string& text, int first, int end, bool& atEnd)
+{
+    int last = -1;
+    bool lastStray = false;
+    for (int k = first; k < end;) {
+        int length = SequenceAt(text, k, end);
+        if (k == first && length == 0) {
+            atEnd = false;
+            return k;
+        }
+        last = k;
+        lastStray = length == 0;
+        k += length > 0 ? length : 1;
+    }
+    atEnd = true;
+    return lastStray ? last : -1;
+}
+
+std::string HexByte(char c)
+{
+    const char* digits = "0123456789abcdef";
+    const unsigned char b = static_cast<unsigned char>(c);
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+// What a file in another encoding than UTF-8 opens with, and how to save it as UTF-8; empty
+// for a file that opens with neither a byte order mark nor the NUL bytes of UTF-16.
+std::string ForeignEncoding(std::string_view file)
+{
+    auto opens = [&](std::string_view start) { return file.substr(0, start.size()) == start; };
+    struct Encoding {
+        std::string_view start;
+        const char* name;
+        const char* iconvName;
+    };
+    using namespace std::string_view_literals;
+    // UTF-32 first: its marks begin as UTF-16's do.
+    const Encoding marked[] = {
+        { "\xff\xfe\0\0"sv, "UTF-32 (little-endian, with a byte order mark)", "UTF-32" },
+        { "\0\0\xfe\xff"sv, "UTF-32 (big-endian, with a byte order mark)", "UTF-32" },
+        { "\xff\xfe"sv, "UTF-16 (little-endian, with a byte order mark)", "UTF-16" },
+        { "\xfe\xff"sv, "UTF-16 (big-endian, with a byte order mark)", "UTF-16" },
+    };
+    const Encoding* found = nullptr;
+    for (const Encoding& encoding : marked) {
+        if (!found && opens(encoding.start))
+            found = &encoding;
+    }
+    // Without a mark, ASCII text in UTF-16 has every other byte NUL.
+    static const Encoding unmarked[] = { { "", "UTF-16 little-endian", "UTF-16LE" }, { "", "UTF-16 big-endian", "UTF-16BE" } };
+    if (!found && file.size() >= 4 && file[0] != '\0' && file[1] == '\0' && file[2] != '\0' && file[3] == '\0')
+        found = &unmarked[0];
+    if (!found && file.size() >= 4 && file[0] == '\0' && file[1] != '\0' && file[2] == '\0' && file[3] != '\0')
+        found = &unmarked[1];
+    if (!found)
+        return "";
+    return std::string("the file is ") + found->name
+        + ", which Vurl does not read: its NUL bytes end the brain at once; save it as UTF-8 (in an editor: Save As with the encoding UTF-8; in a shell: iconv -f "
+        + found->iconvName + " -t UTF-8 FILE > NEW.brn)";
+}
+
+// The separator a marker takes when no blank follows it, for a message.
+std::string SeparatorTaken(char separator);
 
 // A value for a message: quoted, control characters escaped, long ones shortened.
 std::string Quoted(const std::string& s)
@@ -82,6 +164,13 @@ std::string Quoted(const std::string& s)
     if (s.size() > kShown)
         out += "...";
     return out + "\"";
+}
+
+std::string SeparatorTaken(char separator)
+{
+    if (static_cast<unsigned char>(separator) < 0x80)
+        return Quoted(std::string(1, separator));
+    return "byte " + HexByte(separator) + ", the first of the character after it,";
 }
 
 std::string Q(const char* s)
@@ -121,6 +210,15 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     for (std::size_t k = 0; k + 1 < text.size(); ++k) {
         if (text[k] == '\n')
             lineStarts.push_back(static_cast<int>(k + 1));
+    }
+    std::string foreign = ForeignEncoding(fileText);
+    if (!foreign.empty()) {
+        Add(0, Severity::Error, foreign);
+        cutAtNul = false; // said already
+    } else if (text.compare(0, 3, kByteOrderMark) == 0) {
+        Add(0, Severity::Note,
+            "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first line's "
+            "text; it does no harm here, but save the file as UTF-8 without a byte order mark for other tools");
     }
 
     ReadHeads();
@@ -356,9 +454,9 @@ void BrainAnalysis::CheckHeader()
             why = ": it is empty";
         else if (value.back() == '\r')
             why = ": it ends in a carriage return (CRLF line endings); save the file with LF line endings";
-        else if (z_isBlank(value.back()))
+        else if (z_blankBefore(value.data(), 0, static_cast<int>(value.size())) > 0)
             why = ": it ends in a blank";
-        else if (z_isBlank(value.front()))
+        else if (z_blankAt(value.data(), 0, static_cast<int>(value.size())) > 0)
             why = ": it starts with a blank";
         else
             why = ": only \"5\" and \"5.1\" are";
@@ -393,20 +491,12 @@ void BrainAnalysis::CheckStimuli()
                 "nothing follows " + Q(head.marker.c_str()) + " on its line: the next line is read as its stimulus");
         else if (separator != ' ' && separator != '\t')
             Add(head.at + 3, Severity::Warning,
-                "no blank after " + Q(head.marker.c_str()) + ": " + Quoted(std::string(1, separator))
+                "no blank after " + Q(head.marker.c_str()) + ": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the stimulus");
         int first = head.valueStart;
         int end = head.valueEnd;
         Trimmed(text, first, end);
-        for (int k = head.valueStart; k < head.valueEnd; ++k) {
-            if ((k < first || k >= end) && IsHigh(text[k])) {
-                Add(k, Severity::Warning,
-                    std::string("the stimulus ") + (k < first ? "starts" : "ends")
-                        + " with a byte from 128 to 255, which trimming removes: it is read as "
-                        + Quoted(text.substr(first, end - first)));
-                break;
-            }
-        }
+        CheckEncodingAtEnds(first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
             Add(head.at, Severity::Note,
                 "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
@@ -540,7 +630,7 @@ void BrainAnalysis::CheckResponses()
             Add(at, Severity::Warning, "nothing follows \"r>>\" on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
             Add(at + 3, Severity::Warning,
-                "no blank after \"r>>\": " + Quoted(std::string(1, separator))
+                "no blank after \"r>>\": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the response");
 
         int valueStart = at + kValueOffset;
@@ -551,15 +641,7 @@ void BrainAnalysis::CheckResponses()
         int first = valueStart;
         int end = lineEnd;
         Trimmed(text, first, end);
-        for (int k = valueStart; k < lineEnd; ++k) {
-            if ((k < first || k >= end) && IsHigh(text[k])) {
-                Add(k, Severity::Warning,
-                    std::string("the response ") + (k < first ? "starts" : "ends")
-                        + " with a byte from 128 to 255, which trimming removes: it is answered as "
-                        + Quoted(text.substr(first, end - first)));
-                break;
-            }
-        }
+        CheckEncodingAtEnds(first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
             Add(at, Severity::Note,
                 "the response is " + std::to_string(lineEnd - valueStart)
@@ -710,6 +792,22 @@ void BrainAnalysis::CheckStrayResponse(int at)
                 + Where(lastEnd));
 }
 
+// A stimulus or response that starts or ends with a byte that is no UTF-8 comes from a file
+// saved in another encoding: every display shows such a byte as a replacement character.
+// The start is left to the separator's warning when a character was cut there.
+void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank)
+{
+    bool atEnd = false;
+    int stray = StrayByteAtAnEnd(text, first, end, atEnd);
+    if (stray < 0 || (!atEnd && !separatorWasBlank))
+        return;
+    Add(stray, Severity::Warning,
+        std::string("the ") + what + (atEnd ? " ends in" : " starts with") + " byte " + HexByte(text[stray])
+            + ", which is not UTF-8: the file is probably in another encoding, such as Latin-1 or Windows-1252, and "
+              "the byte shows as a replacement character; save the file as UTF-8 (in an editor: Save As with the "
+              "encoding UTF-8; in a shell: iconv -f LATIN1 -t UTF-8 FILE > NEW.brn)");
+}
+
 int BrainAnalysis::OwnerOfResponse(int at) const
 {
     auto counted = std::lower_bound(responses.begin(), responses.end(), at);
@@ -731,10 +829,13 @@ int BrainAnalysis::ColumnOf(int offset) const
     return offset - lineStarts[LineOf(offset) - 1] + 1;
 }
 
-// Only blanks stand before the offset on its line.
+// Only blanks stand before the offset on its line (and a byte order mark before the first).
 bool BrainAnalysis::StartsLine(int offset) const
 {
-    for (int k = lineStarts[LineOf(offset) - 1]; k < offset; ++k) {
+    int k = lineStarts[LineOf(offset) - 1];
+    if (k == 0 && offset >= 3 && text.compare(0, 3, kByteOrderMark) == 0)
+        k = 3;
+    for (; k < offset; ++k) {
         if (text[k] != ' ' && text[k] != '\t')
             return false;
     }

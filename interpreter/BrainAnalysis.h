@@ -57,6 +57,15 @@ public:
     // How Respond chooses for this user line. The result points into this analysis.
     Explanation Explain(std::string_view line) const;
 
+    // Every block the interpreter reads.
+    const std::vector<Block>& Blocks() const { return blocks; }
+
+    // A block's candidates in file order, as Explain gives them; block is one of Blocks().
+    std::vector<Response> ResponsesOf(const Block& block) const
+    {
+        return CandidatesOf(static_cast<int>(&block - blocks.data()));
+    }
+
 private:
     // A head the interpreter reads: a stimulus marker its search for that kind reaches, or
     // the first else marker of a kind.
@@ -87,6 +96,7 @@ private:
     void CheckResponses();
     void CheckMarkersInsideLines();
     void CheckStrayResponse(int at);
+    void CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank);
     void CheckText();
 
     std::vector<Response> CandidatesOf(int block) const;

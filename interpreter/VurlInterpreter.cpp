@@ -39,21 +39,12 @@ bool StartsWith(const char* s, std::string_view prefix)
     return std::strncmp(s, prefix.data(), prefix.size()) == 0;
 }
 
-// The blank test of z_isBlank: controls, the space, and bytes from 128 up.
-bool IsBlank(char c)
-{
-    return static_cast<signed char>(c) <= 32;
-}
-
 // The stimulus of a head: after the marker and its separator, up to the line's end, trimmed.
 std::string_view Stimulus(std::string_view brain, int valueStart, int lineEnd)
 {
     int first = valueStart;
     int end = lineEnd;
-    while (first < end && IsBlank(brain[first]))
-        ++first;
-    while (end > first && IsBlank(brain[end - 1]))
-        --end;
+    z_trimRange(brain.data(), first, end);
     return brain.substr(first, end - first);
 }
 
@@ -99,14 +90,14 @@ public:
     FoldedLine(const FoldedLine&) = delete;
     FoldedLine& operator=(const FoldedLine&) = delete;
 
-    // False when no stimulus whose first character is c can equal the line; a blank c says
-    // nothing, as the stimulus is trimmed.
-    bool MayStartWith(char c) const { return IsBlank(c) || (size > 0 && Fold(c) == text[0]); }
+    // False when no stimulus whose first character is c can equal the line; a c that may
+    // start a blank says nothing, as the stimulus is trimmed.
+    bool MayStartWith(char c) const { return z_mayStartBlank(c) || (size > 0 && Fold(c) == text[0]); }
 
     // False when no stimulus that starts with first and second can occur in the line.
     bool MayHoldStart(char first, char second) const
     {
-        return IsBlank(first) || IsBlank(second) || HasPair(Fold(first), Fold(second));
+        return z_mayStartBlank(first) || z_mayStartBlank(second) || HasPair(Fold(first), Fold(second));
     }
 
     // The stimulus, folded, is the whole line. Equals and Contains stay out of line: each

@@ -20,11 +20,13 @@ BMessage ForView(uint32 code, const std::string& view)
 }
 } // namespace
 
-void EditText(int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial)
+void EditText(
+    int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial, std::uint64_t edit)
 {
     BMessage message = ForView(code::kEditText, view);
     message.AddString("text", text);
     code::AddBase(message, baseSerial);
+    code::AddEdit(message, edit);
     Post(window, message);
 }
 

@@ -17,9 +17,10 @@ namespace kit::input {
 // kit can tell an edit made before the program last set the text (a person typing ahead
 // while an answer was being computed): it keeps what was typed since that text and drops
 // what no longer applies. kNoSerial takes the text as it is. kit::ShownText keeps the serial
-// for a display.
-void EditText(
-    int32 window, const std::string& view, const std::string& text, std::uint64_t baseSerial = kNoSerial);
+// for a display. `edit` numbers the edit (growing, never 0; 0 for none): the field's state comes
+// back with the number of the last edit the kit has seen (ViewState::editsTaken).
+void EditText(int32 window, const std::string& view, const std::string& text,
+    std::uint64_t baseSerial = kNoSerial, std::uint64_t edit = 0);
 void Focus(int32 window, const std::string& view);
 // Enter: presses the window's default button.
 void PressEnter(int32 window);

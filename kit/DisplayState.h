@@ -34,6 +34,9 @@ struct ViewState {
     // Grows whenever the program (not a person typing) sets the text, so a display knows
     // when to replace what is in its own field.
     std::uint64_t textSerial = 0;
+    // The number of the last edit (input::EditText) the kit has taken into account, taken or
+    // dropped; 0 before the first.
+    std::uint64_t editsTaken = 0;
     float divider = 0; // text controls: where the label ends, from the control's left
     bool enabled = true;
 };

@@ -11,7 +11,7 @@
 namespace kit::code {
 
 enum : uint32 {
-    kEditText = FourCC("_TXT"), // "view", "text", "base"
+    kEditText = FourCC("_TXT"), // "view", "text", "base", "edit"
     kFocus = FourCC("_FOC"), // "view"
     kEnter = FourCC("_ENT"),
     kShortcut = FourCC("_KEY"), // "key"
@@ -31,6 +31,18 @@ inline std::uint64_t FindBase(const BMessage& message)
 {
     std::int64_t base = 0;
     return message.FindInt64("base", &base) == B_OK ? std::uint64_t(base) : kNoSerial;
+}
+
+// An edit's number (input::EditText) travels in the "edit" field; 0 when it has none.
+inline void AddEdit(BMessage& message, std::uint64_t edit)
+{
+    if (edit != 0)
+        message.AddInt64("edit", std::int64_t(edit));
+}
+inline std::uint64_t FindEdit(const BMessage& message)
+{
+    std::int64_t edit = 0;
+    return message.FindInt64("edit", &edit) == B_OK ? std::uint64_t(edit) : 0;
 }
 
 } // namespace kit::code

@@ -1,5 +1,7 @@
 #include "TextControl.h"
 
+#include <algorithm>
+
 #include "Metrics.h"
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* text,
@@ -39,9 +41,18 @@ void BTextControl::SetEnabled(bool enabled)
     Changed();
 }
 
-void BTextControl::SetTextFromInput(const std::string& text, std::uint64_t baseSerial)
+void BTextControl::SetTextFromInput(const std::string& text, std::uint64_t baseSerial, std::uint64_t edit)
 {
-    if (enabled_ && text_.Edit(text, baseSerial))
+    // Counted even when it is not taken: the display waits for it before it takes a text over,
+    // so it hears of it.
+    editsTaken_ = std::max(editsTaken_, edit);
+    if (!enabled_) {
+        if (edit != 0)
+            Changed();
+        return;
+    }
+    // An edit from an older serial always moves the serial on, so the display hears of it.
+    if (text_.Edit(text, baseSerial))
         Changed();
 }
 
@@ -51,6 +62,7 @@ void BTextControl::FillState(kit::ViewState& state) const
     state.label = label_;
     state.text = text_.Text();
     state.textSerial = text_.Serial();
+    state.editsTaken = editsTaken_;
     state.divider = divider_;
     state.enabled = enabled_;
 }

@@ -28,8 +28,8 @@ public:
     BMessage* Message() const { return message_.get(); }
 
     // Text that a person typed, reported by the display (which already shows it), as an
-    // edit of the text at `baseSerial` (see kit::input::EditText).
-    void SetTextFromInput(const std::string& text, std::uint64_t baseSerial);
+    // edit of the text at `baseSerial`, numbered `edit` (0: none; see kit::input::EditText).
+    void SetTextFromInput(const std::string& text, std::uint64_t baseSerial, std::uint64_t edit = 0);
 
     kit::ViewKind Kind() const override { return kit::ViewKind::TextControl; }
     void FillState(kit::ViewState& state) const override;
@@ -37,6 +37,7 @@ public:
 private:
     std::string label_;
     kit::TypeAhead text_;
+    std::uint64_t editsTaken_ = 0;
     float divider_ = 0;
     bool enabled_ = true;
     std::unique_ptr<BMessage> message_;

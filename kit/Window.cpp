@@ -201,7 +201,7 @@ void BWindow::DispatchInput(BMessage* message)
         std::string text;
         if (auto* field = dynamic_cast<BTextControl*>(view);
             field && message->FindString("text", &text) == B_OK)
-            field->SetTextFromInput(text, kit::code::FindBase(*message));
+            field->SetTextFromInput(text, kit::code::FindBase(*message), kit::code::FindEdit(*message));
         break;
     }
     case kit::code::kFocus:

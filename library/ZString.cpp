@@ -28,9 +28,67 @@ char* z_empty()
     return const_cast<char*>(kEmpty);
 }
 
-bool z_isBlank(char c)
+namespace {
+
+// The UTF-8 encodings of the White_Space characters past ASCII: two bytes from 0xC2, three
+// from 0xE1 to 0xE3.
+int MultibyteBlankLength(const unsigned char* p, int room)
 {
-    return static_cast<signed char>(c) <= 32;
+    if (room < 2)
+        return 0;
+    switch (p[0]) {
+    case 0xC2: // U+0085, U+00A0
+        return p[1] == 0x85 || p[1] == 0xA0 ? 2 : 0;
+    case 0xE1: // U+1680
+        return room >= 3 && p[1] == 0x9A && p[2] == 0x80 ? 3 : 0;
+    case 0xE2:
+        if (room < 3)
+            return 0;
+        if (p[1] == 0x80) // U+2000 to U+200A, U+2028, U+2029, U+202F
+            return (p[2] >= 0x80 && p[2] <= 0x8A) || p[2] == 0xA8 || p[2] == 0xA9 || p[2] == 0xAF ? 3 : 0;
+        return p[1] == 0x81 && p[2] == 0x9F ? 3 : 0; // U+205F
+    case 0xE3: // U+3000
+        return room >= 3 && p[1] == 0x80 && p[2] == 0x80 ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int z_blankAt(const char* s, int at, int end)
+{
+    if (at >= end)
+        return 0;
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    // ASCII, nearly every byte a brain ends a value with, stays one compare.
+    if (c < 0x80)
+        return c != 0 && c <= 32 ? 1 : 0;
+    return MultibyteBlankLength(reinterpret_cast<const unsigned char*>(s) + at, end - at);
+}
+
+int z_blankBefore(const char* s, int first, int end)
+{
+    if (end <= first)
+        return 0;
+    const unsigned char c = static_cast<unsigned char>(s[end - 1]);
+    if (c < 0x80)
+        return c != 0 && c <= 32 ? 1 : 0;
+    // Every blank past ASCII starts with a lead byte, which no sequence before it can hold:
+    // a whole encoding ending here is a character of its own.
+    for (int length = 2; length <= 3 && end - length >= first; ++length) {
+        if (MultibyteBlankLength(reinterpret_cast<const unsigned char*>(s) + end - length, length) == length)
+            return length;
+    }
+    return 0;
+}
+
+void z_trimRange(const char* s, int& first, int& end)
+{
+    for (int length; first < end && (length = z_blankAt(s, first, end)) > 0;)
+        first += length;
+    for (int length; end > first && (length = z_blankBefore(s, first, end)) > 0;)
+        end -= length;
 }
 
 int z_pos(const char* s, const char* find, int from)
@@ -102,13 +160,8 @@ namespace {
 void FindCore(const char* s, int n, int& first, int& end)
 {
     first = 0;
-    while (first < n && z_isBlank(s[first]))
-        ++first;
     end = n;
-    if (first < n) {
-        while (end > first && z_isBlank(s[end - 1]))
-            --end;
-    }
+    z_trimRange(s, first, end);
 }
 
 } // namespace

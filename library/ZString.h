@@ -11,9 +11,26 @@
 // The one shared, read-only empty string. Compare by address to recognise it.
 char* z_empty();
 
-// True for the bytes that trimming removes: those at most 32 read as a signed byte
-// (1 to 32, and 128 to 255).
-bool z_isBlank(char c);
+// Blanks, the one test of every trimming step: a byte from 1 to 32, or the whole UTF-8
+// encoding of a Unicode White_Space character (U+0085, U+00A0, U+1680, U+2000 to U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000). Every other byte is no blank: 127, the bytes of
+// any other character, and a byte that is not part of a valid UTF-8 sequence.
+
+// The length of the blank that starts at s[at] and ends at or before end, or 0.
+int z_blankAt(const char* s, int at, int end);
+// The length of the blank that ends just before s[end] and starts at or after first, or 0.
+int z_blankBefore(const char* s, int first, int end);
+// Narrows [first, end) of s to what trimming keeps: whole blanks go from both ends, so no
+// UTF-8 sequence is ever cut in two.
+void z_trimRange(const char* s, int& first, int& end);
+
+// False for a byte that no blank starts with (NUL aside): a quick test that lets a search
+// skip the blank test for most bytes. True for the bytes 0 to 32 and 0xC2, 0xE1 to 0xE3.
+inline bool z_mayStartBlank(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b <= 32 || b == 0xC2 || (b >= 0xE1 && b <= 0xE3);
+}
 
 // Position of the first occurrence of find in s at or after from, or -1.
 // from outside [0, length of s) gives -1, and so does an empty find.
@@ -35,7 +52,7 @@ char* z_sub(const char* s, int start, int end);
 // As z_sub, then releases s by the rule of z_del, whatever the outcome.
 char* z_subd(char* s, int start, int end);
 
-// s without leading and trailing blanks: z_empty() when s is blank only, otherwise a new
+// s without leading and trailing blanks (z_trimRange): z_empty() when s is blank only, otherwise a new
 // heap string (a copy of s when there is nothing to trim, an empty one when s is empty).
 char* z_trim(const char* s);
 // As z_trim, but returns s itself when there is nothing to trim (or s is empty);

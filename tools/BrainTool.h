@@ -7,13 +7,45 @@
 // all is well, 1 when a brain has an error or a transcript fails, 2 when a file cannot be
 // read (reported on stderr as "vurl-brain: FILE: reason").
 
+enum class OutputFormat { Text, Json };
+
 int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors);
 
 // lines: the user lines to explain; fromInput reads them from stdin instead, one a line.
-int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, bool fromInput, bool verbose);
+// Each candidate is shown as the person would see it: the answer rebuilt, and its effects.
+int WhyCommand(
+    const std::string& brain, const std::vector<std::string>& lines, bool fromInput, bool verbose, OutputFormat format);
 
-// listAll also fails a line whose block has a response its transcript does not list.
-int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, bool listAll);
+struct TestOptions {
+    bool listAll = false; // also fail a line whose block has a response its transcript does not list
+    bool coverage = false; // after the transcripts, the blocks and responses no line reached
+    int minCoverage = -1; // with coverage: fail when a share reached is below this percentage
+    OutputFormat format = OutputFormat::Text;
+};
+
+int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options);
+
+// Reads user lines from stdin and writes the transcript of their answers that `test
+// --all` passes, until the input ends or an answer ends the conversation.
+int RecordCommand(const std::string& brain);
+
+// A place in a file, with what is said of it. LINE and COLUMN count from 1, COLUMN in bytes.
+struct ToolPlace {
+    std::string file;
+    int line = 1;
+    int column = 1;
+    std::string message;
+};
+
+struct ToolDiagnostic {
+    ToolPlace place;
+    std::string severity; // "error", "warning" or "note"
+    std::vector<ToolPlace> related; // other places it points at, each printed as a note
+};
+
+// "FILE:LINE:COLUMN: SEVERITY: MESSAGE", then "FILE:LINE:COLUMN: note: MESSAGE" for each
+// related place.
+void PrintDiagnostic(const ToolDiagnostic& diagnostic);
 
 // Writes one line of output (without its line feed) on stdout. On a terminal control
 // bytes and malformed UTF-8 show as replacement characters, and a line feed or carriage

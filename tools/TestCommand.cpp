@@ -1,8 +1,7 @@
 #include "BrainAnalysis.h"
+#include "BrainReplay.h"
 #include "BrainTool.h"
-#include "VurlInterpreter.h"
-#include "ZBlooper.h"
-#include "ZString.h"
+#include "ToolJson.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,16 +10,7 @@
 
 namespace {
 
-// What one user line is expected to give, or what one draw of it gave.
-struct Outcome {
-    std::string answer;
-    std::vector<std::string> effects; // "quit", "box TEXT", "sys TEXT", "report TEXT", sorted
-};
-
-bool operator==(const Outcome& a, const Outcome& b)
-{
-    return a.answer == b.answer && a.effects == b.effects;
-}
+using Outcome = BrainReplay::Outcome;
 
 std::string Describe(const std::string& answer, const std::vector<std::string>& effects)
 {
@@ -38,101 +28,114 @@ std::string DescribeEffects(const std::vector<std::string>& effects)
     return out.empty() ? "no report" : out;
 }
 
-std::string Describe(const std::vector<Outcome>& outcomes)
+std::string HeadText(const BrainAnalysis::Block& block)
 {
-    std::string out;
-    for (const Outcome& outcome : outcomes) {
-        if (!out.empty())
-            out += " or ";
-        out += Describe(outcome.answer, outcome.effects);
-    }
-    return out.empty() ? "nothing" : out;
+    if (block.marker[0] == 'e')
+        return block.marker;
+    return block.marker + " \"" + block.stimulus + "\"";
 }
 
-// The platform the transcripts run on: the draw is set from outside, and "<sys>" is
-// recorded, never run.
-struct RecordedPlatform {
-    static int draw;
-    static bool drawn;
-    static std::vector<std::string>* effects;
-
-    static std::time_t Time(std::time_t* out)
-    {
-        if (out)
-            *out = 0;
-        return 0;
-    }
-    static void Srand(unsigned) { }
-    // The first call reseeds; the second is the draw.
-    static int Rand()
-    {
-        if (!drawn) {
-            drawn = true;
-            return 0;
-        }
-        return draw;
-    }
-    static int System(const char* command)
-    {
-        effects->push_back(std::string("sys ") + command);
-        return 0;
-    }
-    static VurlPlatform Calls() { return { Time, Srand, Rand, System }; }
+// A "<" or "!" line of a transcript.
+struct Expectation {
+    int line;
+    std::string text;
 };
 
-int RecordedPlatform::draw;
-bool RecordedPlatform::drawn;
-std::vector<std::string>* RecordedPlatform::effects;
+// One answer a user line may give: a "<" line (line 0 when the step has none, for the
+// empty answer) and the effects that go with it.
+struct Alternative {
+    int line;
+    std::string answer;
+    std::vector<Expectation> effects; // sorted by text
 
-// Records reports. Respond shows a "<b>" box through the one-message form, which it
-// otherwise uses only for an empty brain.
-class RecordingBlooper : public ZBlooper {
-public:
-    RecordingBlooper()
-        : ZBlooper("Vurl", "INTERPRETER ERROR")
+    std::vector<std::string> EffectTexts() const
     {
-    }
-    void Show(const char* message) override
-    {
-        effects->push_back((boxes ? "box " : "report ") + std::string(message));
-    }
-    void Show(const char* message, const char* detail) override
-    {
-        effects->push_back("report " + std::string(message) + detail);
+        std::vector<std::string> texts;
+        for (const Expectation& effect : effects)
+            texts.push_back(effect.text);
+        return texts;
     }
 
-    std::vector<std::string>* effects = nullptr;
-    bool boxes = false;
+    bool Quits() const
+    {
+        return std::any_of(effects.begin(), effects.end(), [](const Expectation& e) { return e.text == "quit"; });
+    }
 };
 
+// A "> " line and what the lines after it expect of it.
 struct Step {
     int line;
     std::string input;
-    std::vector<std::string> answers; // any one of them; none listed means the empty answer
-    std::vector<std::string> effects;
+    std::vector<Alternative> alternatives;
+};
+
+// A step's "<" and "!" lines in their order, before they are paired.
+struct RawStep {
+    int line = 0;
+    std::string input;
+    std::vector<std::pair<char, Expectation>> items;
+};
+
+// A transcript's "!" lines apply to every "<" line of their step, unless a "<" line follows
+// a "!" line after the first "<": then each "!" line belongs to the "<" line above it, and
+// those before the first "<" to all of them. So "< A", "! quit", "< B" says A quits and B
+// does not, while every transcript written before the pairing keeps its meaning.
+Step Pair(const RawStep& raw)
+{
+    std::vector<Expectation> shared;
+    std::vector<Alternative> answers;
+    bool paired = false;
+    bool effectAfterAnswer = false;
+    for (const auto& [kind, item] : raw.items) {
+        if (kind == '<') {
+            paired = paired || effectAfterAnswer;
+            answers.push_back({ item.line, item.text, {} });
+        } else if (!answers.empty()) {
+            effectAfterAnswer = true;
+        }
+    }
+    answers.clear();
+    for (const auto& [kind, item] : raw.items) {
+        if (kind == '<')
+            answers.push_back({ item.line, item.text, {} });
+        else if (paired && !answers.empty())
+            answers.back().effects.push_back(item);
+        else
+            shared.push_back(item);
+    }
+    if (answers.empty())
+        answers.push_back({ 0, "", {} });
+    for (Alternative& answer : answers) {
+        answer.effects.insert(answer.effects.end(), shared.begin(), shared.end());
+        std::sort(answer.effects.begin(), answer.effects.end(),
+            [](const Expectation& a, const Expectation& b) { return a.text < b.text; });
+    }
+    return { raw.line, raw.input, answers };
+}
+
+// Which blocks and responses the transcripts reached, over every transcript of a run.
+struct Coverage {
+    std::vector<bool> blocks;
+    std::vector<std::vector<bool>> responses;
 };
 
 class TranscriptRun {
 public:
-    TranscriptRun(const std::string& brainText, const std::string& transcriptPath, bool listAll)
-        : analysis(brainText)
+    TranscriptRun(BrainReplay& replay, const std::string& brainPath, const std::string& transcriptPath,
+        const TestOptions& options, Coverage& coverage, std::vector<ToolDiagnostic>& out)
+        : replay(replay)
+        , brainPath(brainPath)
         , transcriptPath(transcriptPath)
-        , listAll(listAll)
-        , blooper(new RecordingBlooper)
-        , interpreter(blooper, RecordedPlatform::Calls())
+        , options(options)
+        , coverage(coverage)
+        , out(out)
     {
-        blooper->effects = &loadReports;
-        interpreter.Load(brainText.c_str());
-        std::sort(loadReports.begin(), loadReports.end());
-        blooper->boxes = brainText.size() > 0 && brainText[0] != '\0';
     }
 
     void Run(const std::string& transcript)
     {
-        Step load { 0, "", {}, {} };
-        std::vector<Step> steps;
-        // The line's step: loading until the first "> " line.
-        auto step = [&]() -> Step& { return steps.empty() ? load : steps.back(); };
+        RawStep load;
+        std::vector<RawStep> raw;
         int number = 0;
         for (std::size_t at = 0; at < transcript.size();) {
             std::size_t end = transcript.find('\n', at);
@@ -147,133 +150,280 @@ public:
             if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
             if (line == ">" || line.compare(0, 2, "> ") == 0) {
-                steps.push_back({ number, line.size() > 2 ? line.substr(2) : "", {}, {} });
+                raw.push_back({ number, line.size() > 2 ? line.substr(2) : "", {} });
             } else if (line == "<" || line.compare(0, 2, "< ") == 0) {
-                if (steps.empty())
+                if (raw.empty())
                     Fail(number, "an answer before any \"> \" line");
                 else
-                    step().answers.push_back(line.size() > 2 ? line.substr(2) : "");
+                    raw.back().items.push_back({ '<', { number, line.size() > 2 ? line.substr(2) : "" } });
             } else if (line.compare(0, 2, "! ") == 0) {
                 std::string effect = line.substr(2);
-                bool known = effect == "quit" || effect.compare(0, 4, "box ") == 0 || effect.compare(0, 4, "sys ") == 0
-                    || effect.compare(0, 7, "report ") == 0;
-                if (!known)
+                if (!IsKnownEffect(effect))
                     Fail(number, "unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"");
-                else if (steps.empty() && effect.compare(0, 7, "report ") != 0)
+                else if (raw.empty() && effect.compare(0, 7, "report ") != 0)
                     Fail(number, "only \"! report TEXT\" may stand before the first \"> \" line, for loading's reports");
-                else {
-                    if (steps.empty() && load.line == 0)
-                        load.line = number;
-                    step().effects.push_back(effect);
-                }
+                else
+                    (raw.empty() ? load : raw.back()).items.push_back({ '!', { number, effect } });
             } else {
                 Fail(number, "not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"");
             }
         }
-        std::sort(load.effects.begin(), load.effects.end());
-        if (load.effects != loadReports)
-            Fail(load.effects.empty() ? 1 : load.line,
-                "expected loading to give " + DescribeEffects(load.effects) + " got " + DescribeEffects(loadReports));
-        else if (!load.effects.empty())
-            ++passed;
-        for (Step& s : steps)
-            Check(s);
+        CheckLoading(load);
+        for (std::size_t k = 0; k < raw.size(); ++k) {
+            Step step = Pair(raw[k]);
+            Check(step);
+            bool everyAnswerQuits = std::all_of(step.alternatives.begin(), step.alternatives.end(),
+                [](const Alternative& a) { return a.Quits(); });
+            if (everyAnswerQuits && k + 1 < raw.size()) {
+                std::size_t rest = raw.size() - k - 1;
+                Fail(raw[k + 1].line,
+                    rest == 1 ? "this line is never reached: the conversation has ended"
+                              : "this line and the " + std::to_string(rest - 1)
+                            + " after it are never reached: the conversation has ended",
+                    { { transcriptPath, step.line, 1, "every answer listed for this line ends it (\"! quit\")" } });
+                break;
+            }
+        }
     }
 
     int passed = 0;
     int failed = 0;
 
 private:
-    void Fail(int line, const std::string& message)
+    void Fail(int line, const std::string& message, std::vector<ToolPlace> related = {})
     {
-        PrintLine(transcriptPath + ":" + std::to_string(line) + ": " + message);
+        out.push_back({ { transcriptPath, line, 1, message }, "error", std::move(related) });
+        if (options.format == OutputFormat::Text)
+            PrintDiagnostic(out.back());
         ++failed;
     }
 
-    // Answers the line once for every draw its block allows, its responses in file order
-    // (the draw counts from the block's last response).
-    std::vector<Outcome> Outcomes(const std::string& input)
+    void CheckLoading(const RawStep& load)
     {
-        BrainAnalysis::Explanation why = analysis.Explain(input);
-        int draws = why.responses.empty() ? 1 : static_cast<int>(why.responses.size());
-        std::vector<Outcome> outcomes;
-        for (int d = draws - 1; d >= 0; --d) {
-            Outcome outcome;
-            blooper->effects = &outcome.effects;
-            RecordedPlatform::effects = &outcome.effects;
-            RecordedPlatform::draw = d;
-            RecordedPlatform::drawn = false;
-            bool quit = false;
-            char* answer = interpreter.Respond(input.c_str(), quit);
-            outcome.answer = answer;
-            z_del(answer);
-            if (quit)
-                outcome.effects.push_back("quit");
-            std::sort(outcome.effects.begin(), outcome.effects.end());
-            if (std::find(outcomes.begin(), outcomes.end(), outcome) == outcomes.end())
-                outcomes.push_back(outcome);
-        }
-        return outcomes;
+        std::vector<std::string> expected;
+        for (const auto& item : load.items)
+            expected.push_back(item.second.text);
+        std::sort(expected.begin(), expected.end());
+        if (expected != replay.LoadReports())
+            Fail(load.items.empty() ? 1 : load.items.front().second.line,
+                "expected loading to give " + DescribeEffects(expected) + " got " + DescribeEffects(replay.LoadReports()));
+        else if (!expected.empty())
+            ++passed;
     }
 
-    void Check(Step& step)
+    // The note that names what answered the line.
+    ToolPlace Answerer(const BrainAnalysis::Explanation& why) const
     {
-        if (step.answers.empty())
-            step.answers.push_back("");
-        std::sort(step.effects.begin(), step.effects.end());
-        std::vector<Outcome> outcomes = Outcomes(step.input);
+        if (!why.block)
+            return { brainPath, 1, 1, "no block answers the line: the interpreter reports \"" + why.report + "\"" };
+        return { brainPath, why.block->line, why.block->column, "the line is answered by this block (" + HeadText(*why.block) + ")" };
+    }
+
+    void Check(const Step& step)
+    {
+        BrainAnalysis::Explanation why;
+        std::vector<BrainReplay::Draw> draws = replay.Draws(step.input, why);
         auto listed = [&](const Outcome& outcome) {
-            return outcome.effects == step.effects
-                && std::find(step.answers.begin(), step.answers.end(), outcome.answer) != step.answers.end();
+            return std::any_of(step.alternatives.begin(), step.alternatives.end(), [&](const Alternative& a) {
+                return a.answer == outcome.answer && a.EffectTexts() == outcome.effects;
+            });
         };
+        MarkReached(why, draws, listed);
+
         std::string expected;
-        for (const std::string& answer : step.answers)
-            expected += (expected.empty() ? "" : " or ") + Describe(answer, step.effects);
-        if (std::none_of(outcomes.begin(), outcomes.end(), listed)) {
-            Fail(step.line, "expected " + expected + " got " + Describe(outcomes));
+        for (const Alternative& a : step.alternatives)
+            expected += (expected.empty() ? "" : " or ") + Describe(a.answer, a.EffectTexts());
+        std::vector<ToolPlace> related;
+        const ToolPlace forLine { transcriptPath, step.line, 1, "for the line \"" + step.input + "\"" };
+
+        if (std::none_of(draws.begin(), draws.end(), [&](const BrainReplay::Draw& d) { return listed(d.outcome); })) {
+            std::string got;
+            for (const BrainReplay::Draw& d : draws)
+                got += (got.empty() ? "" : " or ") + Describe(d.outcome.answer, d.outcome.effects);
+            int blame = Blame(step, draws);
+            if (blame != step.line)
+                related.push_back(forLine);
+            related.push_back(Answerer(why));
+            Fail(blame, "expected " + expected + " got " + (got.empty() ? "nothing" : got), related);
             return;
         }
-        if (listAll) {
-            for (const Outcome& outcome : outcomes) {
-                if (!listed(outcome)) {
-                    Fail(step.line, "expected " + expected + " got " + Describe(outcome.answer, outcome.effects)
-                            + " (a draw the transcript does not list)");
-                    return;
+        if (options.listAll) {
+            for (const BrainReplay::Draw& d : draws) {
+                if (listed(d.outcome))
+                    continue;
+                if (!d.candidates.empty()) {
+                    const BrainAnalysis::Response& response = why.responses[d.candidates.front()];
+                    related.push_back({ brainPath, response.line, response.column, "the draw of this response" });
                 }
+                Fail(step.line,
+                    "expected " + expected + " got " + Describe(d.outcome.answer, d.outcome.effects)
+                        + " (a draw the transcript does not list)",
+                    related);
+                return;
             }
         }
         ++passed;
     }
 
-    BrainAnalysis analysis;
+    // The expectation line to report a failed step at: the "!" line of an effect that did not
+    // happen beside an answer that came, else that answer's "<" line, else the first "<"
+    // line; the "> " line when the step has none.
+    static int Blame(const Step& step, const std::vector<BrainReplay::Draw>& draws)
+    {
+        for (const Alternative& a : step.alternatives) {
+            for (const BrainReplay::Draw& d : draws) {
+                if (d.outcome.answer != a.answer)
+                    continue;
+                for (const Expectation& effect : a.effects) {
+                    if (std::find(d.outcome.effects.begin(), d.outcome.effects.end(), effect.text) == d.outcome.effects.end())
+                        return effect.line;
+                }
+                return a.line > 0 ? a.line : step.line;
+            }
+        }
+        const Alternative& first = step.alternatives.front();
+        return first.line > 0 ? first.line : step.line;
+    }
+
+    template <typename Listed>
+    void MarkReached(const BrainAnalysis::Explanation& why, const std::vector<BrainReplay::Draw>& draws, Listed listed)
+    {
+        if (!why.block)
+            return;
+        std::size_t b = static_cast<std::size_t>(why.block - replay.Analysis().Blocks().data());
+        coverage.blocks[b] = true;
+        for (const BrainReplay::Draw& d : draws) {
+            if (!listed(d.outcome))
+                continue;
+            for (int c : d.candidates)
+                coverage.responses[b][static_cast<std::size_t>(c)] = true;
+        }
+    }
+
+    BrainReplay& replay;
+    const std::string& brainPath;
     std::string transcriptPath;
-    bool listAll;
-    RecordingBlooper* blooper; // owned by the interpreter
-    VurlInterpreter interpreter;
-    std::vector<std::string> loadReports;
+    const TestOptions& options;
+    Coverage& coverage;
+    std::vector<ToolDiagnostic>& out;
 };
+
+// "12.5%": truncated, so that a share short of the whole is never shown as 100%.
+std::string Percent(int part, int whole)
+{
+    long tenths = whole == 0 ? 1000 : 1000L * part / whole;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
+struct CoverageReport {
+    std::vector<ToolDiagnostic> unreached;
+    int blocks = 0, blocksReached = 0, responses = 0, responsesReached = 0;
+};
+
+// The blocks no line reached, and the responses of reached blocks that no line listed (an
+// unreached block's responses are counted, not each named).
+CoverageReport Report(const BrainAnalysis& analysis, const std::string& brainPath, const Coverage& coverage)
+{
+    CoverageReport report;
+    const std::vector<BrainAnalysis::Block>& blocks = analysis.Blocks();
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        std::vector<BrainAnalysis::Response> responses = analysis.ResponsesOf(blocks[b]);
+        ++report.blocks;
+        report.responses += static_cast<int>(responses.size());
+        if (!coverage.blocks[b]) {
+            report.unreached.push_back(
+                { { brainPath, blocks[b].line, blocks[b].column, "no transcript line reaches this block (" + HeadText(blocks[b]) + ")" },
+                    "note", {} });
+            continue;
+        }
+        ++report.blocksReached;
+        for (std::size_t k = 0; k < responses.size(); ++k) {
+            if (coverage.responses[b][k]) {
+                ++report.responsesReached;
+                continue;
+            }
+            report.unreached.push_back({ { brainPath, responses[k].line, responses[k].column,
+                                             "no transcript line lists the answer of this response" },
+                "note", {} });
+        }
+    }
+    return report;
+}
 
 } // namespace
 
-int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, bool listAll)
+int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options)
 {
     std::string brainText;
     if (!ReadBrainToolFile(brain, brainText))
         return 2;
+    BrainReplay replay(brainText);
+    const std::vector<BrainAnalysis::Block>& blocks = replay.Analysis().Blocks();
+    Coverage coverage;
+    coverage.blocks.assign(blocks.size(), false);
+    for (const BrainAnalysis::Block& block : blocks)
+        coverage.responses.emplace_back(replay.Analysis().ResponsesOf(block).size(), false);
+
     int passed = 0;
     int failed = 0;
+    int ran = 0;
     bool unreadable = false;
+    std::vector<ToolDiagnostic> diagnostics;
     for (const std::string& path : transcripts) {
         std::string transcript;
         if (!ReadBrainToolFile(path, transcript)) {
             unreadable = true;
             continue;
         }
-        TranscriptRun run(brainText, path, listAll);
+        TranscriptRun run(replay, brain, path, options, coverage, diagnostics);
         run.Run(transcript);
         passed += run.passed;
         failed += run.failed;
+        ++ran;
     }
-    PrintLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
-    return FinishOutput(unreadable ? 2 : failed > 0 ? 1 : 0);
+    // A transcript that cannot be read is an error of its own, not a run that found nothing.
+    if (ran == 0)
+        return FinishOutput(2);
+
+    bool belowMinimum = false;
+    CoverageReport report;
+    if (options.coverage) {
+        report = Report(replay.Analysis(), brain, coverage);
+        auto below = [&](int part, int whole) {
+            return options.minCoverage >= 0 && whole > 0 && 100L * part < static_cast<long>(options.minCoverage) * whole;
+        };
+        belowMinimum = below(report.blocksReached, report.blocks) || below(report.responsesReached, report.responses);
+    }
+    const std::string shares = std::to_string(report.blocksReached) + " of " + std::to_string(report.blocks)
+        + " blocks (" + Percent(report.blocksReached, report.blocks) + "), " + std::to_string(report.responsesReached)
+        + " of " + std::to_string(report.responses) + " responses ("
+        + Percent(report.responsesReached, report.responses) + ")";
+
+    if (options.format == OutputFormat::Json) {
+        nlohmann::ordered_json result = { { "brain", brain }, { "passed", passed }, { "failed", failed } };
+        result["diagnostics"] = nlohmann::ordered_json::array();
+        for (const ToolDiagnostic& d : diagnostics)
+            result["diagnostics"].push_back(DiagnosticJson(d));
+        if (options.coverage) {
+            nlohmann::ordered_json unreached = nlohmann::ordered_json::array();
+            for (const ToolDiagnostic& d : report.unreached)
+                unreached.push_back(DiagnosticJson(d));
+            result["coverage"] = { { "blocks", report.blocks }, { "blocksReached", report.blocksReached },
+                { "responses", report.responses }, { "responsesReached", report.responsesReached },
+                { "unreached", unreached } };
+            if (options.minCoverage >= 0)
+                result["coverage"]["belowMinimum"] = belowMinimum;
+        }
+        PrintJson(result);
+    } else {
+        if (options.coverage) {
+            for (const ToolDiagnostic& d : report.unreached)
+                PrintDiagnostic(d);
+            PrintLine("coverage: " + shares);
+            if (belowMinimum)
+                PrintLine("coverage below --min-coverage=" + std::to_string(options.minCoverage) + "%");
+        }
+        PrintLine(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed");
+    }
+    return FinishOutput(unreadable ? 2 : failed > 0 || belowMinimum ? 1 : 0);
 }

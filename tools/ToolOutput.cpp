@@ -38,3 +38,19 @@ int FinishOutput(int status)
     std::fprintf(stderr, "vurl-brain: write error: %s\n", std::strerror(writeError));
     return 2;
 }
+
+namespace {
+
+std::string PlaceText(const ToolPlace& place)
+{
+    return place.file + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": ";
+}
+
+} // namespace
+
+void PrintDiagnostic(const ToolDiagnostic& diagnostic)
+{
+    PrintLine(PlaceText(diagnostic.place) + diagnostic.severity + ": " + diagnostic.place.message);
+    for (const ToolPlace& place : diagnostic.related)
+        PrintLine(PlaceText(place) + "note: " + place.message);
+}

@@ -10,8 +10,10 @@
 namespace {
 
 const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
-                           "       vurl-brain why [--verbose] BRAIN [LINE...]\n"
-                           "       vurl-brain test [--all] BRAIN TRANSCRIPT...\n"
+                           "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
+                           "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
+                           "                       BRAIN TRANSCRIPT...\n"
+                           "       vurl-brain record BRAIN\n"
                            "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
@@ -30,6 +32,13 @@ const char* const kHelp = "\n"
                           "                      recorded, never run); exit 1 when a line fails\n"
                           "      --all           also fail a line whose block has a response the transcript\n"
                           "                      does not list\n"
+                          "      --coverage      then list the blocks and responses no line reached\n"
+                          "      --min-coverage=N  also exit 1 when under N% of the blocks or responses\n"
+                          "                      were reached\n"
+                          "  record BRAIN        read lines from standard input and write the transcript\n"
+                          "                      of their answers, every draw listed, for test --all\n"
+                          "  --format=json       why and test: one JSON document per line explained, or\n"
+                          "                      for the whole test run\n"
                           "\n"
                           "  --                  ends the options: later arguments are brains, lines or\n"
                           "                      transcripts even when they start with \"-\"\n"
@@ -60,41 +69,111 @@ int main(int argc, char** argv)
         std::printf("vurl-brain %s\n", VURL_VERSION);
         return FinishOutput(0);
     }
-    if (command != "check" && command != "why" && command != "test")
+    if (command != "check" && command != "why" && command != "test" && command != "record")
         return UsageError("unknown command '" + command + "'");
 
-    const char* const option = command == "check" ? "--werror" : command == "why" ? "--verbose" : "--all";
-    bool flag = false;
+    // Each command's options; those with a value take it after "=" or as the next argument.
+    struct Option {
+        const char* command;
+        const char* name;
+        bool takesValue;
+    };
+    static const Option kOptions[] = {
+        { "check", "--werror", false },
+        { "why", "--verbose", false },
+        { "why", "--format", true },
+        { "test", "--all", false },
+        { "test", "--coverage", false },
+        { "test", "--min-coverage", true },
+        { "test", "--format", true },
+    };
+    std::vector<std::pair<std::string, std::string>> given; // option name, value
     std::vector<std::string> operands;
     bool optionsEnded = false;
     for (std::size_t k = 1; k < args.size(); ++k) {
         const std::string& arg = args[k];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             operands.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == option) {
-            flag = true;
-        } else if (arg == "--help" || arg == "-h") {
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
             std::printf("%s%s", kUsage, kHelp);
             return FinishOutput(0);
-        } else {
-            return UsageError("unknown option '" + arg + "' for " + command);
         }
+        const std::string name = arg.substr(0, arg.find('='));
+        const Option* known = nullptr;
+        for (const Option& option : kOptions) {
+            if (command == option.command && name == option.name)
+                known = &option;
+        }
+        if (!known)
+            return UsageError("unknown option '" + name + "' for " + command);
+        std::string value;
+        if (name.size() < arg.size()) {
+            if (!known->takesValue)
+                return UsageError("option '" + name + "' takes no value");
+            value = arg.substr(name.size() + 1);
+        } else if (known->takesValue) {
+            if (k + 1 >= args.size())
+                return UsageError("option '" + name + "' needs a value");
+            value = args[++k];
+        }
+        given.emplace_back(name, value);
+    }
+    auto has = [&](const char* name) {
+        for (const auto& option : given)
+            if (option.first == name)
+                return true;
+        return false;
+    };
+    auto valueOf = [&](const char* name) {
+        std::string value;
+        for (const auto& option : given)
+            if (option.first == name)
+                value = option.second; // the last one given counts
+        return value;
+    };
+    OutputFormat format = OutputFormat::Text;
+    if (has("--format")) {
+        const std::string value = valueOf("--format");
+        if (value == "json")
+            format = OutputFormat::Json;
+        else if (value != "text")
+            return UsageError("--format takes text or json, not '" + value + "'");
     }
 
     if (command == "check") {
         if (operands.empty())
             return UsageError("check needs at least one BRAIN");
-        return CheckCommand(operands, flag);
+        return CheckCommand(operands, has("--werror"));
     }
     if (command == "why") {
         if (operands.empty())
             return UsageError("why needs a BRAIN");
         std::vector<std::string> lines(operands.begin() + 1, operands.end());
-        return WhyCommand(operands[0], lines, lines.empty(), flag);
+        return WhyCommand(operands[0], lines, lines.empty(), has("--verbose"), format);
+    }
+    if (command == "record") {
+        if (operands.size() != 1)
+            return UsageError("record needs one BRAIN");
+        return RecordCommand(operands[0]);
     }
     if (operands.size() < 2)
         return UsageError("test needs a BRAIN and at least one TRANSCRIPT");
-    return TestCommand(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()), flag);
+    TestOptions options;
+    options.listAll = has("--all");
+    options.coverage = has("--coverage") || has("--min-coverage");
+    options.format = format;
+    if (has("--min-coverage")) {
+        const std::string value = valueOf("--min-coverage");
+        if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos
+            || std::stoi(value) > 100)
+            return UsageError("--min-coverage takes a percentage from 0 to 100, not '" + value + "'");
+        options.minCoverage = std::stoi(value);
+    }
+    return TestCommand(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()), options);
 }

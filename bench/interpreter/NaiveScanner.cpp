@@ -33,11 +33,8 @@ std::string Fold(std::string_view s)
 
 std::string Trimmed(std::string_view s)
 {
-    std::size_t first = 0, end = s.size();
-    while (first < end && z_isBlank(s[first]))
-        ++first;
-    while (end > first && z_isBlank(s[end - 1]))
-        --end;
+    int first = 0, end = static_cast<int>(s.size());
+    z_trimRange(s.data(), first, end);
     return std::string(s.substr(first, end - first));
 }
 

@@ -139,15 +139,15 @@ void HeadlessDisplay::Type(const std::string& text)
     if (field == nullptr || field->kind != ViewKind::TextControl || !field->enabled)
         return;
     std::string edited;
-    ShownText shown;
+    ShownText::Stamp stamp {};
     {
         std::scoped_lock guard(mutex_);
         Edit& edit = edits_[{ window.id, field->name }];
         edit.text += text;
         edited = edit.text;
-        shown = edit.shown;
+        stamp = edit.shown.NextEdit();
     }
-    shown.SendEdit(window.id, field->name, edited);
+    input::EditText(window.id, field->name, edited, stamp.base, stamp.edit);
 }
 
 void HeadlessDisplay::Click(const std::string& view)

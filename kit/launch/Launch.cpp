@@ -41,10 +41,12 @@ std::unique_ptr<Display> MakeLines()
     return MakeLineDisplay();
 }
 
+// A folder is redirected in too (`vurl b.brn < /`): the line mode then says it cannot be read.
 bool LinesArePiped()
 {
     struct stat st;
-    return fstat(0, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode));
+    return fstat(0, &st) == 0
+        && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
 // Curses draws garbage on a terminal that cannot move its cursor (TERM=dumb, say).

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "Activity.h"
+#include "CommandOutput.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "WakePipe.h"
+#include "WriteWhole.h"
 
 namespace kit {
 namespace {
@@ -56,6 +58,7 @@ LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
     , outputSink_(SinkFor(fileno(output)))
     , errorSink_(SinkFor(fileno(errors)))
     , wake_(std::make_unique<WakePipe>())
+    , commandOutput_(std::make_unique<CommandOutput>(fileno(output), fileno(errors)))
 {
 }
 
@@ -83,6 +86,18 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
     changed_.notify_all();
     wake_->Wake();
     thread_.join();
+    GiveBackUnread();
+}
+
+void LineDisplay::GiveBackUnread()
+{
+    // As head does: whoever reads the input after Vurl (`{ vurl b.brn; cat; } < file`) starts
+    // at the first line Vurl did not take. A line typed as the program was quitting was never
+    // answered, so it was not taken either. Only a file can be repositioned; a pipe keeps what
+    // was read from it.
+    const size_t unread = pending_.size() + unanswered_;
+    if (unread > 0)
+        lseek(input_, -off_t(unread), SEEK_CUR);
 }
 
 void LineDisplay::Write(std::FILE* stream, const std::string& text)
@@ -91,27 +106,30 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
     commandsDone_.wait(guard, [this] { return commands_ == 0; });
     if (failed_)
         return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    if (std::fflush(stream) == 0 && !std::ferror(stream))
+    const int error = WriteWhole(fileno(stream), text);
+    if (error == 0)
         return;
-    const int error = errno;
     failed_ = true;
     inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
-    std::fprintf(errors_, "vurl: write error: %s\n", std::strerror(error));
-    std::fflush(errors_);
+    WriteWhole(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
 }
 
 void LineDisplay::CommandStarting()
 {
     std::scoped_lock guard(outputMutex_);
-    ++commands_;
+    // Into a pipe or a file standard output holds only the answers, so a script can count
+    // on it; a command's output goes with the reports. On a terminal both show in one place,
+    // and a command that draws there (a pager) needs the terminal itself.
+    if (commands_++ == 0 && !outputSink_.terminal)
+        commandOutput_->Begin();
 }
 
 void LineDisplay::CommandFinished()
 {
     {
         std::scoped_lock guard(outputMutex_);
-        --commands_;
+        if (--commands_ == 0)
+            commandOutput_->End();
     }
     commandsDone_.notify_all();
 }
@@ -205,6 +223,7 @@ void LineDisplay::Feed()
         if (!field.empty())
             input::EditText(window_, field, line, kNoSerial);
         input::PressEnter(window_);
+        unanswered_ += lineBytes_;
     }
 }
 
@@ -226,12 +245,14 @@ LineDisplay::Outcome LineDisplay::Report()
             break;
         case Event::Kind::Alert:
             ReportAlert(event.alert);
+            unanswered_ = 0;
             outcome = Outcome::Answered;
             break;
         case Event::Kind::Panel:
             // Nobody can browse from a pipe; the program goes on as if the person cancelled.
             Write(errors_, "--- open panel: cancelled ---\n");
             event.panel->Cancel();
+            unanswered_ = 0;
             outcome = Outcome::Answered;
             break;
         }
@@ -252,8 +273,10 @@ void LineDisplay::ReportWindow(const WindowState& window)
     if (first || window.title != lastWindow_.title)
         Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
-    if (answer && answerShown_.Take(*answer) && !first)
+    if (answer && answerShown_.Take(*answer) && !first) {
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
+        unanswered_ = 0;
+    }
     lastWindow_ = window;
 }
 
@@ -298,6 +321,7 @@ bool LineDisplay::ReadLine(std::string& line)
             const bool rest = dropping_;
             if (!rest) {
                 line.assign(pending_, 0, std::min(end, kLongestLine));
+                lineBytes_ = end + 1;
                 if (end > kLongestLine)
                     ReportCut();
             }
@@ -315,6 +339,7 @@ bool LineDisplay::ReadLine(std::string& line)
         } else if (pending_.size() > kLongestLine) {
             // Typed at once, so that no input, however it is made, takes memory without end.
             line.assign(pending_, 0, kLongestLine);
+            lineBytes_ = 0; // its rest is dropped as it comes, so it cannot be given back whole
             pending_.clear();
             scanned_ = 0;
             dropping_ = true;
@@ -325,7 +350,7 @@ bool LineDisplay::ReadLine(std::string& line)
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return ReadFailed(errno);
         }
         {
             std::scoped_lock guard(mutex_);
@@ -338,12 +363,15 @@ bool LineDisplay::ReadLine(std::string& line)
             continue;
         char buffer[65536];
         const ssize_t got = read(input_, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
-        if (got <= 0) {
+        if (got < 0)
+            return ReadFailed(errno);
+        if (got == 0) {
             // A last line without its line feed is still a line.
             if (pending_.empty())
                 return false;
+            lineBytes_ = pending_.size();
             line.swap(pending_);
             pending_.clear();
             scanned_ = 0;
@@ -354,6 +382,16 @@ bool LineDisplay::ReadLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+bool LineDisplay::ReadFailed(int error)
+{
+    // A line cut short by the error was never typed whole: it is not answered.
+    pending_.clear();
+    scanned_ = 0;
+    readFailed_ = true;
+    Write(errors_, std::string("vurl: read error: ") + std::strerror(error) + "\n");
+    return false;
 }
 
 void LineDisplay::ReportCut()

@@ -21,6 +21,7 @@
 
 namespace kit {
 
+class CommandOutput;
 class WakePipe;
 
 class LineDisplay : public Display {
@@ -40,13 +41,16 @@ public:
     void PanelShown(const std::shared_ptr<PanelSession>& panel) override;
     void PanelHidden(int32 panel) override;
     void ApplicationQuit() override;
-    // A command's output goes straight to the streams: never in the middle of a line of ours.
+    // No line of ours is written while a command runs. Its output goes to standard error when
+    // standard output is not a terminal (CommandOutput), so standard output holds only the
+    // answers.
     void CommandStarting() override;
     void CommandFinished() override;
     // Alerts and panels are answered here, not by a person.
     bool HasPerson() const override { return false; }
-    // 1 once an answer or a report could not be written (the run ends there), else 0.
-    int ExitStatus() const override { return failed_ ? 1 : 0; }
+    // 1 once an answer or a report could not be written, or the input could not be read
+    // (the run ends there), else 0.
+    int ExitStatus() const override { return failed_ || readFailed_ ? 1 : 0; }
 
 private:
     struct Event {
@@ -68,12 +72,17 @@ private:
     // or when the display is stopping. A line longer than kLongestLine is cut there (with a
     // report), and the rest of it dropped.
     bool ReadLine(std::string& line);
+    // Reports a read error on the input, drops what was read of the line, and returns false:
+    // the run ends as at the end of input, with exit status 1.
+    bool ReadFailed(int error);
+    // Moves a seekable input back to the first byte no line was taken from.
+    void GiveBackUnread();
     void ReportCut();
     static constexpr size_t kLongestLine = 1 << 20;
     void ChooseQuit();
     void Post(Event event);
-    // Writes `text` whole and flushes it, unless a command is running (then waits for it)
-    // or a write has failed already; a failure is reported and ends the run.
+    // Writes `text` whole, straight to the stream's descriptor, unless a command is running
+    // (then waits for it) or a write has failed already; a failure is reported and ends the run.
     void Write(std::FILE* stream, const std::string& text);
 
     const int input_;
@@ -95,7 +104,9 @@ private:
     std::mutex outputMutex_;
     std::condition_variable commandsDone_;
     int commands_ = 0;
+    std::unique_ptr<CommandOutput> commandOutput_;
     std::atomic<bool> failed_ { false };
+    std::atomic<bool> readFailed_ { false };
 
     // Only the display's thread touches these.
     int32 window_ = 0;
@@ -105,6 +116,8 @@ private:
     std::string pending_; // read but not yet split into lines
     size_t scanned_ = 0; // how much of pending_ is known to hold no line feed
     bool dropping_ = false; // the rest of a cut line is being dropped
+    size_t lineBytes_ = 0; // the input bytes of the line ReadLine gave last, its line feed too
+    size_t unanswered_ = 0; // the bytes of the lines typed since the last answer or alert
     bool inputEnded_ = false;
 };
 

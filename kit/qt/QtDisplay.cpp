@@ -7,8 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "DesktopPlatform.h"
 #include "PanelSession.h"
@@ -20,6 +23,41 @@
 static void LoadIconResource() { Q_INIT_RESOURCE(vurl_icon); }
 
 namespace kit {
+
+namespace {
+
+// Qt looks in the session's runtime folder while it starts (for a Flatpak's marker file); where
+// XDG_RUNTIME_DIR is unset it warns and makes <temp>/runtime-<user>, which stays behind. For
+// the start only, this lends Qt an empty private folder of its own, then takes it away and
+// unsets the variable again, so commands a brain runs see the environment as it was.
+class RuntimeFolderForStart {
+public:
+    RuntimeFolderForStart()
+    {
+        if (std::getenv("XDG_RUNTIME_DIR"))
+            return;
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/vurl-runtime-XXXXXX";
+        if (::mkdtemp(pattern.data())) {
+            folder_ = pattern;
+            ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        }
+    }
+    ~RuntimeFolderForStart()
+    {
+        if (folder_.empty())
+            return;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::rmdir(folder_.c_str());
+    }
+    RuntimeFolderForStart(const RuntimeFolderForStart&) = delete;
+    RuntimeFolderForStart& operator=(const RuntimeFolderForStart&) = delete;
+
+private:
+    std::string folder_;
+};
+
+} // namespace
 
 // An alert or a panel belongs to a window and goes with it, so every entry may have gone.
 struct QtDisplay::Shown {
@@ -44,7 +82,10 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
-    application_ = std::make_unique<QApplication>(argc, argv);
+    {
+        const RuntimeFolderForStart runtimeFolder;
+        application_ = std::make_unique<QApplication>(argc, argv);
+    }
     if (wasSet)
         qputenv("QT_QPA_PLATFORM", was);
     else

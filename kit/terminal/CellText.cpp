@@ -1,18 +1,42 @@
 #include "CellText.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <cwchar>
+#include <langinfo.h>
+
+#include <utf8proc.h>
 
 namespace kit {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 const char* const kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr char32_t kJoiner = 0x200D;
 
-bool Utf8Locale()
+// One character of the locale's character set, or one byte it cannot decode (`valid` false).
+struct Unit {
+    char32_t code = 0;
+    std::size_t bytes = 0;
+    bool valid = false;
+};
+
+Unit UnitAt(const std::string& text, std::size_t offset, bool utf8)
 {
-    return MB_CUR_MAX > 1;
+    if (offset >= text.size())
+        return {};
+    if (utf8) {
+        const Utf8Character character = DecodeAt(text, offset);
+        // A real U+FFFD takes three bytes; a malformed byte decodes to it alone.
+        return { character.code, character.bytes, !(character.code == kReplacement && character.bytes == 1) };
+    }
+    std::mbstate_t state {};
+    wchar_t wide = 0;
+    const std::size_t taken = std::mbrtowc(&wide, text.data() + offset, text.size() - offset, &state);
+    if (taken == std::size_t(-1) || taken == std::size_t(-2))
+        return { kReplacement, 1, false };
+    // A NUL byte decodes as zero bytes taken; it is still one byte of text.
+    return { char32_t(wide), taken == 0 ? 1 : taken, true };
 }
 
 bool IsControl(char32_t code)
@@ -20,69 +44,134 @@ bool IsControl(char32_t code)
     return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
-// The bytes that show `character` (taken from `text` at `offset`) on the terminal.
-std::string Shown(const std::string& text, std::size_t offset, const Utf8Character& character)
+// The cells a character takes as curses writes it; -1 for one shown as a replacement.
+int OwnCells(const Unit& unit)
 {
-    if (character.code == '\t')
+    if (unit.code == '\t')
+        return 1;
+    if (!unit.valid || IsControl(unit.code))
+        return -1;
+    const int cells = wcwidth(wchar_t(unit.code));
+    return cells < 0 ? -1 : std::min(cells, 2);
+}
+
+bool IsRegionalIndicator(char32_t code)
+{
+    return code >= 0x1F1E6 && code <= 0x1F1FF;
+}
+
+// What a terminal may draw another way: a joiner, a variation selector, a skin tone.
+bool JoinsUncertainly(char32_t code)
+{
+    return code == kJoiner || code == 0xFE0E || code == 0xFE0F || (code >= 0x1F3FB && code <= 0x1F3FF);
+}
+
+// The bytes that show a one-character cluster on the terminal.
+std::string Shown(const std::string& text, std::size_t offset, const Unit& unit, bool utf8)
+{
+    if (unit.code == '\t')
         return " ";
-    if (!Utf8Locale()) {
-        const bool ascii = character.code < 0x80 && !IsControl(character.code);
-        return ascii ? std::string(1, char(character.code)) : "?";
-    }
-    if (character.code == kReplacement || IsControl(character.code) || wcwidth(wchar_t(character.code)) < 0)
-        return kReplacementUtf8;
-    return text.substr(offset, character.bytes);
+    if (OwnCells(unit) < 0)
+        return utf8 ? kReplacementUtf8 : "?";
+    return text.substr(offset, unit.bytes);
 }
 
 } // namespace
 
-std::string WellFormed(const std::string& text)
+bool Utf8Locale()
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t offset = 0; offset < text.size();) {
-        const Utf8Character character = DecodeAt(text, offset);
-        // A real U+FFFD takes three bytes; a malformed byte decodes to it alone.
-        if (character.code == kReplacement && character.bytes == 1)
-            out += kReplacementUtf8;
-        else
-            out.append(text, offset, character.bytes);
-        offset += character.bytes;
+    // nl_langinfo answers for the calling thread's locale (uselocale), as wcwidth does.
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+namespace {
+
+TextCluster ClusterOf(const std::string& text, std::size_t offset, bool utf8)
+{
+    TextCluster cluster;
+    const Unit first = UnitAt(text, offset, utf8);
+    if (first.bytes == 0)
+        return cluster;
+    cluster.bytes = first.bytes;
+    const int own = OwnCells(first);
+    cluster.cells = own < 0 ? 1 : own;
+    cluster.widest = cluster.cells;
+    if (!utf8 || own < 0 || first.code == '\t') {
+        if (!utf8 && own == 0) {
+            // A combining mark sits on the character before it, as curses puts it there.
+            cluster.cells = cluster.widest = 0;
+        }
+        return cluster;
     }
-    return out;
+    const auto property = utf8proc_get_property(utf8proc_int32_t(first.code));
+    // A character that sits on the one before it (an accent, a joiner) with nothing to sit
+    // on takes no cell; what it and its like join to is dropped with it.
+    if (!utf8proc_grapheme_break('a', utf8proc_int32_t(first.code)))
+        cluster.cells = cluster.widest = 0;
+    // A prepended mark stands alone: joined to what follows, a replacement or a tab's blank
+    // shown there would join it differently again.
+    if (property->boundclass == UTF8PROC_BOUNDCLASS_PREPEND)
+        return cluster;
+    utf8proc_int32_t state = 0;
+    char32_t previous = first.code;
+    int characters = 1;
+    bool joined = false;
+    for (;;) {
+        const Unit next = UnitAt(text, offset + cluster.bytes, utf8);
+        // A character shown as a replacement stands alone, so it is one cell wherever it is,
+        // and so does U+FFFD itself, which stands for one.
+        if (next.bytes == 0 || OwnCells(next) < 0 || next.code == '\t' || next.code == kReplacement
+            || utf8proc_grapheme_break_stateful(utf8proc_int32_t(previous), utf8proc_int32_t(next.code), &state))
+            break;
+        const int cells = OwnCells(next);
+        cluster.bytes += next.bytes;
+        cluster.widest += cells;
+        joined = joined || cells > 0 || JoinsUncertainly(next.code);
+        previous = next.code;
+        ++characters;
+    }
+    if (cluster.cells == 0)
+        return { cluster.bytes, 0, 0, false };
+    if (IsRegionalIndicator(first.code) && characters == 2)
+        cluster.cells = 2; // a flag
+    cluster.uncertain = joined;
+    cluster.widest = std::max({ cluster.widest, cluster.cells, joined ? 2 : 0 });
+    return cluster;
 }
 
-int CellsOfCode(char32_t code)
+} // namespace
+
+TextCluster ClusterAt(const std::string& text, std::size_t offset)
 {
-    if (code == '\t' || !Utf8Locale() || IsControl(code))
-        return 1;
-    const int cells = wcwidth(wchar_t(code));
-    return cells < 0 ? 1 : std::min(cells, 2);
+    return ClusterOf(text, offset, Utf8Locale());
 }
 
-std::size_t CharacterCount(const std::string& text)
+std::size_t ClusterCount(const std::string& text)
 {
+    const bool utf8 = Utf8Locale();
     std::size_t count = 0;
-    for (std::size_t offset = 0; offset < text.size(); offset += DecodeAt(text, offset).bytes)
+    for (std::size_t offset = 0; offset < text.size(); offset += ClusterOf(text, offset, utf8).bytes)
         ++count;
     return count;
 }
 
-std::size_t OffsetOfCharacter(const std::string& text, std::size_t character)
+std::size_t OffsetOfCluster(const std::string& text, std::size_t cluster)
 {
+    const bool utf8 = Utf8Locale();
     std::size_t offset = 0;
-    for (std::size_t seen = 0; offset < text.size() && seen < character; ++seen)
-        offset += DecodeAt(text, offset).bytes;
+    for (std::size_t seen = 0; offset < text.size() && seen < cluster; ++seen)
+        offset += ClusterOf(text, offset, utf8).bytes;
     return offset;
 }
 
 int CellsOf(const std::string& text)
 {
+    const bool utf8 = Utf8Locale();
     int cells = 0;
     for (std::size_t offset = 0; offset < text.size();) {
-        const Utf8Character character = DecodeAt(text, offset);
-        cells += CellsOfCode(character.code);
-        offset += character.bytes;
+        const TextCluster cluster = ClusterOf(text, offset, utf8);
+        cells += cluster.cells;
+        offset += cluster.bytes;
     }
     return cells;
 }
@@ -92,45 +181,45 @@ std::string FitCells(const std::string& text, int skip, int cells)
     std::string shown;
     if (cells <= 0)
         return shown;
+    const bool utf8 = Utf8Locale();
     skip = std::max(skip, 0);
     const int end = skip + cells;
-    int at = 0; // the cell the next character starts in
-    bool baseShown = false; // whether marks here have their character to sit on
-    for (std::size_t offset = 0; offset < text.size() && at <= end;) {
-        const Utf8Character character = DecodeAt(text, offset);
-        const int width = CellsOfCode(character.code);
-        if (width == 0) {
-            if (baseShown)
-                shown += Shown(text, offset, character);
-        } else if (at >= skip && at + width <= end) {
-            shown += Shown(text, offset, character);
-            baseShown = true;
+    int at = 0; // the cell the next cluster starts in
+    for (std::size_t offset = 0; offset < text.size() && at < end;) {
+        const TextCluster cluster = ClusterOf(text, offset, utf8);
+        if (cluster.cells == 0) {
+            // Nothing to sit on: a mark or a joiner alone.
+        } else if (at >= skip && at + cluster.cells <= end) {
+            const Unit first = UnitAt(text, offset, utf8);
+            shown += first.bytes == cluster.bytes ? Shown(text, offset, first, utf8) : text.substr(offset, cluster.bytes);
         } else {
-            // A wide character cut by an edge: its cells inside the field show blank.
-            const int inside = std::min(at + width, end) - std::max(at, skip);
+            // A wide cluster cut by an edge: its cells inside the field show blank.
+            const int inside = std::min(at + cluster.cells, end) - std::max(at, skip);
             if (inside > 0)
                 shown.append(std::size_t(inside), ' ');
-            baseShown = false;
-            if (at + width > end)
-                break;
         }
-        at += width;
-        offset += character.bytes;
+        at += cluster.cells;
+        offset += cluster.bytes;
     }
     return shown;
 }
 
+std::string ShowableText(const std::string& text)
+{
+    return FitCells(text, 0, CellsOf(text));
+}
+
 std::size_t BytesWithin(const std::string& text, int cells)
 {
+    const bool utf8 = Utf8Locale();
     int at = 0;
     std::size_t offset = 0;
     while (offset < text.size()) {
-        const Utf8Character character = DecodeAt(text, offset);
-        const int width = CellsOfCode(character.code);
-        if (width > 0 && at + width > cells)
+        const TextCluster cluster = ClusterOf(text, offset, utf8);
+        if (cluster.cells > 0 && at + cluster.cells > cells)
             break;
-        at += width;
-        offset += character.bytes;
+        at += cluster.cells;
+        offset += cluster.bytes;
     }
     return offset;
 }

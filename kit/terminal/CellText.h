@@ -1,10 +1,19 @@
 #pragma once
-// How UTF-8 text takes a terminal's cells, as the terminal measures it (wcwidth under the
-// person's locale): most characters take one cell, East Asian wide characters and most emoji
-// two, combining marks none (they sit on the character before them). A byte that is not part
-// of well-formed UTF-8, and a control character, shows as one replacement cell, so text from
-// any brain, binary ones included, takes exactly the cells it is measured to take. Under a
-// locale that is not UTF-8, every character but printable ASCII shows as one "?".
+// How text takes a terminal's cells. Text is in the locale's character set, the terminal's
+// encoding: as it is typed, as a brain answers, as a file is named. Under a UTF-8 locale it
+// splits into grapheme clusters (utf8proc): a character with the marks, joiners and
+// selectors that go with it, which a terminal draws together. A cluster takes the cells its
+// first character takes as curses measures it (wcwidth under the person's locale): most one,
+// East Asian wide characters and most emoji two, a combining mark alone none; a flag (two
+// regional indicators) takes two. Under any other locale each character is a cluster.
+//
+// A byte the locale cannot decode and a control character show as one replacement cell
+// ("�" under UTF-8, "?" otherwise), so text from any brain, binary ones included, takes
+// exactly the cells it is measured to take.
+//
+// A cluster of several characters that take cells of their own or that holds a joiner or a
+// variation selector (👩‍💻, 👍🏽, ❤️) is `uncertain`: terminals draw those in different
+// widths, so the screen writes it apart from curses and places what follows it explicitly.
 
 #include <cstddef>
 #include <string>
@@ -13,28 +22,37 @@
 
 namespace kit {
 
-// `text` with every malformed byte replaced by U+FFFD; well-formed text is returned as it is.
-std::string WellFormed(const std::string& text);
+struct TextCluster {
+    std::size_t bytes = 0; // at least 1, but 0 at the end of the text
+    int cells = 0; // 0, 1 or 2
+    int widest = 0; // the most cells a terminal may draw it in (its characters' own, summed)
+    bool uncertain = false;
+};
 
-// The cells a character takes: 0, 1 or 2.
-int CellsOfCode(char32_t code);
+// The cluster that starts at byte `offset` (a cluster boundary) of `text`.
+TextCluster ClusterAt(const std::string& text, std::size_t offset);
 
-// The number of characters, as DecodeAt splits them.
-std::size_t CharacterCount(const std::string& text);
-// The byte offset of character `character`, or text.size() past the end.
-std::size_t OffsetOfCharacter(const std::string& text, std::size_t character);
+// Whether the locale's character set (that of the calling thread) is UTF-8.
+bool Utf8Locale();
+
+// The number of clusters, and the byte offset of cluster `cluster` (text.size() past the end).
+std::size_t ClusterCount(const std::string& text);
+std::size_t OffsetOfCluster(const std::string& text, std::size_t cluster);
 
 // The cells all of `text` takes.
 int CellsOf(const std::string& text);
 
 // What shows of `text` in `cells` cells after skipping its first `skip` cells, ready to be
-// written: malformed bytes and control characters replaced, a tab shown as a space, a wide
-// character cut by either edge shown as a space, combining marks cut from their character
-// dropped. It takes exactly min(cells, CellsOf(text) - skip) cells.
+// written: undecodable bytes and control characters replaced, a tab shown as a space, a wide
+// cluster cut by either edge shown as blanks, a cluster of no cells dropped. It takes exactly
+// min(cells, CellsOf(text) - skip) cells.
 std::string FitCells(const std::string& text, int skip, int cells);
 
+// All of `text` as FitCells shows it, for writing outside curses (the normal screen).
+std::string ShowableText(const std::string& text);
+
 // The length in bytes of the longest start of `text` that fits in `cells` cells, never
-// cutting a character or leaving its combining marks behind.
+// cutting a cluster.
 std::size_t BytesWithin(const std::string& text, int cells);
 
 } // namespace kit

@@ -1,64 +1,72 @@
 #include "LineEditor.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "CellText.h"
 
-// Text is kept well-formed, as it is shown: then text joined at a character's edge still
-// splits into the same characters, and the cursor's index keeps its meaning.
 namespace kit {
 
-std::size_t LineEditor::CharacterCount() const
+std::vector<std::size_t> LineEditor::Boundaries() const
 {
-    return kit::CharacterCount(text_);
+    std::vector<std::size_t> boundaries;
+    std::size_t offset = 0;
+    while (offset < text_.size()) {
+        boundaries.push_back(offset);
+        offset += ClusterAt(text_, offset).bytes;
+    }
+    boundaries.push_back(text_.size());
+    return boundaries;
 }
 
-std::size_t LineEditor::ByteOffset(std::size_t character) const
+void LineEditor::SnapCursor()
 {
-    return OffsetOfCharacter(text_, character);
+    const std::vector<std::size_t> boundaries = Boundaries();
+    cursor_ = *std::lower_bound(boundaries.begin(), boundaries.end(), std::min(cursor_, text_.size()));
 }
 
-bool LineEditor::IsMark(std::size_t character) const
+std::size_t LineEditor::Cursor() const
 {
-    const std::size_t offset = ByteOffset(character);
-    return offset < text_.size() && CellsOfCode(DecodeAt(text_, offset).code) == 0;
+    const std::vector<std::size_t> boundaries = Boundaries();
+    return std::size_t(std::lower_bound(boundaries.begin(), boundaries.end(), cursor_) - boundaries.begin());
+}
+
+std::size_t LineEditor::ClusterCount() const
+{
+    return kit::ClusterCount(text_);
 }
 
 void LineEditor::SetText(const std::string& text)
 {
-    text_ = WellFormed(text);
-    cursor_ = CharacterCount();
+    text_ = text;
+    cursor_ = text_.size();
     scroll_ = 0;
 }
 
-void LineEditor::Insert(const std::string& utf8)
+void LineEditor::Insert(const std::string& bytes)
 {
-    const std::string inserted = WellFormed(utf8);
-    text_.insert(ByteOffset(cursor_), inserted);
-    cursor_ += kit::CharacterCount(inserted);
-    // Marks that led the text now sit on what was inserted before them.
-    while (IsMark(cursor_))
-        ++cursor_;
+    text_.insert(cursor_, bytes);
+    cursor_ += bytes.size();
+    // Marks that followed the cursor now sit on what was inserted before them.
+    SnapCursor();
 }
 
 bool LineEditor::Backspace()
 {
     if (cursor_ == 0)
         return false;
+    const std::size_t end = cursor_;
     Left();
-    return Delete();
+    text_.erase(cursor_, end - cursor_);
+    SnapCursor();
+    return true;
 }
 
 bool LineEditor::Delete()
 {
-    if (cursor_ >= CharacterCount())
+    if (cursor_ >= text_.size())
         return false;
-    const std::size_t begin = ByteOffset(cursor_);
-    std::size_t end = cursor_ + 1;
-    while (IsMark(end))
-        ++end;
-    text_.erase(begin, ByteOffset(end) - begin);
+    text_.erase(cursor_, ClusterAt(text_, cursor_).bytes);
+    SnapCursor();
     return true;
 }
 
@@ -66,49 +74,52 @@ bool LineEditor::DeleteToStart()
 {
     if (cursor_ == 0)
         return false;
-    text_.erase(0, ByteOffset(cursor_));
+    text_.erase(0, cursor_);
     cursor_ = 0;
     return true;
 }
 
 bool LineEditor::DeleteToEnd()
 {
-    if (cursor_ >= CharacterCount())
+    if (cursor_ >= text_.size())
         return false;
-    text_.erase(ByteOffset(cursor_));
+    text_.erase(cursor_);
     return true;
 }
 
 bool LineEditor::DeleteWordBefore()
 {
-    const auto blankBefore = [&](std::size_t character) {
-        const char byte = text_[ByteOffset(character - 1)];
+    const std::vector<std::size_t> boundaries = Boundaries();
+    std::size_t at = std::size_t(std::lower_bound(boundaries.begin(), boundaries.end(), cursor_) - boundaries.begin());
+    const auto blankBefore = [&](std::size_t cluster) {
+        const char byte = text_[boundaries[cluster - 1]];
         return byte == ' ' || byte == '\t';
     };
-    std::size_t start = cursor_;
-    while (start > 0 && blankBefore(start))
-        --start;
-    while (start > 0 && !blankBefore(start))
-        --start;
-    if (start == cursor_)
+    const std::size_t from = at;
+    while (at > 0 && blankBefore(at))
+        --at;
+    while (at > 0 && !blankBefore(at))
+        --at;
+    if (at == from)
         return false;
-    const std::size_t begin = ByteOffset(start);
-    text_.erase(begin, ByteOffset(cursor_) - begin);
-    cursor_ = start;
+    text_.erase(boundaries[at], cursor_ - boundaries[at]);
+    cursor_ = boundaries[at];
+    SnapCursor();
     return true;
 }
 
 void LineEditor::Left()
 {
-    while (cursor_ > 0 && IsMark(--cursor_)) { }
+    if (cursor_ == 0)
+        return;
+    const std::vector<std::size_t> boundaries = Boundaries();
+    cursor_ = *(std::lower_bound(boundaries.begin(), boundaries.end(), cursor_) - 1);
 }
 
 void LineEditor::Right()
 {
-    if (cursor_ < CharacterCount())
-        ++cursor_;
-    while (IsMark(cursor_))
-        ++cursor_;
+    if (cursor_ < text_.size())
+        cursor_ += ClusterAt(text_, cursor_).bytes;
 }
 
 void LineEditor::Home()
@@ -118,7 +129,7 @@ void LineEditor::Home()
 
 void LineEditor::End()
 {
-    cursor_ = CharacterCount();
+    cursor_ = text_.size();
 }
 
 LineEditor::Visible LineEditor::Show(int width)
@@ -126,25 +137,34 @@ LineEditor::Visible LineEditor::Show(int width)
     Visible visible;
     if (width <= 0)
         return visible;
-    // Every character's cells once, so a long line costs one pass, not one per scroll step.
-    std::vector<int> starts { 0 }; // starts[i]: the cell character i starts in
+    // Every cluster's cells once, so a long line costs one pass, not one per scroll step.
+    std::vector<std::size_t> offsets; // offsets[i]: where cluster i starts
+    std::vector<int> starts { 0 }; // starts[i]: the cell cluster i starts in
     for (std::size_t offset = 0; offset < text_.size();) {
-        const Utf8Character character = DecodeAt(text_, offset);
-        starts.push_back(starts.back() + CellsOfCode(character.code));
-        offset += character.bytes;
+        const TextCluster cluster = ClusterAt(text_, offset);
+        offsets.push_back(offset);
+        starts.push_back(starts.back() + cluster.cells);
+        offset += cluster.bytes;
     }
+    offsets.push_back(text_.size());
     const std::size_t count = starts.size() - 1;
-    cursor_ = std::min(cursor_, count);
+    const auto indexOf = [&](std::size_t offset) {
+        return std::size_t(std::upper_bound(offsets.begin(), offsets.end(), offset) - offsets.begin()) - 1;
+    };
+    const std::size_t cursor = indexOf(std::min(cursor_, text_.size()));
+    std::size_t scroll = std::min(indexOf(std::min(scroll_, text_.size())), cursor);
     const auto span = [&](std::size_t from, std::size_t to) { return starts[to] - starts[from]; };
-    // The cursor may sit after the last character, so it needs a cell of its own.
-    scroll_ = std::min(scroll_, cursor_);
-    while (scroll_ < cursor_ && span(scroll_, cursor_) + 1 > width)
-        ++scroll_;
+    // The cursor may sit after the last cluster, so it needs a cell of its own.
+    while (scroll < cursor && span(scroll, cursor) + 1 > width)
+        ++scroll;
     // Deleting at the end pulls the text back in rather than leaving the field half empty.
-    while (scroll_ > 0 && span(scroll_ - 1, count) + 1 <= width)
-        --scroll_;
-    visible.text = FitCells(text_.substr(ByteOffset(scroll_)), 0, width);
-    visible.cursorCell = std::min(span(scroll_, cursor_), width - 1);
+    while (scroll > 0 && span(scroll - 1, count) + 1 <= width)
+        --scroll;
+    scroll_ = offsets[scroll];
+    visible.text = FitCells(text_.substr(scroll_), 0, width);
+    visible.cursorCell = std::min(span(scroll, cursor), width - 1);
+    visible.before = scroll > 0;
+    visible.after = span(scroll, count) > width;
     return visible;
 }
 

@@ -1,25 +1,27 @@
 #pragma once
 // The text a person edits in a one-line field, with its cursor and its horizontal scroll.
-// Text is UTF-8; the cursor moves by characters, stepping over combining marks with the
-// character they sit on, and each character takes the cells the terminal gives it.
+// Text is in the locale's character set and kept as the bytes typed, undecodable ones too,
+// so what reaches the program is what the keys sent. The cursor moves and deletes by
+// clusters (CellText.h): a letter with its accents, a joined emoji, is one step.
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kit {
 
 class LineEditor {
 public:
     const std::string& Text() const { return text_; }
-    // The cursor as a character index (0 … CharacterCount()).
-    std::size_t Cursor() const { return cursor_; }
-    std::size_t CharacterCount() const;
+    // The cursor as a cluster index (0 … ClusterCount()).
+    std::size_t Cursor() const;
+    std::size_t ClusterCount() const;
 
-    // Replaces the text (the program set it) and puts the cursor at its end. A byte that is
-    // not well-formed UTF-8 is kept as U+FFFD, here and in Insert.
+    // Replaces the text (the program set it) and puts the cursor at its end.
     void SetText(const std::string& text);
-    // Inserts at the cursor and moves the cursor past what was inserted.
-    void Insert(const std::string& utf8);
+    // Inserts at the cursor and moves the cursor past what was inserted (and past what joined
+    // it into one cluster).
+    void Insert(const std::string& bytes);
     // False when there was nothing to delete.
     bool Backspace();
     bool Delete();
@@ -37,18 +39,20 @@ public:
     struct Visible {
         std::string text; // what fits in the field, from its first cell, ready to be written
         int cursorCell = 0; // the cursor's cell within the field
+        bool before = false, after = false; // text is scrolled out of sight on that side
     };
     // The part to show in a field `width` cells wide, scrolled so the cursor stays inside.
     Visible Show(int width);
 
 private:
-    std::size_t ByteOffset(std::size_t character) const;
-    // Whether character `character` is a combining mark (takes no cell of its own).
-    bool IsMark(std::size_t character) const;
+    // The byte offset of every cluster's start, then text_.size().
+    std::vector<std::size_t> Boundaries() const;
+    // Moves the cursor to the next cluster boundary, where an edit left it inside a cluster.
+    void SnapCursor();
 
     std::string text_;
-    std::size_t cursor_ = 0;
-    std::size_t scroll_ = 0; // the first character shown
+    std::size_t cursor_ = 0; // a byte offset, on a cluster boundary
+    std::size_t scroll_ = 0; // the byte offset of the first cluster shown
 };
 
 } // namespace kit

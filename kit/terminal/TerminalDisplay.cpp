@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "Activity.h"
 #include "AlertBoard.h"
 #include "CellGeometry.h"
+#include "CellText.h"
 #include "Command.h"
 #include "DisplayInput.h"
 #include "PanelSession.h"
@@ -124,6 +126,10 @@ public:
     void Close() { screen_.Close(); }
     // Serves keys, signals and the kit's changes until the display stops.
     void Run();
+    // Gives the terminal back once the display has stopped. An answer the program gave after
+    // the last key a person pressed (a farewell that quits) is drawn in a last frame and then
+    // printed on the normal screen, label and all, so it stays to be read.
+    void Finish();
 
 private:
     struct Snapshot {
@@ -134,6 +140,8 @@ private:
 
     bool TakeSnapshot(); // false once the display is told to stop
     const WindowState* MainWindow() const;
+    // The serial of the main window's answer (ViewRole::Answers), 0 when it has none.
+    std::uint64_t AnswerSerial() const;
     void SendSize(bool always);
     // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
     // settle (its documents opened, say) with the window at the size asked for, so it is
@@ -165,6 +173,8 @@ private:
     TerminalFilePanel panel_;
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
+    std::uint64_t answerAtLastKey_ = 0; // AnswerSerial() when the last key was handled
+    int32 lastWindow_ = 0; // the main window last drawn
     int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
     int32 sizedWindow_ = 0;
@@ -178,8 +188,20 @@ private:
 bool TerminalDisplay::Session::TakeSnapshot()
 {
     std::scoped_lock guard(display_.mutex_);
-    if (display_.shared_.stop)
+    if (display_.shared_.stop) {
+        // The window closed as the program quit, as it last was.
+        now_.windows.clear();
+        const auto closed = display_.shared_.closed.find(lastWindow_);
+        if (closed != display_.shared_.closed.end()) {
+            now_.windows[closed->first] = closed->second;
+            now_.windows[closed->first].visible = true; // shown once more, as it closed
+        }
+        else if (const auto open = display_.shared_.windows.find(lastWindow_); open != display_.shared_.windows.end())
+            now_.windows[open->first] = open->second;
+        now_.alerts.clear();
+        now_.panel.reset();
         return false;
+    }
     // Work done by now has handed its changes over already: they are in this copy.
     settled_ = Activity::Outstanding() == 0;
     now_.windows = display_.shared_.windows;
@@ -204,6 +226,30 @@ const WindowState* TerminalDisplay::Session::MainWindow() const
         if (window.visible)
             return &window;
     return nullptr;
+}
+
+std::uint64_t TerminalDisplay::Session::AnswerSerial() const
+{
+    const WindowState* window = MainWindow();
+    const ViewState* answer = window ? window->ViewWithRole(ViewRole::Answers) : nullptr;
+    return answer ? answer->textSerial : 0;
+}
+
+void TerminalDisplay::Session::Finish()
+{
+    const WindowState* window = MainWindow();
+    const ViewState* answer = window ? window->ViewWithRole(ViewRole::Answers) : nullptr;
+    const bool farewell = drawn_ && !handedBack_ && answer != nullptr && answer->textSerial > answerAtLastKey_;
+    if (farewell) {
+        window_.CloseMenu();
+        Draw();
+    }
+    Close();
+    if (farewell) {
+        const std::string line = ShowableText(answer->label + answer->text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
 }
 
 void TerminalDisplay::Session::SendSize(bool always)
@@ -384,6 +430,7 @@ void TerminalDisplay::Session::Run()
 void TerminalDisplay::Session::HandleKey(TerminalKey key)
 {
     using Kind = TerminalKey::Kind;
+    answerAtLastKey_ = AnswerSerial();
     if (key.kind == Kind::Resize) {
         // Curses has already taken the new size (resizeterm queues this key itself).
         screen_.ReadSize();
@@ -427,6 +474,7 @@ void TerminalDisplay::Session::Draw()
 {
     screen_.BeginFrame();
     if (const WindowState* window = MainWindow()) {
+        lastWindow_ = window->id;
         window_.Draw(screen_, *window);
         if (window_.MenuOpen() && now_.alerts.empty() && !now_.panel)
             window_.DrawMenu(screen_, *window);
@@ -481,7 +529,7 @@ bool TerminalDisplay::Start()
         if (!open)
             return;
         session.Run();
-        session.Close();
+        session.Finish();
         {
             // Nobody hands the terminal back any more: a command waiting for that goes on.
             std::scoped_lock guard(mutex_);
@@ -533,7 +581,10 @@ void TerminalDisplay::WindowClosed(int32 window)
 {
     {
         std::scoped_lock guard(mutex_);
-        shared_.windows.erase(window);
+        if (const auto closing = shared_.windows.find(window); closing != shared_.windows.end()) {
+            shared_.closed[window] = std::move(closing->second);
+            shared_.windows.erase(closing);
+        }
     }
     wake_->Wake();
 }

@@ -55,6 +55,7 @@ private:
     // Shared with the kit's threads, under mutex_.
     struct Shared {
         std::map<int32, WindowState> windows;
+        std::map<int32, WindowState> closed; // windows as they were when they closed
         std::vector<AlertState> alerts; // oldest first
         std::shared_ptr<PanelSession> panel;
         int commands = 0; // outside commands running now

@@ -12,7 +12,8 @@ namespace kit {
 struct TerminalKey {
     enum class Kind {
         None, // a key nothing here takes (an unknown function key, Ctrl+Space)
-        Text, // a printable character, or a run of them (a paste): `text`
+        Text, // a printable character, or a run of them (a paste): `text`, as the bytes the
+              // terminal sent (its encoding; a byte it cannot decode stays as it came)
         Enter, // Enter, Return, the keypad's Enter, Ctrl+J, Ctrl+M
         Escape, // Escape alone, not the start of Alt and a key
         Tab,

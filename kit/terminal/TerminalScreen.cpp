@@ -1,8 +1,10 @@
 #include "TerminalScreen.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -194,6 +196,8 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
         key = KeyOfCharacter(char32_t(first));
         return true;
     }
+    // A typed character keeps the bytes the terminal sent, in its encoding, so the program
+    // gets what the same keys would give it through a pipe.
     std::string bytes(1, char(first));
     for (;;) {
         const LocaleCharacter character = DecodeLocale(bytes);
@@ -202,16 +206,18 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
             for (std::size_t i = bytes.size(); i > character.bytes; --i)
                 unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
             key = KeyOfCharacter(character.code);
+            if (key.kind == TerminalKey::Kind::Text)
+                key.text = bytes.substr(0, character.bytes);
             return true;
         }
         const int more = ReadCode(true);
         if (more == ERR || more > 0xFF) {
-            // Cut short: the first byte is one replacement, and the rest is read afresh.
+            // Cut short: the first byte is one undecodable byte, and the rest is read afresh.
             if (more != ERR)
                 unreadCodes_.push_front(more);
             for (std::size_t i = bytes.size(); i > 1; --i)
                 unreadCodes_.push_front(static_cast<unsigned char>(bytes[i - 1]));
-            key = KeyOfCharacter(0xFFFD);
+            key = { TerminalKey::Kind::Text, bytes.substr(0, 1) };
             return true;
         }
         bytes += char(more);
@@ -281,6 +287,7 @@ void TerminalScreen::BeginFrame()
     cursorRow_ = -1;
     cursorColumn_ = -1;
     erase();
+    overlays_.clear();
 }
 
 void TerminalScreen::PlaceCursor(int row, int column)
@@ -307,10 +314,116 @@ void TerminalScreen::EndFrame()
         curs_set(0);
         cursorShown_ = false;
     }
+    // What an overlay wrote is not what curses holds there: those rows are drawn afresh.
+    for (int row : overlaidRows_)
+        if (row < rows_)
+            wredrawln(stdscr, row, 1);
     refresh();
+    WriteOverlays();
     if (show && !cursorShown_) {
         curs_set(1);
         cursorShown_ = true;
+    }
+}
+
+namespace {
+
+// Where the overlay's bytes collect: vid_puts hands them over one at a time, with no context.
+std::string* overlayBytes = nullptr;
+
+int CollectByte(int byte)
+{
+    *overlayBytes += char(byte);
+    return byte;
+}
+
+// A terminfo string with its parameters filled in and its padding ("$<5>") left out, as
+// terminals that need padding are long gone.
+void AppendCapability(std::string& out, const char* capability)
+{
+    if (capability == nullptr || capability == reinterpret_cast<const char*>(-1))
+        return;
+    for (const char* at = capability; *at;) {
+        if (at[0] == '$' && at[1] == '<') {
+            const char* end = std::strchr(at, '>');
+            if (end) {
+                at = end + 1;
+                continue;
+            }
+        }
+        out += *at++;
+    }
+}
+
+void AppendMove(std::string& out, int row, int column)
+{
+    static const char* const cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<const char*>(-1))
+        return;
+    AppendCapability(out, tparm(cup, row, column, 0, 0, 0, 0, 0, 0, 0));
+}
+
+// `shown` with each uncertain cluster as blanks: what curses holds under an overlay.
+std::string Placeholder(const std::string& shown, bool& uncertain)
+{
+    std::string plain;
+    uncertain = false;
+    for (std::size_t offset = 0; offset < shown.size();) {
+        const TextCluster cluster = ClusterAt(shown, offset);
+        if (cluster.uncertain) {
+            plain.append(std::size_t(cluster.cells), ' ');
+            uncertain = true;
+        } else {
+            plain.append(shown, offset, cluster.bytes);
+        }
+        offset += cluster.bytes;
+    }
+    return plain;
+}
+
+} // namespace
+
+void TerminalScreen::WriteOverlays()
+{
+    overlaidRows_.clear();
+    if (overlays_.empty())
+        return;
+    std::string out;
+    overlayBytes = &out;
+    for (const Overlay& overlay : overlays_) {
+        overlaidRows_.push_back(overlay.row);
+        // vid_puts also tells curses what the terminal's attributes now are.
+        vid_puts(overlay.look & ~A_COLOR, short(PAIR_NUMBER(overlay.look)), nullptr, CollectByte);
+        AppendMove(out, overlay.row, overlay.column);
+        out.append(std::size_t(CellsOf(overlay.shown)), ' ');
+        int at = 0;
+        bool placed = false; // the terminal's cursor is where this cluster starts
+        for (std::size_t offset = 0; offset < overlay.shown.size();) {
+            const TextCluster cluster = ClusterAt(overlay.shown, offset);
+            if (!placed)
+                AppendMove(out, overlay.row, overlay.column + at);
+            if (cluster.uncertain && at + cluster.widest > overlay.room)
+                out.append(std::size_t(cluster.cells), ' '); // drawn wider, it would spill out
+            else
+                out.append(overlay.shown, offset, cluster.bytes);
+            placed = !cluster.uncertain;
+            at += cluster.cells;
+            offset += cluster.bytes;
+        }
+    }
+    vid_puts(A_NORMAL, 0, nullptr, CollectByte);
+    // Back where curses left the cursor, so its next frame starts from where it thinks.
+    int row = 0, column = 0;
+    getyx(stdscr, row, column);
+    AppendMove(out, row, column);
+    overlayBytes = nullptr;
+    for (std::size_t written = 0; written < out.size();) {
+        const ssize_t n = write(STDOUT_FILENO, out.data() + written, out.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += std::size_t(n);
     }
 }
 
@@ -328,8 +441,12 @@ void TerminalScreen::Put(int row, int column, const std::string& text, int cells
     if (cells <= 0)
         return;
     const std::string shown = FitCells(text, int(skip), cells);
+    bool uncertain = false;
+    const std::string plain = Placeholder(shown, uncertain);
+    if (uncertain)
+        overlays_.push_back({ row, column, cells, shown, look });
     attrset(look);
-    mvaddnstr(row, column, shown.c_str(), int(shown.size()));
+    mvaddnstr(row, column, plain.c_str(), int(plain.size()));
     attrset(A_NORMAL);
 }
 
@@ -444,7 +561,7 @@ std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width
                 skip = 0;
                 // A wide character in a one-cell box still moves on, shown cut.
                 if (cut == 0)
-                    cut = DecodeAt(window, 0).bytes;
+                    cut = ClusterAt(window, 0).bytes;
             }
             lines.push_back(window.substr(0, cut));
             at += cut + skip;

@@ -52,8 +52,9 @@ public:
     void Suspend();
     void Resume();
 
-    // The next key, decoded from what the terminal sends by the locale's character set (a
-    // byte it cannot decode types one replacement character); false when none is waiting.
+    // The next key, decoded from what the terminal sends by the locale's character set; a
+    // typed character keeps its bytes (a byte the locale cannot decode types itself, shown
+    // as a replacement); false when none is waiting.
     bool ReadKey(TerminalKey& key);
     // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
     void UnreadKey(const TerminalKey& key);
@@ -68,7 +69,11 @@ public:
     // Shows the frame, with the cursor placed when it is on the screen.
     void EndFrame();
 
-    // Up to `cells` characters of `text` from (row, column); what is off the screen is cut.
+    // Up to `cells` cells of `text` from (row, column); what is off the screen is cut. Text
+    // with a cluster terminals measure differently (CellText.h) is written apart from curses
+    // once the frame is out, each such cluster placed explicitly and what follows it too, the
+    // rest of the cells cleared first, so a terminal that draws it wider or narrower than
+    // curses counts keeps the rest of the screen and the cursor where they belong.
     void Put(int row, int column, const std::string& text, int cells, attr_t look);
     void Fill(int row, int column, int cells, attr_t look);
     // One line-drawing symbol (ACS_HLINE, say), when its cell is on the screen.
@@ -90,7 +95,18 @@ private:
     // One key from one character or function key, before Alt and a letter are put together.
     bool ReadCharacter(TerminalKey& key);
 
+    // Text written apart from curses (see Put), as curses holds blanks in its place.
+    struct Overlay {
+        int row = 0, column = 0;
+        int room = 0; // the cells given to Put, which a cluster drawn wider may take
+        std::string shown; // as FitCells gives it
+        attr_t look = A_NORMAL;
+    };
+    void WriteOverlays();
+
     SCREEN* screen_ = nullptr;
+    std::vector<Overlay> overlays_; // this frame's
+    std::vector<int> overlaidRows_; // the rows last frame's overlays took
     std::deque<TerminalKey> unread_;
     std::deque<int> unreadCodes_;
     bool colours_ = false;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs Vurl as people do and checks what lands, with the validators a distribution runs.
 #   install-test.sh prefix <build> <bindir> <source>
-#     `cmake --install <build> --prefix <a prefix with a space>`, a prefix the build never
-#     heard of; then GIO, which file managers use, must take Vurl for brains and open one;
+#     `cmake --install <build> --prefix <a prefix with a space, % and more>`, a prefix the
+#     build never heard of; then GIO, which file managers use, must take Vurl for brains and open one;
 #     then the uninstall must take it all away again.
 #   install-test.sh destdir <source> <generator> <c++ compiler>
 #     a build of its own with a bin folder other than bin/ and a prefix other than
@@ -17,7 +17,9 @@ mode=$1; shift
 case $mode in
 prefix)
     build=$1 bindir=$2 source=$3
-    prefix="$work/a prefix"
+    # Each character the desktop entry format escapes or quotes: a space, "%" (a field
+    # code's mark), a parenthesis, a "$" and a quote.
+    prefix="$work/a 50% (\$HOME's) prefix"
     cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
         fail "cmake --install failed: $(cat "$work/install.log")"
     check_tree "" "$prefix" "$bindir" "$source"
@@ -29,8 +31,12 @@ prefix)
     cp "$source/brains/pebble.brn" "$work/persona.brn"
     type=$(gio info -a standard::content-type "$work/persona.brn" | sed -n 's/^ *standard::content-type: //p')
     [ "$type" = text/x-vnd.Dwex-vurlbrain ] || fail "GIO takes persona.brn for '$type'"
+    # A file manager shows the brain with the first icon GIO names that the theme has: the
+    # type's own, which check_tree found installed in hicolor.
+    icon=$(gio info -a standard::icon "$work/persona.brn" | sed -n 's/^ *standard::icon: //p')
+    [[ $icon == text-x-vnd.Dwex-vurlbrain,* ]] || fail "GIO's icons for a brain are '$icon'"
     gio mime text/x-vnd.Dwex-vurlbrain >"$work/mime.log" 2>&1 || true
-    grep -q '^Default application for .*: org\.vurl\.Vurl\.desktop$' "$work/mime.log" ||
+    grep -q '^Default application for .*: org\.vurl\.vurl\.desktop$' "$work/mime.log" ||
         fail "GIO does not open brains with Vurl: $(cat "$work/mime.log")"
 
     # Opening the brain runs the installed program on it; the line display, whose input is

@@ -221,10 +221,13 @@ TEST(BrainAnalysisAgreement, HoldsOnRandomBrains)
     const char* const pieces[] = { "n>> A\n", "v>> 5\n", "s>> hi\n", "s>>hi\n", "S>> HI\n", "p>> o\n", "p?> you\n",
         "p>> \n", "e>>\n", "e?>\n", "r>> one\n", "r>> two r>> three\n", "r>>\n", "r>> <q> bye\n",
         "r>> <b> box\n", "r>> <sys> echo x\n", "r>> @@2 and @@1!\n", "<<<\n", "<<<", "text s>> in a line\n",
-        "r>> \xc3\xa9t\xc3\xa9\n", "s>> \xc3\xa9\n", "\r\n", "p>> hi there\n", "s>> ", "p?> " };
+        "r>> \xc3\xa9t\xc3\xa9\n", "s>> \xc3\xa9\n", "\r\n", "p>> hi there\n", "s>> ", "p?> ",
+        "s>> \xc2\xa0" "caf\xc3\xa9\xc2\xa0\n", "p?> \xe3\x80\x80名前\n", "r>> \xe3\x80\x80はい\xe2\x80\xa6\xe3\x80\x80\n",
+        "s>> caf\xe9\n", "p>> \xd0\xb4\xc2\n", "r>> <q> \xc3\x80 bient\xc3\xb4t\n" };
     std::mt19937 random(42);
     const std::vector<std::string> lines = { "", "hi", "HI", "o", "you?", "hi there", "bye?", "x", "\xc3\xa9",
-        "say hi", "r>> one", "A B C" };
+        "say hi", "r>> one", "A B C", "caf\xc3\xa9", "CAF\xc3\x89", "\xc2\xa0" "caf\xc3\xa9", "caf\xe9", "caf",
+        "お名前は?", "\xd0\xb4\xc2", "\xd0\xb4" };
     for (int b = 0; b < 300; ++b) {
         std::string brain;
         int count = 1 + static_cast<int>(random() % 14);

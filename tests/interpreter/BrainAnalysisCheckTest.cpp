@@ -37,6 +37,17 @@ std::string Framed(const std::string& body)
     return "n>> Tess\nv>> 5.1\n" + body + "e>>\nr>> Go on.\n<<<\ne?>\nr>> No idea.\n<<<\n";
 }
 
+// ASCII text as UTF-16, as an editor saves it when asked for "Unicode".
+std::string Utf16(const std::string& ascii, bool bigEndian, bool withMark)
+{
+    std::string out = withMark ? (bigEndian ? "\xfe\xff" : "\xff\xfe") : "";
+    for (char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 const char* SeverityName(Severity severity)
 {
     return severity == Severity::Error ? "error" : severity == Severity::Warning ? "warning" : "note";
@@ -153,10 +164,32 @@ TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
           { { 4, 5, Severity::Note, "shell command \"date\"" } } },
 
         // Trimming and the text's end.
-        { "stimulus ending in a byte trimming removes", Framed("s>> caf\xc3\xa9\nr>> a\n<<<\n"),
-          { { 3, 8, Severity::Warning, "it is read as \"caf\"" } } },
-        { "response starting with a byte trimming removes", Framed("s>> a\nr>> \xc3\xa9t\xc3\xa9 fine\n<<<\n"),
-          { { 4, 5, Severity::Warning, "the response starts with a byte from 128 to 255" } } },
+        { "accents and other scripts at the ends are kept whole",
+          Framed("s>> caf\xc3\xa9\nr>> \xc3\x89t\xc3\xa9 fine\nr>> こんにちは\n<<<\np>> привет\nr>> γεια\n<<<\n"), {} },
+        { "no-break spaces around a stimulus are trimmed", Framed("s>> \xc2\xa0" "caf\xc3\xa9\xc2\xa0\nr>> a\n<<<\ns>> caf\xc3\xa9\nr>> b\n<<<\n"),
+          { { 6, 1, Severity::Warning, "the same as the one at line 3" } } },
+        { "Latin-1 byte ending a stimulus", Framed("s>> caf\xe9\nr>> a\n<<<\n"),
+          { { 3, 8, Severity::Warning, "the stimulus ends in byte 0xe9, which is not UTF-8" } } },
+        { "Latin-1 byte starting a response", Framed("s>> a\nr>> \xe9t\xe9 fine\n<<<\n"),
+          { { 4, 5, Severity::Warning, "the response starts with byte 0xe9, which is not UTF-8" } } },
+        { "Latin-1 byte inside a response only", Framed("s>> a\nr>> caf\xe9 au lait\n<<<\n"), {} },
+        { "character cut short by the line's end", Framed("s>> a\nr>> Continuez\xe2\x80\n<<<\n"),
+          { { 4, 15, Severity::Warning, "ends in byte 0x80" } } },
+        { "lone continuation byte ending a stimulus", Framed("s>> x\xa9 \nr>> a\n<<<\n"),
+          { { 3, 6, Severity::Warning, "ends in byte 0xa9" } } },
+        { "overlong form ending a response", Framed("s>> a\nr>> x\xc0\xa0\n<<<\n"),
+          { { 4, 7, Severity::Warning, "ends in byte 0xa0" } } },
+        { "no blank between a marker and an accent", Framed("s>>\xc3\xa9t\xc3\xa9\nr>> a\n<<<\n"),
+          { { 3, 4, Severity::Warning, "byte 0xc3, the first of the character after it, is taken as the separator" } } },
+        { "UTF-8 byte order mark", "\xef\xbb\xbfn>> A\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n",
+          { { 1, 1, Severity::Note, "UTF-8 with a byte order mark" } } },
+        { "UTF-16 with a byte order mark", Utf16(Framed("s>> hi\nr>> Hello.\n<<<\n"), false, true),
+          { { 1, 1, Severity::Error, "the file is UTF-16 (little-endian, with a byte order mark), which Vurl does not read" },
+              { 1, 1, Severity::Error, "no \"n>>\"" }, { 1, 1, Severity::Error, "no \"v>>\"" },
+              { 1, 1, Severity::Error, "no \"e>>\"" }, { 1, 1, Severity::Error, "no \"e?>\"" } } },
+        { "UTF-16 without a byte order mark", Utf16(Framed(""), true, false),
+          { { 1, 1, Severity::Error, "iconv -f UTF-16BE -t UTF-8" }, { 1, 1, Severity::Error, "empty" },
+              { 1, 1, Severity::Error, "no \"n>>\"" }, { 1, 1, Severity::Error, "no \"v>>\"" } } },
         { "second version line", Framed("v>> 5\n"), { { 3, 1, Severity::Warning, "a second \"v>>\" is ignored" } } },
         { "NUL byte", std::string("n>> A\nv>> 5\ne>>\nr>> a\n<<<\ne?>\nr>> b\n<<<\n\0s>> lost\n", 47),
           { { 9, 1, Severity::Warning, "NUL byte" } } },

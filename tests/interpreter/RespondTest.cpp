@@ -71,6 +71,53 @@ TEST_F(RespondTest, TriesExactThenPartialThenElseBlocks)
     }
 }
 
+// Every character but a blank stays whole at the ends of stimuli and responses, in every
+// script and in a file that is no UTF-8; only the ASCII capitals fold.
+TEST_F(RespondTest, AnswersInEveryScriptWhole)
+{
+    struct Row {
+        const char* name;
+        std::string line;
+        const char* expected;
+        bool quit;
+    };
+    const Row rows[] = {
+        { "accent ending a stimulus and a response", "café", "Un café", false },
+        { "ASCII capitals fold beside an accent", "CAFé", "Un café", false },
+        { "an accented capital does not fold", "CAFÉ", "Je vous écoute…", false },
+        { "accent starting a stimulus", "école", "Voilà", false },
+        { "accented capital starting the line", "École", "Je vous écoute…", false },
+        { "accents at both ends, ellipsis ending the response", "été", "Continuez…", false },
+        { "accent starting a response", "dobrý den", "Über alles", false },
+        { "Greek", "γεια", "Γεια σου", false },
+        { "Greek capitals do not fold", "ΓΕΙΑ", "Je vous écoute…", false },
+        { "Cyrillic", "привет", "Здравствуй", false },
+        { "Japanese stimulus and response", "こんにちは", "こんにちは", false },
+        { "no-break spaces around the stimulus and the response trimmed", "oui", "Salut\xc2\xa0!", false },
+        { "the line itself is not trimmed", "\xc2\xa0oui", "Je vous écoute…", false },
+        { "ideographic spaces trimmed", "はい", "いいえ", false },
+        { "a blank after a one-character partial stimulus", "xyz", "Partial x.", false },
+        { "partial in Japanese", "どうもありがとう", "どういたしまして", false },
+        { "question partial in Japanese", "お名前は?", "ポリグロットです。", false },
+        { "a full-width question mark makes no question", "お名前は？", "Je vous écoute…", false },
+        { "partial in Czech, emoji answer", "jeden čaj prosím", "🍵", false },
+        { "emoji stimulus", "🙂", "😀", false },
+        { "quit with an accented farewell", "au revoir", "À bientôt…", true },
+        { "Latin-1 bytes kept", "caf\xe9", "Caf\xe9 \xe0 la Latin-1\xe9", false },
+        { "Latin-1 stimulus not cut to ASCII", "caf", "Je vous écoute…", false },
+        { "question else", "¿Qué?", "Je ne sais pas.", false },
+    };
+    const std::string brain = FixtureBrain("scripts.brn");
+    ASSERT_FALSE(brain.empty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer answer = Ask(brain, row.line);
+        EXPECT_EQ(answer.text, row.expected);
+        EXPECT_EQ(answer.quit, row.quit);
+        EXPECT_TRUE(reports.empty());
+    }
+}
+
 TEST_F(RespondTest, DrawCountsFromTheBlocksLastResponse)
 {
     const std::string brain = "s>> pick\nr>> first\nr>> second\nr>> third\n<<<\n";
@@ -203,8 +250,8 @@ TEST_F(RespondTest, BlocksOfOddShapes)
 
 // The line is compared with stimuli several characters at a time; the rows put the
 // difference, or a byte next to the capitals, at every place such a comparison could miss.
-// Eight characters go through the word-wide folding alone. Stimuli are trimmed, and bytes
-// from 128 up are blanks, so such bytes stand inside.
+// Eight characters go through the word-wide folding alone. Stimuli are trimmed, so the
+// bytes from 128 up stand inside, where no blank is ever sought.
 TEST_F(RespondTest, StimulusComparisonFoldsTheAsciiCapitalsOnly)
 {
     struct Row {

@@ -182,7 +182,6 @@ TEST(ZTrim, RemovesBlanksAtBothEndsOnly)
     const Row rows[] = {
         { "spaces", "  a b  ", "a b" },
         { "tab, carriage return, line feed", "\t\ra b\r\n", "a b" },
-        { "bytes of 128 and more", "\x80\xff" "x" "\xc3\xa9", "x" },
         { "byte 127 stays", "\x7f" "x" "\x7f", "\x7f" "x" "\x7f" },
         { "nothing to trim", "ab", "ab" },
         { "one character", " q ", "q" },
@@ -199,6 +198,85 @@ TEST(ZTrim, RemovesBlanksAtBothEndsOnly)
         Owned trimmed(z_trimd(consumed));
         EXPECT_STREQ(trimmed.s, row.expected);
         EXPECT_EQ(trimmed.s == consumed, untouched);
+    }
+}
+
+// Only the bytes 1 to 32 and whole Unicode White_Space characters are blanks; every other
+// character, and every byte that is no UTF-8, stays whole at either end.
+TEST(ZTrim, TrimsWholeBlanksAndKeepsEveryOtherCharacter)
+{
+    struct Row {
+        const char* name;
+        const char* s;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "accents at both ends", "\xc3\x89t\xc3\xa9", "\xc3\x89t\xc3\xa9" },
+        { "accent after a blank", " caf\xc3\xa9 ", "caf\xc3\xa9" },
+        { "ellipsis at the end", "Continuez\xe2\x80\xa6\r", "Continuez\xe2\x80\xa6" },
+        { "Greek", "\tγεια\t", "γεια" },
+        { "Cyrillic", "привет\n", "привет" },
+        { "CJK only", "こんにちは", "こんにちは" },
+        { "emoji at both ends", "\xf0\x9f\x98\x80 hi \xf0\x9f\x8c\xb1", "\xf0\x9f\x98\x80 hi \xf0\x9f\x8c\xb1" },
+        { "no-break space at both ends", "\xc2\xa0" "a b" "\xc2\xa0", "a b" },
+        { "next line character", "\xc2\x85" "a" "\xc2\x85", "a" },
+        { "ideographic space at both ends", "\xe3\x80\x80はい\xe3\x80\x80", "はい" },
+        { "ogham space mark", "\xe1\x9a\x80" "a" "\xe1\x9a\x80", "a" },
+        { "en quad and hair space", "\xe2\x80\x80" "a" "\xe2\x80\x8a", "a" },
+        { "line and paragraph separators", "\xe2\x80\xa8" "a" "\xe2\x80\xa9", "a" },
+        { "narrow no-break and math spaces", "\xe2\x80\xaf" "a" "\xe2\x81\x9f", "a" },
+        { "blanks of every width in a run", " \xc2\xa0\t\xe3\x80\x80" "a" "\xe2\x80\x89\r\n", "a" },
+        { "a blank inside stays", "a\xc2\xa0" "b", "a\xc2\xa0" "b" },
+        { "zero width space is no blank", "\xe2\x80\x8b" "a", "\xe2\x80\x8b" "a" },
+        { "Latin-1 e acute", "\xe9t\xe9", "\xe9t\xe9" },
+        { "Latin-1 no-break space", "\xa0" "a" "\xa0", "\xa0" "a" "\xa0" },
+        { "bytes that are no UTF-8", "\x80\xff" "x" "\xfe", "\x80\xff" "x" "\xfe" },
+        { "lone continuation byte after a blank", " \xa9 ", "\xa9" },
+        { "no-break space cut by the end", "a \xc2", "a \xc2" },
+        { "ideographic space cut by the end", "a\xe3\x80", "a\xe3\x80" },
+        { "the tail of a sequence at the start", "\x80\x80" "a", "\x80\x80" "a" },
+        { "overlong space is no blank", "\xc0\xa0" "a", "\xc0\xa0" "a" },
+        { "no-break space after a broken sequence", "a\xe3\xc2\xa0", "a\xe3" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Owned copy(z_trim(row.s));
+        EXPECT_STREQ(copy.s, row.expected);
+        Owned trimmed(z_trimd(Heap(row.s)));
+        EXPECT_STREQ(trimmed.s, row.expected);
+    }
+    // Blank only, of every kind: the shared empty string.
+    EXPECT_EQ(z_trim("\xc2\xa0 \xe3\x80\x80\xe2\x80\xaf"), z_empty());
+}
+
+// The range form reads nothing outside its range: a blank across either edge is no blank.
+TEST(ZTrim, RangeTrimsOnlyInsideItsRange)
+{
+    const char* s = "\xc2\xa0" "ab" "\xe3\x80\x80";
+    int first = 1, end = 6;
+    z_trimRange(s, first, end);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(end, 6);
+    first = 0, end = 7;
+    z_trimRange(s, first, end);
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(end, 4);
+    EXPECT_EQ(z_blankAt(s, 0, 1), 0);
+    EXPECT_EQ(z_blankBefore(s, 5, 7), 0);
+    EXPECT_EQ(z_blankBefore(s, 4, 7), 3);
+}
+
+// The quick test may let a byte through in vain, but never turns a blank's first byte away.
+TEST(ZTrim, EveryBlankStartsWithAByteTheQuickTestLetsThrough)
+{
+    for (int lead = 1; lead < 256; ++lead) {
+        for (int second = 0x80; second < 0xC0; ++second) {
+            for (int third = 0x80; third < 0xC0; ++third) {
+                const char s[] = { static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third) };
+                if (z_blankAt(s, 0, 3) > 0 && !z_mayStartBlank(s[0]))
+                    FAIL() << "a blank starts with byte " << lead;
+            }
+        }
     }
 }
 

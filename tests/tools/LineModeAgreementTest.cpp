@@ -122,6 +122,8 @@ TEST(LineModeAgreement, VurlAnswersWithOneOfTheCandidatesWhyNames)
 {
     const std::string root = VURL_SOURCE_DIR;
     const char* const brains[] = { "/brains/juniper.brn", "/brains/pebble.brn", "/tests/interpreter/brains/selection.brn",
+        "/brains/margot.brn",
+        "/tests/interpreter/brains/scripts.brn",
         "/tests/tools/brains/warnings.brn", "/tests/app/brains/greeter.brn" };
     std::mt19937 random(7);
     for (const char* name : brains) {

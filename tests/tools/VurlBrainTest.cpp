@@ -262,8 +262,9 @@ TEST_F(VurlBrain, WhyNamesThePhaseTheBlockAndItsCandidates)
         "  candidate " + kJuniper + ":12: Hi! Come in, the kettle is on.\n"
         "> I like roses\n"
         "  statement, phase partial: block " + kJuniper + ":67 (p>> \"i like\")\n"
-        "  candidate " + kJuniper + ":68: So you like @@3 and so do the bees.\n"
-        "  candidate " + kJuniper + ":69: Then we should plant some @@3 together.\n"
+        // Each candidate as the person sees it: "@@3" rebuilt, with the blank it starts with.
+        "  candidate " + kJuniper + ":68:  So you like roses and so do the bees.\n"
+        "  candidate " + kJuniper + ":69:  Then we should plant some roses together.\n"
         "> What is this?\n"
         "  question, phase else: block " + kJuniper + ":96 (e?>)\n"
         "  candidate " + kJuniper + ":97: I would have to ask the bees about that.\n"
@@ -297,7 +298,7 @@ TEST_F(VurlBrain, WhyVerboseListsTheStimuliTriedFirst)
         "  candidate " + pebble + ":15: I would rather stay put.\n");
 }
 
-TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
+TEST_F(VurlBrain, TestReportsEachFailureAtItsExpectationAndASummary)
 {
     const std::string brain = Write("greet.brn",
         "n>> Greet\nv>> 5\n"
@@ -306,7 +307,12 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
         "s>> bye\nr>> <q> Bye.\n<<<\n"
         "s>> run\nr>> <sys> touch " + dir + "/ran\n<<<\n"
         "s>> info\nr>> <b> A box.\n<<<\n"
+        "s>> maybe\nr>> Stay.\nr>> <q> Go.\n<<<\n"
         "e>>\nr>> Hm.\n<<<\n");
+    // The notes that name the block a line reached.
+    auto block = [&](int line, const std::string& head) {
+        return brain + ":" + std::to_string(line) + ":1: note: the line is answered by this block (" + head + ")\n";
+    };
     struct Row {
         const char* name;
         std::string transcript;
@@ -318,25 +324,44 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
         { "one of the draws listed", "> hi\n< Hey.\n", false, 0, "1 passed, 0 failed\n" },
         { "every draw listed", "# greeting\n\n> hi\n< Hello.\n< Hey.\n", true, 0, "1 passed, 0 failed\n" },
         { "a draw not listed with --all", "> hi\n< Hey.\n", true, 1,
-          "t:1: expected \"Hey.\" got \"Hello.\" (a draw the transcript does not list)\n0 passed, 1 failed\n" },
-        { "wrong answer", "> hi\n< Howdy.\n", false, 1,
-          "t:1: expected \"Howdy.\" got \"Hello.\" or \"Hey.\"\n0 passed, 1 failed\n" },
+          "t:1:1: error: expected \"Hey.\" got \"Hello.\" (a draw the transcript does not list)\n" + brain
+              + ":4:1: note: the draw of this response\n0 passed, 1 failed\n" },
+        { "wrong answer, at its < line", "> hi\n< Howdy.\n", false, 1,
+          "t:2:1: error: expected \"Howdy.\" got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line \"hi\"\n"
+              + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
         { "rebuilt answer starts with a blank", "> my name is Ada\n<  Nice to meet you Ada\n", true, 0,
           "1 passed, 0 failed\n" },
-        { "effects in any order", "> bye\n! quit\n< Bye.\n> run\n! sys touch " + dir + "/ran\n> info\n! box A box.\n",
+        { "effects in any order", "> run\n! sys touch " + dir + "/ran\n> info\n! box A box.\n> bye\n! quit\n< Bye.\n",
           true, 0, "3 passed, 0 failed\n" },
-        { "an effect that was not expected", "> bye\n< Bye.\n", false, 1,
-          "t:1: expected \"Bye.\" got \"Bye.\" + ! quit\n0 passed, 1 failed\n" },
-        { "an expected effect that did not happen", "> hi\n< Hey.\n! quit\n", false, 1,
-          "t:1: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\n0 passed, 1 failed\n" },
+        { "an effect that was not expected, at the answer's line", "> bye\n< Bye.\n", false, 1,
+          "t:2:1: error: expected \"Bye.\" got \"Bye.\" + ! quit\nt:1:1: note: for the line \"bye\"\n"
+              + block(10, "s>> \"bye\"") + "0 passed, 1 failed\n" },
+        { "an expected effect that did not happen, at its ! line", "> hi\n< Hey.\n! quit\n", false, 1,
+          "t:3:1: error: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line \"hi\"\n"
+              + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
+        { "no < line: at the > line", "> hi\n", false, 1,
+          "t:1:1: error: expected \"\" got \"Hello.\" or \"Hey.\"\n" + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
         { "the empty line and the empty answer", ">\n< Hm.\n> info\n<\n! box A box.\n", false, 0,
           "2 passed, 0 failed\n" },
         { "CRLF transcript", "> hi\r\n< Hey.\r\n", false, 0, "1 passed, 0 failed\n" },
         { "malformed lines", "hi\n> hi\n<Hey.\n< Hey.\n! maybe\n", false, 1,
-          "t:1: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
-          "t:3: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
-          "t:5: unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"\n"
+          "t:1:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+          "t:3:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+          "t:5:1: error: unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"\n"
           "1 passed, 3 failed\n" },
+        // Effects paired with their answer: a "!" line between two "<" lines belongs to the one above.
+        { "paired effects, every draw", "> maybe\n< Go.\n! quit\n< Stay.\n", true, 0, "1 passed, 0 failed\n" },
+        { "paired effects: the line after one that may quit is reached", "> maybe\n< Go.\n! quit\n< Stay.\n> hi\n< Hey.\n",
+          false, 0, "2 passed, 0 failed\n" },
+        { "unpaired: the effect is every answer's", "> maybe\n< Stay.\n< Go.\n! quit\n", true, 1,
+          "t:1:1: error: expected \"Stay.\" + ! quit or \"Go.\" + ! quit got \"Stay.\" (a draw the transcript "
+          "does not list)\n" + brain + ":20:1: note: the draw of this response\n0 passed, 1 failed\n" },
+        { "paired effect that belongs to the other answer", "> maybe\n< Stay.\n! quit\n< Go.\n", false, 1,
+          "t:3:1: error: expected \"Stay.\" + ! quit or \"Go.\" got \"Stay.\" or \"Go.\" + ! quit\n"
+          "t:1:1: note: for the line \"maybe\"\n" + block(19, "s>> \"maybe\"") + "0 passed, 1 failed\n" },
+        { "lines after a farewell are never reached", "> bye\n< Bye.\n! quit\n> hi\n< Hey.\n> hi\n< Hey.\n", false, 1,
+          "t:4:1: error: this line and the 1 after it are never reached: the conversation has ended\n"
+          "t:1:1: note: every answer listed for this line ends it (\"! quit\")\n1 passed, 1 failed\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,6 +383,99 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsLineAndASummary)
     EXPECT_NE(access((dir + "/ran").c_str(), F_OK), 0) << "a transcript ran a brain's shell command";
 }
 
+TEST_F(VurlBrain, TestCoverageNamesWhatNoLineReached)
+{
+    const std::string brain = Write("c.brn",
+        "n>> C\nv>> 5\n"
+        "s>> hi\nr>> Hello.\nr>> Hey.\n<<<\n"
+        "s>> bye\nr>> <q> Bye.\n<<<\n"
+        "e>>\nr>> Hm.\n<<<\n");
+    const std::string transcript = Write("c.transcript", "> hi\n< Hey.\n> what\n< Hm.\n");
+    Result run = Start({ "test", "--coverage", brain, transcript });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+        brain + ":4:1: note: no transcript line lists the answer of this response\n"
+        + brain + ":7:1: note: no transcript line reaches this block (s>> \"bye\")\n"
+        "coverage: 2 of 3 blocks (66.6%), 2 of 4 responses (50.0%)\n2 passed, 0 failed\n");
+
+    struct Row {
+        const char* minimum;
+        int status;
+    };
+    for (const Row& row : { Row { "50", 0 }, Row { "60", 1 }, Row { "0", 0 } }) {
+        SCOPED_TRACE(row.minimum);
+        Result gated = Start({ "test", std::string("--min-coverage=") + row.minimum, brain, transcript });
+        EXPECT_EQ(gated.status, row.status);
+    }
+    for (const char* wrong : { "--min-coverage=101", "--min-coverage=x", "--min-coverage=" }) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(Start({ "test", wrong, brain, transcript }).status, 2);
+    }
+}
+
+TEST_F(VurlBrain, TestAndWhyAsJson)
+{
+    const std::string brain = Write("j.brn", "n>> J\nv>> 5\ns>> bye\nr>> <q> Bye.\n<<<\np>> am\nr>> Hi @@3.\n<<<\n"
+                                             "e>>\nr>> Hm.\n<<<\n");
+    const std::string transcript = Write("j.transcript", "> bye\n< Bye.\n");
+    Result test = Start({ "test", "--format=json", "--coverage", brain, transcript });
+    EXPECT_EQ(test.status, 1);
+    EXPECT_EQ(test.out,
+        "{\"brain\":\"" + brain + "\",\"passed\":0,\"failed\":1,\"diagnostics\":[{\"file\":\"" + transcript
+            + "\",\"line\":2,\"column\":1,\"message\":\"expected \\\"Bye.\\\" got \\\"Bye.\\\" + ! quit\",\"severity\":"
+              "\"error\",\"related\":[{\"file\":\"" + transcript + "\",\"line\":1,\"column\":1,\"message\":\"for the line "
+              "\\\"bye\\\"\"},{\"file\":\"" + brain + "\",\"line\":3,\"column\":1,\"message\":\"the line is answered by "
+              "this block (s>> \\\"bye\\\")\"}]}],\"coverage\":{\"blocks\":3,\"blocksReached\":1,\"responses\":3,"
+              "\"responsesReached\":0,\"unreached\":[{\"file\":\"" + brain + "\",\"line\":4,\"column\":1,\"message\":"
+              "\"no transcript line lists the answer of this response\",\"severity\":\"note\",\"related\":[]},"
+              "{\"file\":\"" + brain + "\",\"line\":6,\"column\":1,\"message\":\"no transcript line reaches this block "
+              "(p>> \\\"am\\\")\",\"severity\":\"note\",\"related\":[]},{\"file\":\"" + brain + "\",\"line\":9,\"column\":1,"
+              "\"message\":\"no transcript line reaches this block (e>>)\",\"severity\":\"note\",\"related\":[]}]}}\n");
+
+    // Each candidate with its text as written and its answer as the person sees it.
+    Result why = Start({ "why", "--format=json", brain, "bye", "I am Ada" });
+    EXPECT_EQ(why.status, 0);
+    EXPECT_EQ(why.out,
+        "{\"input\":\"bye\",\"question\":false,\"phase\":\"exact\",\"block\":{\"file\":\"" + brain
+            + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"},\"candidates\":[{\"file\":\"" + brain
+            + "\",\"line\":4,\"column\":1,\"text\":\"<q> Bye.\",\"answer\":\"Bye.\",\"effects\":[\"quit\"]}],"
+              "\"tried\":[]}\n"
+              "{\"input\":\"I am Ada\",\"question\":false,\"phase\":\"partial\",\"block\":{\"file\":\"" + brain
+            + "\",\"line\":6,\"column\":1,\"marker\":\"p>>\",\"stimulus\":\"am\"},\"candidates\":[{\"file\":\"" + brain
+            + "\",\"line\":7,\"column\":1,\"text\":\"Hi @@3.\",\"answer\":\" Hi Ada\",\"effects\":[]}],\"tried\":[{"
+              "\"file\":\"" + brain + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"}]}\n");
+}
+
+TEST_F(VurlBrain, RecordWritesATranscriptThatTestPasses)
+{
+    // Every kind of answer: several draws, a rebuilt answer, a box, a command, answers that
+    // differ in their effects, and a farewell that ends the recording.
+    const std::string brain = Write("r.brn",
+        "n>> R\nv>> 5\n"
+        "s>> hi\nr>> Hello.\nr>> Hey.\n<<<\n"
+        "p>> name is\nr>> Hi @@4\n<<<\n"
+        "s>> info\nr>> <b> A box.\n<<<\n"
+        "s>> run\nr>> <sys> true\n<<<\n"
+        "s>> maybe\nr>> Stay.\nr>> <q> Go.\nr>> <b> Boxed.\n<<<\n"
+        "s>> bye\nr>> <q> Bye.\n<<<\n");
+    Result record = Start({ "record", brain }, "hi\nmy name is Ada\ninfo\nrun\nmaybe\nwhat\n\nbye\nafter\n");
+    EXPECT_EQ(record.status, 0);
+    EXPECT_EQ(record.err, "");
+    EXPECT_EQ(record.out.find("> after"), std::string::npos) << "a line after the farewell was recorded";
+    EXPECT_NE(record.out.find("! report Else marker not found: e>>"), std::string::npos) << record.out;
+    Write("r.transcript", record.out);
+    Result test = Start({ "test", "--all", "--min-coverage=100", brain, dir + "/r.transcript" });
+    EXPECT_EQ(test.status, 0) << record.out << test.out;
+    EXPECT_EQ(test.out, "coverage: 6 of 6 blocks (100.0%), 9 of 9 responses (100.0%)\n8 passed, 0 failed\n");
+}
+
+TEST_F(VurlBrain, TestWithoutAReadableTranscriptRunsNothing)
+{
+    Result run = Start({ "test", kJuniper, dir + "/missing" });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+}
+
 TEST_F(VurlBrain, TestChecksLoadingReportsBeforeTheFirstLine)
 {
     std::string brain = Write("b.brn", "v>> 5\ne>>\nr>> Hm.\n<<<\n");
@@ -370,7 +488,8 @@ TEST_F(VurlBrain, TestChecksLoadingReportsBeforeTheFirstLine)
     ASSERT_EQ(chdir(here.c_str()), 0);
     EXPECT_EQ(unexpected.status, 1);
     EXPECT_EQ(unexpected.out,
-        "unexpected:1: expected loading to give no report got ! report Name marker not found: n>>\n1 passed, 1 failed\n");
+        "unexpected:1:1: error: expected loading to give no report got ! report Name marker not found: n>>\n"
+        "1 passed, 1 failed\n");
     EXPECT_EQ(expected.status, 0);
     EXPECT_EQ(expected.out, "2 passed, 0 failed\n");
 }

@@ -16,7 +16,8 @@ editors = os.path.join(source, "tools", "editors")
 probe = os.path.join(source, "tests", "tools", "brains", "highlight.brn")
 failures = []
 
-# (line, column, what the interpreter reads there), lines and columns from 1.
+# (line, column, what the interpreter reads there), lines and columns from 1, columns in
+# characters.
 EXPECTED = [
     (1, 1, "remark"), (1, 16, "marker"), (1, 20, "stimulus"),
     (2, 1, "marker"), (2, 5, "name"),
@@ -25,6 +26,12 @@ EXPECTED = [
     (5, 1, "marker"), (5, 5, "directive"), (5, 9, "plain"), (5, 13, "directive"),
     (6, 5, "plain"), (6, 9, "plain"),
     (7, 1, "marker"), (8, 1, "marker"),
+    # A no-break or ideographic space before a directive is trimmed like a blank; as the
+    # separator, its first byte is taken and the rest stays, so the directive is text.
+    (9, 1, "marker"), (9, 6, "directive"), (9, 10, "plain"),
+    (10, 1, "marker"), (10, 5, "plain"),
+    (11, 6, "directive"),
+    (12, 5, "stimulus"), (12, 8, "stimulus"),
 ]
 
 
@@ -80,7 +87,7 @@ else:
     schemes.set_search_path([schemes_dir])
     buffer = GtkSource.Buffer.new_with_language(language)
     buffer.set_style_scheme(schemes.get_scheme("probe"))
-    buffer.set_text(open(probe).read())
+    buffer.set_text(open(probe, encoding="utf-8").read())
     buffer.ensure_highlight(buffer.get_start_iter(), buffer.get_end_iter())
     got = {}
     for line, column, _ in EXPECTED:
@@ -111,7 +118,7 @@ kde_names = {"Remark": "remark", "Marker": "marker", "Name": "name", "Version": 
 # Each source line is followed by a line of bars where each format starts, then lines that
 # name those formats at the bars' columns.
 out = [re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", line) for line in traced.stdout.split("\n")]
-source_lines = open(probe).read().split("\n")[:-1]
+source_lines = open(probe, encoding="utf-8").read().split("\n")[:-1]
 got = {}
 at = 0
 for number, text in enumerate(source_lines, 1):
@@ -141,13 +148,17 @@ expect("ksyntaxhighlighting", got)
 vim = fresh("vim")
 report = os.path.join(vim, "report")
 script = os.path.join(vim, "probe.vim")
+# synID() counts columns in bytes.
+probe_lines = open(probe, encoding="utf-8").read().split("\n")
 with open(script, "w") as f:
     f.write("let s:out = ['filetype ' . &filetype]\n")
     for line, column, _ in EXPECTED:
-        f.write("call add(s:out, '%d %d ' . synIDattr(synID(%d, %d, 1), 'name'))\n" % (line, column, line, column))
+        byte = len(probe_lines[line - 1][:column - 1].encode("utf-8")) + 1
+        f.write("call add(s:out, '%d %d ' . synIDattr(synID(%d, %d, 1), 'name'))\n" % (line, column, line, byte))
     f.write("call add(s:out, 'errors ' . v:errmsg)\n")
     f.write("call writefile(s:out, '%s')\nqall!\n" % report)
-result = run(["vim", "-N", "-u", "NONE", "-i", "NONE", "-es", "--cmd", "set rtp^=" + os.path.join(editors, "vim"),
+result = run(["vim", "-N", "-u", "NONE", "-i", "NONE", "-es", "--cmd", "set encoding=utf-8",
+              "--cmd", "set rtp^=" + os.path.join(editors, "vim"),
               "-c", "filetype on", "-c", "syntax on", "-c", "edit " + probe, "-c", "source " + script])
 vim_names = {"vurlRemark": "remark", "vurlMarker": "marker", "vurlInnerMarker": "marker", "vurlName": "name",
              "vurlVersion": "version", "vurlStimulus": "stimulus", "vurlLeadingDirective": "directive",

@@ -85,7 +85,7 @@ CUT = b"vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n
 def run(vurl, arguments, stdin=b"", stdout="pipe", stderr="pipe", env=None, cwd=None, ignore_sigpipe=False,
         started=None, timeout=30):
     """Runs vurl and returns (status, stdout bytes, stderr bytes); status is -N for signal N.
-    stdin: bytes through a pipe, None for closed, or ("socket", bytes). stdout and stderr:
+    stdin: bytes through a pipe, None for closed, ("socket", bytes), or ("file", path). stdout and stderr:
     "pipe", "tty" (a raw pseudo-terminal), "full" (/dev/full), "closed", or "broken" (a
     pipe whose reader has gone). `started(process)` runs once vurl is running."""
     ours, theirs, close_in_child = [], {}, []
@@ -94,6 +94,10 @@ def run(vurl, arguments, stdin=b"", stdout="pipe", stderr="pipe", env=None, cwd=
     if stdin is None:
         close_in_child.append(0)
         theirs[0] = subprocess.DEVNULL
+        feed = None
+    elif isinstance(stdin, tuple) and stdin[0] == "file":
+        theirs[0] = os.open(stdin[1], os.O_RDONLY)
+        ours.append(theirs[0])
         feed = None
     elif isinstance(stdin, tuple):
         import socket
@@ -204,6 +208,9 @@ def hostile_brain(folder):
                     b"s>> box\nr>> <b> Boxed\x1b[31m red\x9b\tend\rover\n<<<\n\n"
                     b"s>> read\nr>> <sys> head -n1\n<<<\n\n"
                     b"s>> print\nr>> <sys> printf 'from the command\\n'\n<<<\n\n"
+                    b"s>> unended\nr>> <sys> printf 'no line feed'\n<<<\n\n"
+                    b"s>> lots\nr>> <sys> seq 100000\n<<<\n\n"
+                    b"s>> background\nr>> <sys> (exec 2>/dev/null; sleep 60; echo late) &\n<<<\n\n"
                     b"s>> hello\nr>> Hello.\n<<<\n\n"
                     b"e>>\nr>> Go on.\n<<<\n")
     return path
@@ -250,8 +257,19 @@ def hostile_cases(folder):
         # The command reads /dev/null, so the line after it is still typed and answered.
         ("a command that reads", [brain], b"read\nhello\n", "pipe", "pipe", {}, False,
          0, b"Computer: \nComputer: Hello.\n", titles),
-        ("a command's output keeps its place", [brain], b"hello\nprint\nhello\n", "pipe", "pipe", {}, False,
-         0, b"Computer: Hello.\nfrom the command\nComputer: \nComputer: Hello.\n", titles),
+        # Standard output holds only the answers: a command's output goes with the reports, in its
+        # place among them, and ends its line.
+        ("a command's output goes to stderr", [brain], b"hello\nprint\nunended\nhello\n", "pipe", "pipe", {},
+         False, 0, b"Computer: Hello.\nComputer: \nComputer: \nComputer: Hello.\n",
+         titles + b"from the command\nno line feed\n"),
+        ("a command's long output", [brain], b"lots\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: \nComputer: Hello.\n",
+         titles + "".join("%d\n" % n for n in range(1, 100001)).encode()),
+        # Its child left printing in the background holds nothing up (the run's timeout would).
+        ("a command's child in the background", [brain], b"background\nhello\n", "pipe", "pipe", {}, False,
+         0, b"Computer: \nComputer: Hello.\n", titles),
+        ("a command's output on a terminal", [brain], b"print\nhello\n", "tty", "pipe", {}, False,
+         0, b"from the command\nComputer: \nComputer: Hello.\n", titles),
         # Into a pipe a script gets the brain's bytes as they are.
         ("control bytes into a pipe", [brain], b"clear\nbox\n", "pipe", "pipe", utf, False,
          0, b"Computer: Screen\x1b[2J\x1b]52;c;aGk=\x07 gone \xc3\xa9\xc2\x9b\x80 now\nComputer: \n", titles + box),
@@ -268,6 +286,73 @@ def hostile_cases(folder):
         ("a file name with a line feed under LC_ALL=C", [missing], b"", "pipe", "pipe", plain, False,
          1, b"", utf8(title("Vurl") + "vurl: %s: No such file or directory\n" % missing.replace("\n", "?"))),
     ]
+
+
+def input_cases(vurl, env, folder):
+    """Standard input that fails, is shared with the next reader, and standard output that
+    does not block."""
+    failures = 0
+    hello = b"Computer: Hello from the fixture.\n"
+    got = run(vurl, [STEADY], stdin=("file", "/"), env=env)
+    failures += compare("stdin a folder is a read error", got,
+                        (1, b"", utf8(STEADY_TITLES) + b"vurl: read error: Is a directory\n"))
+
+    # A connection reset after a line and half another: the half line is not answered. The
+    # reset comes from closing a socket that holds data it never read.
+    import socket
+    mine, theirs = socket.socketpair()
+    theirs.sendall(b"unread")
+    mine.sendall(b"hello\nhal")
+    process = subprocess.Popen([vurl, STEADY], stdin=theirs.fileno(), stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env)
+    theirs.close()
+    answered = b""
+    while hello not in answered:
+        chunk = os.read(process.stdout.fileno(), 4096)
+        if not chunk:
+            break
+        answered += chunk
+    mine.close()
+    out, errors = process.communicate(timeout=30)
+    failures += compare("a read error after half a line", (process.returncode, answered + out, errors),
+                        (1, hello, utf8(STEADY_TITLES) + b"vurl: read error: Connection reset by peer\n"))
+
+    # As after head: the next reader of a shared file starts where the conversation ended.
+    shared = os.path.join(folder, "shared.txt")
+    with open(shared, "wb") as out:
+        out.write(b"hello\nbye\nafter the farewell\n" + b"x" * 100000 + b"\nlast")
+    script = '{ "$0" "$1" 2>/dev/null; echo "vurl $?"; cat; } < "$2"'
+    done = subprocess.run(["sh", "-c", script, vurl, STEADY, shared], stdout=subprocess.PIPE, env=env, timeout=30)
+    failures += compare("a shared file is read on after the farewell", (done.returncode, done.stdout),
+                        (0, hello + b"Computer: Goodbye from the fixture.\nvurl 0\nafter the farewell\n"
+                         + b"x" * 100000 + b"\nlast"))
+
+    # A non-blocking standard output and a slow reader: every answer arrives.
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    lines = 20000
+    process = subprocess.Popen([vurl, STEADY], stdin=subprocess.PIPE, stdout=write_end, stderr=subprocess.PIPE,
+                               env=env)
+    os.close(write_end)
+    import threading
+    feeder = threading.Thread(target=lambda: (process.stdin.write(b"hello\n" * lines), process.stdin.close()))
+    feeder.start()
+    time.sleep(0.5)  # the pipe fills meanwhile
+    answers = []
+    while True:
+        chunk = os.read(read_end, 4096)
+        if not chunk:
+            break
+        answers.append(chunk)
+        time.sleep(0.0002)
+    os.close(read_end)
+    feeder.join()
+    errors = process.stderr.read()
+    process.wait(timeout=30)
+    failures += compare("a non-blocking standard output and a slow reader",
+                        (process.returncode, b"".join(answers) == hello * lines, errors),
+                        (0, True, utf8(STEADY_TITLES)), ("status", "every answer", "stderr"))
+    return failures
 
 
 def command_line_cases(folder):
@@ -484,6 +569,7 @@ def main():
             got = run(vurl, arguments, stdin=b"hello\n", stdout=stdout, env=dict(env, **extra), cwd=folder)
             failures += compare(name, got, tuple(want))
 
+        failures += input_cases(vurl, env, folder)
         failures += signal_cases(vurl, env, folder)
         failures += terminal_cases(vurl, env, folder)
     finally:

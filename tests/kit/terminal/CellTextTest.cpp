@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <langinfo.h>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ private:
 
 const std::string kAcute = "\xcc\x81"; // U+0301, a combining mark
 const std::string kReplacement = "\xef\xbf\xbd";
+const std::string kWomanTechnologist = "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb"; // 👩‍💻
 
 TEST_F(CellTextTest, MeasuresWhatTheTerminalShows)
 {
@@ -124,7 +126,7 @@ std::vector<std::string> WrapByModel(const std::string& text, int width)
                 cut = kit::BytesWithin(paragraph, cells);
                 skip = 0;
                 if (cut == 0)
-                    cut = kit::DecodeAt(paragraph, 0).bytes;
+                    cut = kit::ClusterAt(paragraph, 0).bytes;
             }
             lines.push_back(paragraph.substr(0, cut));
             paragraph.erase(0, cut + skip);
@@ -183,45 +185,102 @@ TEST_F(CellTextTest, EditorKeepsTheCursorInViewOverWideText)
     EXPECT_EQ(editor.Show(9).cursorCell, 4);
 }
 
-TEST_F(CellTextTest, EditorStepsOverCombiningMarks)
+TEST_F(CellTextTest, EditorStepsOverClusters)
 {
     kit::LineEditor editor;
     editor.SetText("e" + kAcute + "x");
     editor.Left();
-    EXPECT_EQ(editor.Cursor(), 2u);
+    EXPECT_EQ(editor.Cursor(), 1u);
     editor.Left();
     EXPECT_EQ(editor.Cursor(), 0u);
     editor.Right();
-    EXPECT_EQ(editor.Cursor(), 2u);
+    EXPECT_EQ(editor.Cursor(), 1u);
     EXPECT_TRUE(editor.Backspace());
     EXPECT_EQ(editor.Text(), "x");
     editor.SetText("e" + kAcute + "x");
     editor.Home();
     EXPECT_TRUE(editor.Delete());
     EXPECT_EQ(editor.Text(), "x");
+    // A joined emoji is one step and one deletion.
+    editor.SetText("a" + kWomanTechnologist + "b");
+    editor.Left();
+    editor.Left();
+    EXPECT_EQ(editor.Cursor(), 1u);
+    EXPECT_EQ(editor.Show(10).cursorCell, 1);
+    EXPECT_TRUE(editor.Delete());
+    EXPECT_EQ(editor.Text(), "ab");
 }
 
-TEST_F(CellTextTest, EditorKeepsItsCursorOverMalformedTextAndLeadingMarks)
+TEST_F(CellTextTest, EditorKeepsTheBytesTypedAndItsCursorOnClusters)
 {
-    // Both found by cell_fuzzer. Bytes that join into one character once text is inserted
-    // between them left the cursor past the end; marks that led the text left it on a mark.
+    // Bytes typed apart that make one character together are that character, as the brain
+    // gets them; marks that led the text sit on the letter inserted before them.
     kit::LineEditor editor;
     editor.SetText("a\xe6");
     editor.Insert("\x97\xa5");
-    EXPECT_EQ(editor.Text(), "a" + kReplacement + kReplacement + kReplacement);
-    EXPECT_EQ(editor.Cursor(), editor.CharacterCount());
+    EXPECT_EQ(editor.Text(), "a\xe6\x97\xa5");
+    EXPECT_EQ(editor.Cursor(), editor.ClusterCount());
+    editor.SetText("a\xff");
+    EXPECT_EQ(editor.Text(), "a\xff") << "an undecodable byte is kept for the brain";
     editor.SetText(kAcute + kAcute);
     editor.Home();
     editor.Insert("e");
-    EXPECT_EQ(editor.Cursor(), 3u) << "after the letter and the marks that now sit on it";
+    EXPECT_EQ(editor.Cursor(), 1u) << "after the letter and the marks that now sit on it";
 }
 
-TEST(CellTextPlainLocaleTest, ShowsOnlyAsciiUnderALocaleThatIsNotUtf8)
+TEST_F(CellTextTest, MeasuresClustersAsOne)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        int cells;
+        bool uncertain;
+    };
+    const std::vector<Row> rows = {
+        { "letter and accent", "e" + kAcute, 1, false },
+        { "woman technologist", kWomanTechnologist, 2, true },
+        { "family", "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 2, true },
+        { "thumbs up with a skin tone", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", 2, true },
+        { "heart with a variation selector", "\xe2\x9d\xa4\xef\xb8\x8f", 1, true },
+        { "flag", "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7", 2, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const kit::TextCluster cluster = kit::ClusterAt(row.text, 0);
+        EXPECT_EQ(cluster.bytes, row.text.size());
+        EXPECT_EQ(cluster.cells, row.cells);
+        EXPECT_EQ(cluster.uncertain, row.uncertain);
+        EXPECT_GE(cluster.widest, cluster.cells);
+        EXPECT_EQ(CellsOf(row.text + "x" + row.text), 2 * row.cells + 1);
+        EXPECT_EQ(FitCells(row.text + "x", 0, row.cells + 1), row.text + "x");
+    }
+}
+
+TEST(CellTextPlainLocaleTest, ShowsOnlyAsciiUnderTheCLocale)
 {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     std::setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(CellsOf("\xe6\x97\xa5!"), 2);
-    EXPECT_EQ(FitCells("caf\xc3\xa9\x01", 0, 10), "caf??");
+    // Each byte the locale cannot decode is one replacement, as the bytes reach the brain.
+    EXPECT_EQ(CellsOf("\xe6\x97\xa5!"), 4);
+    EXPECT_EQ(FitCells("caf\xc3\xa9\x01", 0, 10), "caf???");
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+TEST(CellTextPlainLocaleTest, ShowsLatin1UnderALatin1Locale)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    bool found = false;
+    for (const char* name : { "fr_FR.ISO-8859-1", "en_US.ISO-8859-1", "de_DE.ISO-8859-1", "fr_FR", "en_US" })
+        if (std::setlocale(LC_CTYPE, name) != nullptr && std::string(nl_langinfo(CODESET)) == "ISO-8859-1") {
+            found = true;
+            break;
+        }
+    if (!found) {
+        std::setlocale(LC_CTYPE, saved.c_str());
+        GTEST_SKIP() << "no Latin-1 locale";
+    }
+    EXPECT_EQ(CellsOf("caf\xe9"), 4);
+    EXPECT_EQ(FitCells("caf\xe9\x01", 0, 10), "caf\xe9?");
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,21 @@
 namespace {
 
 using kit::LineEditor;
+
+// Text is split as a person's UTF-8 terminal splits it.
+class LineEditorTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::setlocale(LC_CTYPE, nullptr);
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+            GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
 
 struct EditRow {
     const char* name;
@@ -115,7 +131,7 @@ const std::vector<EditRow>& EditRows()
     return rows;
 }
 
-TEST(LineEditorTest, EditingKeys)
+TEST_F(LineEditorTest, EditingKeys)
 {
     for (const EditRow& row : EditRows()) {
         SCOPED_TRACE(row.name);
@@ -127,7 +143,7 @@ TEST(LineEditorTest, EditingKeys)
     }
 }
 
-TEST(LineEditorTest, LongTextScrollsToKeepTheCursorInView)
+TEST_F(LineEditorTest, LongTextScrollsToKeepTheCursorInView)
 {
     LineEditor editor;
     editor.SetText("abcdefghijklmnopqrstuvwxyz");

@@ -167,6 +167,11 @@ def expect_clean_exit(term, expected=0):
     expect(errors == "", "unexpected stderr: %r" % term.stderr(), term)
 
 
+def cursor(term):
+    """The terminal's cursor as (column, row)."""
+    return tuple(int(n) for n in term.tmux("display-message", "-p", "#{cursor_x},#{cursor_y}").split(","))
+
+
 def box_edges(screen):
     """The rows and columns of the window's corners, as drawn; None while nothing is."""
     lines = screen.split("\n")
@@ -208,6 +213,26 @@ def case_conversation(vurl):
         expect_clean_exit(term)
     finally:
         term.close()
+
+
+def case_farewell(vurl):
+    # An answer that quits is left on the normal screen, as the line mode prints it; a quit
+    # by a key after an answer that was on the screen leaves nothing behind.
+    for name, line, shown in (("farewell", "bye", "Computer: Goodbye from the fixture."), ("ctrl-q", "hello", None)):
+        term = Terminal(vurl, [STEADY], utf8=True)
+        try:
+            term.wait_for(r"Vurl - Steady")
+            term.type(line)
+            term.keys("Enter")
+            if shown is None:
+                term.wait_for(r"Computer: +Hello from the fixture\.")
+                term.keys("C-q")
+            expect_clean_exit(term)
+            screen = term.wait_for(r"User:|Vurl - Steady", gone=True)
+            lines = [text for text in screen.split("\n") if text.strip()]
+            expect(lines == ([shown] if shown else []), "%s: the normal screen holds %r" % (name, lines), term)
+        finally:
+            term.close()
 
 
 def case_no_brain_warning(vurl):
@@ -438,6 +463,44 @@ def case_wide_text(vurl):
         term.close()
 
 
+def case_joined_emoji(vurl):
+    # Joined emoji and variation selectors are one cluster each: the cursor lands where the
+    # terminal drew the text, deleting leaves nothing stale, and the frame stays whole.
+    family, coder, rainbow, heart = "\U0001F468\u200d\U0001F469\u200d\U0001F467", "\U0001F469\u200d\U0001F4BB", \
+        "\U0001F3F3\ufe0f\u200d\U0001F308", "\u2764\ufe0f"
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("a")
+        term.wait_for(r"User: +a")
+        start = cursor(term)[0] - 1
+
+        def row_of(screen, label):
+            return next(line for line in screen.split("\n") if label in line)
+
+        text = "a" + family + "b" + coder + "c" + rainbow + "d" + heart + "e"
+        term.type(text[1:])
+        screen = term.wait_for("(?m)" + re.escape(text) + " +│$")
+        # tmux draws the family and the coder two cells wide, the rainbow flag and the heart one.
+        expect(cursor(term)[0] == start + 11, "the cursor is at %r, not after the text" % (cursor(term),), term)
+        for count, left in ((2, "a" + family + "b" + coder + "c" + rainbow + "d"), (4, "a" + family + "b"),
+                            (2, "a")):
+            term.keys(*["BSpace"] * count)
+            screen = term.wait_until(lambda text: re.search(r"User: +%s +│$" % re.escape(left), row_of(text, "User:")),
+                                     "deleting left %r" % row_of(term.screen(), "User:"))
+        expect(cursor(term)[0] == start + 1, "the cursor did not follow the deletions", term)
+        term.keys("BSpace")
+        term.type("emoji")
+        term.keys("Enter")
+        screen = term.wait_for(r"(?m)Computer: +Joined: %s %s %s %s \(end\) +│$" % tuple(map(re.escape, (family, coder, rainbow, heart))))
+        expect(cursor(term)[0] == start, "the cursor left the empty User field", term)
+        expect(box_edges(screen) == (0, 23, 0, 79), "the frame is not whole", term)
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_long_paste(vurl):
     # A long paste reaches the field whole and in order, and the lines pasted with it are
     # answered after it.
@@ -531,6 +594,56 @@ def case_undecodable_byte(vurl):
         expect_clean_exit(term)
     finally:
         term.close()
+
+
+def latin1_locale(folder):
+    """A Latin-1 locale built into `folder` for LOCPATH, as its name; None where localedef
+    or the locale sources (the locales package) are missing."""
+    if shutil.which("localedef") is None:
+        return None
+    result = subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1", os.path.join(folder, "fr_FR.ISO-8859-1")],
+                            capture_output=True)
+    return "fr_FR.ISO-8859-1" if os.path.isdir(os.path.join(folder, "fr_FR.ISO-8859-1")) else None
+
+
+def case_locales(vurl):
+    # The brain gets the bytes the keys sent, in the terminal's encoding, as through a pipe:
+    # UTF-8 under a UTF-8 locale, the same bytes under C, Latin-1 under a Latin-1 locale.
+    folder = tempfile.mkdtemp(prefix="vurl-locales-")
+    brain = os.path.join(folder, "cafe.brn")
+    with open(brain, "wb") as f:
+        # Each pattern ends in ASCII: a brain's patterns lose non-ASCII bytes at their ends.
+        f.write(b"n>> Cafe\nv>> 5\ns>> caf\xc3\xa9 ok\nr>> Matched the UTF-8 bytes.\n<<<\n"
+                b"s>> caf\xe9 ok\nr>> Matched the Latin-1 byte.\n<<<\ne>>\nr>> No match.\n<<<\ne?>\nr>> No.\n<<<\n")
+    latin1 = latin1_locale(folder)
+    rows = [("UTF-8", {"LC_ALL": "C.UTF-8"}, lambda t: t.type("caf\u00e9 ok"), "UTF-8 bytes"),
+            ("C", {"LC_ALL": "C"}, lambda t: t.type("caf\u00e9 ok"), "UTF-8 bytes")]
+    if latin1:
+        rows.append(("Latin-1", {"LC_ALL": latin1, "LOCPATH": folder},
+                     lambda t: (t.type("caf"), t.keys("-H", "e9"), t.type(" ok")), "Latin-1 byte"))
+    else:
+        print("note: no Latin-1 locale could be built (localedef, the locales package); that row is left out")
+    try:
+        for name, environment, typing, matched in rows:
+            term = Terminal(vurl, [brain], utf8=True, environment=environment)
+            try:
+                term.wait_for(r"Vurl - Cafe")
+                typing(term)
+                try:
+                    term.wait_for(r"User: +caf\S* ok ")  # a UTF-8 tmux cannot show a Latin-1 byte
+                except Failure as failure:
+                    raise Failure("%s: %s" % (name, failure))
+                term.keys("Enter")
+                try:
+                    term.wait_for(r"Computer: +Matched the %s\." % matched)
+                except Failure as failure:
+                    raise Failure("%s: %s" % (name, failure))
+                term.keys("C-q")
+                expect_clean_exit(term)
+            finally:
+                term.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_editing_keys(vurl):
@@ -711,6 +824,7 @@ def case_long_box(vurl):
 
 CASES = {
     "conversation": case_conversation,
+    "farewell": case_farewell,
     "no-brain-warning": case_no_brain_warning,
     "load-brain-through-panel": case_load_brain_through_panel,
     "about-box": case_about_box,
@@ -718,9 +832,11 @@ CASES = {
     "resize": case_resize,
     "monochrome": case_monochrome,
     "wide-text": case_wide_text,
+    "joined-emoji": case_joined_emoji,
     "long-paste": case_long_paste,
     "no-color": case_no_color,
     "undecodable-byte": case_undecodable_byte,
+    "locales": case_locales,
     "editing-keys": case_editing_keys,
     "suspend": case_suspend,
     "commands": case_commands,

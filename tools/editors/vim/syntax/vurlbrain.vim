@@ -18,8 +18,12 @@ syntax region vurlVersion matchgroup=vurlMarker start=/v>>/ end=/$/ oneline cont
 syntax region vurlStimulus matchgroup=vurlMarker start=/s>>\|p>>\|p?>/ end=/$/ oneline contains=vurlInnerMarker
 syntax region vurlResponse matchgroup=vurlMarker start=/r>>/ end=/$/ oneline
       \ contains=vurlLeadingDirective,vurlWord,vurlInnerMarker
-" "<q>", "<b>" and "<sys>" act only at the very start of a response.
-syntax match vurlLeadingDirective /\%(r>>.\s*\)\@<=\%(<q>\|<b>\|<sys>\)/ contained
+" "<q>", "<b>" and "<sys>" act only at the very start of a response: after the one byte of
+" separator (an ASCII character; a longer one leaves its other bytes in the response) and
+" the blanks that trimming takes, Unicode spaces among them.
+syntax match vurlLeadingDirective
+      \ /\%(r>>[\x01-\x7f][\x01-\x20\u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]*\)\@<=\%(<q>\|<b>\|<sys>\)/
+      \ contained
 syntax match vurlWord /@@\d\=/ contained
 syntax match vurlMarker /e>>\|e?>\|<<</
 

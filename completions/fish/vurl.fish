@@ -1,0 +1,12 @@
+# fish completion for vurl: options, the displays of --display, and brains (*.brn) and folders.
+
+# The brains and folders among the files that complete the word.
+function __vurl_brains
+    __fish_complete_suffix .brn | string match -r -- '.*(?:\.brn|/)$'
+end
+
+complete -c vurl -f
+complete -c vurl -s h -l help -d 'Show the help and exit'
+complete -c vurl -s V -l version -d 'Show the versions and exit'
+complete -c vurl -l display -x -a 'desktop terminal line' -d 'Choose the display'
+complete -c vurl -a '(__vurl_brains)'

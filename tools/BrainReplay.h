@@ -1,0 +1,48 @@
+#pragma once
+
+#include "BrainAnalysis.h"
+#include "VurlInterpreter.h"
+
+#include <string>
+#include <vector>
+
+// A brain run through the real interpreter on a platform the tools control: the draw is set
+// from outside, "<sys>" is recorded and never run, and reports are recorded, not shown. The
+// transcript runner and the recorder both answer lines through it.
+class BrainReplay {
+public:
+    // What one answer gave: its text and its effects ("quit", "box TEXT", "sys TEXT",
+    // "report TEXT"), sorted.
+    struct Outcome {
+        std::string answer;
+        std::vector<std::string> effects;
+        bool operator==(const Outcome& other) const { return answer == other.answer && effects == other.effects; }
+    };
+
+    // One distinct outcome, and which of the answering block's candidates (indexes into
+    // Explanation::responses) give it.
+    struct Draw {
+        Outcome outcome;
+        std::vector<int> candidates;
+    };
+
+    explicit BrainReplay(const std::string& brainText);
+
+    const BrainAnalysis& Analysis() const { return analysis; }
+
+    // What loading the brain reported, sorted, each as "report TEXT".
+    const std::vector<std::string>& LoadReports() const { return loadReports; }
+
+    // Answers line once for every draw its block allows, the candidates in file order; the
+    // same outcome from several candidates is one draw. why tells how the line was answered.
+    std::vector<Draw> Draws(const std::string& line, BrainAnalysis::Explanation& why);
+
+private:
+    BrainAnalysis analysis;
+    class RecordingBlooper* blooper; // owned by the interpreter
+    VurlInterpreter interpreter;
+    std::vector<std::string> loadReports;
+};
+
+// "quit", "box TEXT", "sys TEXT" or "report TEXT": the effects a transcript's "!" lines name.
+bool IsKnownEffect(const std::string& effect);

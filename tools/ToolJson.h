@@ -1,0 +1,17 @@
+#pragma once
+
+#include "BrainTool.h"
+
+#include <nlohmann/json.hpp>
+
+// The tools' machine-readable output: every value a JSON document, printed on one line.
+
+// {"file", "line", "column", "message"}
+nlohmann::ordered_json PlaceJson(const ToolPlace& place);
+
+// {"file", "line", "column", "severity", "message", "related": [place...]}
+nlohmann::ordered_json DiagnosticJson(const ToolDiagnostic& diagnostic);
+
+// Prints value as one line. Bytes that are not UTF-8 (a Latin-1 brain) show as U+FFFD, as
+// JSON can only carry Unicode text.
+void PrintJson(const nlohmann::ordered_json& value);
