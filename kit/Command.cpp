@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -72,10 +74,44 @@ enum class Placement {
            // control (stopped for the terminal, fg) must cover the command too
 };
 
+// The descriptors a command gets in place of the program's, opened before the fork: a
+// child that could not open them (a full descriptor table) would run with the program's own
+// instead, and read the conversation.
+class Descriptors {
+public:
+    Descriptors()
+        : input_(open("/dev/null", O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~Descriptors()
+    {
+        if (input_ >= 0)
+            close(input_);
+    }
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+
+    // False, with errno set, when they could not all be opened.
+    bool Ready() const { return input_ >= 0; }
+
+    // In the child: puts them in place, async-signal-safe; false when that failed.
+    bool Install() const
+    {
+        // dup2 leaves the copy open across exec; a descriptor that is already standard
+        // input needs its close-on-exec flag cleared instead.
+        if (input_ == STDIN_FILENO)
+            return fcntl(STDIN_FILENO, F_SETFD, 0) == 0;
+        return dup2(input_, STDIN_FILENO) == STDIN_FILENO;
+    }
+
+private:
+    int input_;
+};
+
 // Starts `command` placed as asked and records it in `slot` (-1 when no slot was free);
 // the child's pid, or -1. Between fork and exec the child makes only async-signal-safe
 // calls, with every signal blocked so that none of the program's handlers runs there.
-pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
+pid_t Spawn(const char* command, Placement placement, int terminal, const Descriptors& descriptors, int& slot)
 {
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* const argv[] = { shell, dashC, const_cast<char*>(command), nullptr };
@@ -102,12 +138,10 @@ pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
         // Ctrl+C then interrupts the command, not Vurl.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
-        // Its own input, so it never eats the conversation's lines or keys.
-        const int input = open("/dev/null", O_RDONLY);
-        if (input != STDIN_FILENO) {
-            dup2(input, STDIN_FILENO);
-            close(input);
-        }
+        // Its own input, so it never eats the conversation's lines or keys: never run
+        // without it (status 127, as for a command that cannot start).
+        if (!descriptors.Install())
+            _exit(127);
         // None of the program's own descriptors (the wake pipes, a desktop connection).
         closefrom(3);
         // The signals a thread of ours blocks are none of the command's business; those the
@@ -190,7 +224,14 @@ int RunCommand(const char* command)
         : controlling.Background()             ? Placement::InJob
                                                : Placement::OwnGroup;
     int slot = -1;
-    const pid_t child = Spawn(command, placement, terminal, slot);
+    const Descriptors descriptors;
+    const pid_t child = descriptors.Ready() ? Spawn(command, placement, terminal, descriptors, slot) : -1;
+    if (!descriptors.Ready() || child < 0) {
+        // As a shell says why it cannot run a command, on the command's own standard error.
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot run a command: %s\n", program_invocation_short_name, std::strerror(error));
+        std::fflush(stderr);
+    }
     if (child > 0) {
         WaitForEnd(child, placement, terminal);
         if (slot >= 0)
