@@ -26,6 +26,10 @@ constexpr int kSlots = 64;
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
+// The terminal whose foreground a command holds now, or -1: read from signal handlers.
+std::atomic<int> heldTerminal { -1 };
+static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
+
 int Record(pid_t target)
 {
     for (int i = 0; i < kSlots; ++i) {
@@ -233,12 +237,16 @@ int RunCommand(const char* command)
         std::fflush(stderr);
     }
     if (child > 0) {
+        if (placement == Placement::Foreground)
+            heldTerminal = terminal;
         WaitForEnd(child, placement, terminal);
         if (slot >= 0)
             running[slot] = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        if (placement == Placement::Foreground)
+        if (placement == Placement::Foreground) {
+            heldTerminal = -1;
             TakeTerminalBack(terminal);
+        }
     }
 
     if (display)
@@ -253,12 +261,21 @@ void SignalCommands(int signal)
             kill(-id, signal); // a group, or the one process of a negated pid
 }
 
+void TakeTerminalFromCommands()
+{
+    if (const int terminal = heldTerminal.load(); terminal >= 0)
+        TakeTerminalBack(terminal);
+}
+
 namespace {
 
 void EndWithCommands(int signal)
 {
     const int saved = errno;
     SignalCommands(signal);
+    // A command that ignores the signal outlives us: the terminal is the shell's again, not
+    // left to a group that no shell is waiting for.
+    TakeTerminalFromCommands();
     // Then ends the program the way the signal would have, so its parent sees the signal.
     std::signal(signal, SIG_DFL);
     raise(signal);

@@ -19,6 +19,12 @@ int RunCommand(const char* command);
 // A program ended by a signal calls it first, so nothing it started is left behind.
 void SignalCommands(int signal);
 
+// Async-signal-safe: gives the terminal's foreground back to the program's group from a
+// command that holds it. A program that ends while such a command runs calls it before it
+// restores the terminal (which the background may not set: SIGTTOU would stop it), so that
+// it ends with the terminal in its own group's hands, to go back to the shell.
+void TakeTerminalFromCommands();
+
 // Makes SIGINT, SIGTERM and SIGHUP (those not ignored) send themselves to the running
 // commands before they end the program as they would have. A display that handles these
 // signals itself installs its own handlers afterwards, and calls SignalCommands from them.

@@ -368,7 +368,9 @@ void TerminalDisplay::Session::ServeSignals()
     if (quitsSeen_ != quitSignals) {
         quitsSeen_ = quitSignals;
         if (quitsSeen_ > 1) {
-            // The program did not quit when asked: give the terminal back and go.
+            // The program did not quit when asked: give the terminal back and go. A command
+            // that ignored the signal may hold its foreground; ours first, to restore it.
+            TakeTerminalFromCommands();
             Close();
             EndBySignal(endingSignal);
         }

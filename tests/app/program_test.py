@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""The brain named on vurl's command line, through the real program: in the line mode (pipes)
-a brain that cannot be loaded ends the run at once with one line and status 1; in the
-full-screen display (tmux on a private socket) it is said in an alert and Vurl goes on; a
-pipe or a process substitution is read like a file; a read that fails part-way (an
-LD_PRELOAD shim) is never loaded as half a brain.
-Usage: launch_test.py <vurl binary> <read fault shim> lines|terminal"""
+"""The real vurl program, at its start and at its end.
+lines, terminal: the brain named on the command line. In the line mode (pipes) one that
+  cannot be loaded ends the run at once with one line and status 1; in the full-screen
+  display (tmux on a private socket) it is said in an alert and Vurl goes on; a pipe or a
+  process substitution is read like a file; a read that fails part-way (an LD_PRELOAD shim)
+  is never loaded as half a brain.
+signals: a quit signal sent twice while a command that ignores it holds the terminal ends
+  the full-screen display by that signal, with the terminal restored, never stopped.
+Usage: program_test.py <vurl binary> <read fault shim> lines|terminal|signals"""
 
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -84,7 +88,9 @@ def case_lines(vurl, shim):
             ("process substitution", "%s <(cat %s)" % (q(vurl), q(GREETER)), {}, answered, False),
             ("process substitution over 16 MiB", "%s <(head -c 16777217 /dev/zero)" % q(vurl), {},
              (1, "", None), False),
-            ("named pipe, writer later", "(sleep 0.3; cat %s > %s) & %s %s" % (q(GREETER), q(fifo), q(vurl), q(fifo)),
+            # The writer gives up after a while, so that a failing run leaves nothing behind.
+            ("named pipe, writer later",
+             "(sleep 0.3; timeout 10 sh -c 'cat \"$0\" > \"$1\"' %s %s) & %s %s" % (q(GREETER), q(fifo), q(vurl), q(fifo)),
              {}, answered, False),
             ("read fails part-way", "%s %s" % (q(vurl), q(faulty)), dict(fault, VURL_FAULT_FROM="40"),
              failed(faulty, "Input/output error"), False),
@@ -220,13 +226,86 @@ def case_terminal(vurl, shim):
         shutil.rmtree(work, ignore_errors=True)
 
 
+STUB = """n>> Stub
+v>> 5.1
+s>> run
+r>> <sys> trap '' INT TERM HUP; echo $$ > command.pid; sleep 30
+<<<
+e>>
+r>> Go on.
+<<<
+"""
+
+
+def case_signals(vurl, shim):
+    """In an interactive shell with job control, as a person runs vurl: the command has the
+    terminal's foreground when the signals come."""
+    for name in ("INT", "TERM", "HUP"):
+        number = getattr(signal, "SIG" + name)
+        work = tempfile.mkdtemp(prefix="vurl-signals-")
+        socket = "vurl-signals-%d-%s" % (os.getpid(), os.path.basename(work))
+        tmux = lambda *arguments: subprocess.run(["tmux", "-L", socket] + list(arguments), check=True,
+                                                 capture_output=True, timeout=DEADLINE).stdout.decode(errors="replace")
+        command_pid = os.path.join(work, "command.pid")
+        try:
+            with open(os.path.join(work, "stub.brn"), "w") as f:
+                f.write(STUB)
+            script = os.path.join(work, "shell.sh")
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nunset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\ncd %s\n" % shquote(work))
+                f.write("PS1='$ ' exec bash --norc --noprofile -i\n")
+            os.chmod(script, 0o755)
+            tmux("-f", "/dev/null", "-u", "new-session", "-d", "-x", "80", "-y", "24", script)
+            # A job of the shell's, whose status is kept even when a signal ended it (an
+            # interactive bash would drop the rest of a line after a job's SIGINT).
+            job = os.path.join(work, "job.sh")
+            with open(job, "w") as f:
+                f.write("sh -c 'echo $$ > vurl.pid; exec \"$0\" stub.brn' %s\n" % shquote(vurl))
+                f.write("echo $? > status.tmp; stty -a >> status.tmp; mv status.tmp status\n")
+            tmux("send-keys", "-l", "sh job.sh\n")
+            wait_until(lambda: "User:" in tmux("capture-pane", "-p"), "no window", lambda: tmux("capture-pane", "-p"))
+            tmux("send-keys", "-l", "run\r")
+            wait_until(lambda: os.path.exists(command_pid), "the command never started", lambda: tmux("capture-pane", "-p"))
+            with open(os.path.join(work, "vurl.pid")) as f:
+                pid = int(f.read())
+            os.kill(pid, number)
+            time.sleep(0.3)  # the first asks to quit, which waits for the command
+            os.kill(pid, number)
+            status_file = os.path.join(work, "status")
+            wait_until(lambda: os.path.exists(status_file), "vurl did not end", lambda: tmux("capture-pane", "-p"))
+            with open(status_file) as f:
+                status, _, modes = f.read().partition("\n")
+            screen = tmux("capture-pane", "-p")
+            if int(status) != 128 + number or "Stopped" in screen:
+                raise Failure("SIG%s twice: status %s, not %d; the screen:\n%s" % (name, status, 128 + number, screen))
+            if not (re.search(r"(^|\s)icanon\b", modes) and re.search(r"(^|\s)echo\b", modes)):
+                raise Failure("SIG%s twice: terminal not restored: %s" % (name, modes))
+        finally:
+            # The command ignores the signals by design and outlives vurl: end it here.
+            try:
+                with open(command_pid) as f:
+                    os.killpg(int(f.read()), signal.SIGKILL)
+            except (OSError, ValueError):
+                pass
+            subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True, timeout=DEADLINE)
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def wait_until(condition, what, screen):
+    end = time.monotonic() + DEADLINE
+    while not condition():
+        if time.monotonic() > end:
+            raise Failure("%s within %.0f s; the screen:\n%s" % (what, DEADLINE, screen()))
+        time.sleep(0.05)
+
+
 def main():
-    vurl, shim, case = sys.argv[1:4]
-    if case == "terminal" and shutil.which("tmux") is None:
+    vurl, shim, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+    if case in ("terminal", "signals") and shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
     try:
-        {"lines": case_lines, "terminal": case_terminal}[case](vurl, shim)
+        {"lines": case_lines, "terminal": case_terminal, "signals": case_signals}[case](vurl, shim)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
