@@ -326,7 +326,7 @@ void ExpectHeader(VurlInterpreter& interpreter, const Model& model)
 
 // The marker search under the interpreter, against a plain substring search of the same
 // text: every marker's occurrences found one by one, the heads as the phases visit them
-// (asking for some heads' line ends and not for others'), and each line's end.
+// (every one, and those a line's filter lets by), and each line's end.
 void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
 {
     const std::string markers[] = { "n>>", "v>>", "s>>", "p>>", "p?>", "e>>", "e?>", "r>>", "<<<" };
@@ -341,20 +341,25 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
             seed = seed * 1103515245u + 12345u;
             from = expected + 1 + static_cast<int>(seed >> 28);
         }
-        int expected = Find(text, marker, 0);
-        BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
-            Expect(head.At() == expected, "BrainScan::FirstHead",
-                marker + " visited " + std::to_string(head.At()));
-            int lineEnd = expected < 0 ? -1 : Find(text, "\n", expected + 4);
-            seed = seed * 1103515245u + 12345u;
-            if (seed >> 31)
-                Expect(head.LineEnd() == lineEnd, "BrainScan::Head",
-                    marker + " line end at " + std::to_string(head.At()));
-            expected = lineEnd < 0 ? -2 : Find(text, marker, lineEnd);
-            return false;
-        });
-        Expect(
-            expected < 0, "BrainScan::FirstHead", marker + " missed the head at " + std::to_string(expected));
+        // The heads as the phases walk them, every one and those a line's filter lets by.
+        const std::string line = text.substr(0, seed % 7);
+        const BrainScan::StartFilter filters[]
+            = { BrainScan::StartFilter::Any(), BrainScan::StartFilter::Equal(line), BrainScan::StartFilter::Inside(line) };
+        for (const BrainScan::StartFilter& filter : filters) {
+            BrainScan::HeadSearch search(text, marker, filter);
+            int at = 0;
+            int lineEnd = 0;
+            for (int expected = Find(text, marker, 0); expected >= 0;) {
+                int expectedEnd = Find(text, "\n", expected + 4);
+                auto character = [&](int p) { return p < static_cast<int>(text.size()) ? text[p] : '\0'; };
+                if (filter.Allows(character(expected + 4), character(expected + 5))) {
+                    Expect(search.Next(at, lineEnd) && at == expected && lineEnd == expectedEnd,
+                        "BrainScan::HeadSearch", marker + " missed the head at " + std::to_string(expected));
+                }
+                expected = expectedEnd < 0 ? -1 : Find(text, marker, expectedEnd);
+            }
+            Expect(!search.Next(at, lineEnd), "BrainScan::HeadSearch", marker + " found a head at " + std::to_string(at));
+        }
     }
     // The next line feed of every position, from one pass backwards.
     std::vector<int> nextLineFeed(text.size() + 1, -1);

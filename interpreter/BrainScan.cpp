@@ -1,10 +1,11 @@
 #include "BrainScan.h"
 
+#include "BrainFormat.h"
+#include "ZString.h"
+
 #include <cstdint>
 #include <cstring>
 
-// VURL_SCAN_PLAIN and VURL_SCAN_NO_AVX2 leave out the faster scans, so that tests can check
-// the others on a processor that would not choose them.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VURL_SCAN_PLAIN)
 #define VURL_SCAN_X86 1
 #include <immintrin.h>
@@ -12,28 +13,21 @@
 
 namespace {
 
-using BrainScan::Marker;
+using BrainScan::kMarkerLength;
 
-bool IsAt(const char* data, int p, Marker m)
-{
-    return data[p] == m.first && data[p + 1] == m.middle && data[p + 2] == m.last;
-}
+struct Marker {
+    char first;
+    char middle;
+    char last;
+};
 
-int FindPlain(const char* data, int size, Marker m, int from)
-{
-    for (int p = from; p + 3 <= size; ++p) {
-        if (IsAt(data, p, m))
-            return p;
-    }
-    return -1;
-}
-
-// Writes the markers that start in [from, to) to out, in order; gives how many.
+// Writes the positions of the markers that start in [from, to) to out, in order; gives how
+// many. Needs 0 <= from <= to <= size.
 int CollectPlain(const char* data, int size, Marker m, int from, int to, int* out)
 {
     int count = 0;
-    for (int p = from; p < to && p + 3 <= size; ++p) {
-        if (IsAt(data, p, m))
+    for (int p = from; p < to && p + kMarkerLength <= size; ++p) {
+        if (data[p] == m.first && data[p + 1] == m.middle && data[p + 2] == m.last)
             out[count++] = p;
     }
     return count;
@@ -41,183 +35,105 @@ int CollectPlain(const char* data, int size, Marker m, int from, int to, int* ou
 
 #if VURL_SCAN_X86
 
-// The vector scans test each position's first and last characters: most markers end in '>',
-// which ordinary text seldom holds, so nearly every position that passes is a marker, and
-// its middle character settles which one. A round takes 64 positions; its loads reach two
-// characters past them, so the text's last positions are taken by one more round that
-// overlaps the one before, and only a text shorter than a round is left to the plain loops.
-
-// The first marker among the positions of a round whose first and last characters matched.
-int FirstOfCandidates(const char* data, std::uint64_t candidates, int base, char middle)
-{
-    for (; candidates != 0; candidates &= candidates - 1) {
-        int at = base + __builtin_ctzll(candidates);
-        if (data[at + 1] == middle)
-            return at;
+// The vector widths: each tests one register of positions at once, giving those whose
+// first and last characters are the marker's as a bit mask.
+struct Sse2 {
+    static constexpr int kWidth = 16;
+    explicit Sse2(Marker m)
+        : first(_mm_set1_epi8(m.first))
+        , last(_mm_set1_epi8(m.last))
+    {
     }
-    return -1;
-}
-
-// Appends the markers among a round's candidates to out; gives the new count. A candidate is
-// written at once and counted only when its middle character is the marker's.
-__attribute__((always_inline)) inline int AppendCandidates(
-    const char* data, std::uint64_t candidates, int base, char middle, int* out, int count)
-{
-    for (; candidates != 0; candidates &= candidates - 1) {
-        int at = base + __builtin_ctzll(candidates);
-        out[count] = at;
-        count += data[at + 1] == middle;
+    std::uint64_t Hits(const char* at) const
+    {
+        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
     }
-    return count;
-}
+    __m128i first;
+    __m128i last;
+};
 
-// Positions p to p + 15 whose first and last characters match, as a byte mask.
-__attribute__((always_inline)) inline __m128i Hits16(const char* data, int p, __m128i first, __m128i last)
-{
-    __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + 2));
-    return _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
-}
+#ifndef VURL_SCAN_NO_AVX2
+struct Avx2 {
+    static constexpr int kWidth = 32;
+    __attribute__((target("avx2"))) explicit Avx2(Marker m)
+        : first(_mm256_set1_epi8(m.first))
+        , last(_mm256_set1_epi8(m.last))
+    {
+    }
+    __attribute__((target("avx2"))) std::uint64_t Hits(const char* at) const
+    {
+        __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
+    }
+    __m256i first;
+    __m256i last;
+};
+#endif
 
-__attribute__((always_inline)) inline std::uint64_t Candidates64Sse2(const char* data, int p, __m128i first, __m128i last)
+// CollectPlain, 64 positions a round. A round's loads reach two characters past it, so the
+// text's last positions are taken by one more round that ends there and overlaps the one
+// before, its positions taken already masked off; only a text shorter than a round is left
+// to the plain loop. A candidate is written at once and counted only when its middle
+// character is the marker's, which costs less than a branch on it.
+template <class Isa>
+__attribute__((always_inline)) inline int CollectRounds(const char* data, int size, Marker m, int from, int to, int* out)
 {
-    return static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p, first, last)))
-        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 16, first, last))) << 16
-        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 32, first, last))) << 32
-        | static_cast<std::uint64_t>(_mm_movemask_epi8(Hits16(data, p + 48, first, last))) << 48;
-}
-
-// The text's last positions, up to end (at most size - 2, as a marker takes three
-// characters), are taken in one last round that ends there and overlaps the rounds before:
-// it starts here, and its positions before p, taken already, are masked off. Gives -1 when
-// the text is too short for a round.
-int LastRoundStart(int end)
-{
-    return end >= 64 ? end - 64 : -1;
-}
-
-std::uint64_t FromPosition(int p, int roundStart)
-{
-    return ~std::uint64_t { 0 } << (p - roundStart);
-}
-
-// SSE2 is part of every x86-64 processor.
-int FindSse2(const char* data, int size, Marker m, int from)
-{
-    const __m128i first = _mm_set1_epi8(m.first);
-    const __m128i last = _mm_set1_epi8(m.last);
+    constexpr int kRound = 64;
+    const Isa vector(m);
+    int count = 0;
+    auto take = [&](int base, std::uint64_t candidates) {
+        for (; candidates != 0; candidates &= candidates - 1) {
+            int at = base + __builtin_ctzll(candidates);
+            out[count] = at;
+            count += data[at + 1] == m.middle;
+        }
+    };
+    auto round = [&](int base) {
+        std::uint64_t candidates = 0;
+        for (int k = 0; k < kRound; k += Isa::kWidth)
+            candidates |= vector.Hits(data + base + k) << k;
+        return candidates;
+    };
     int p = from;
-    for (; p + 64 + 2 <= size; p += 64) {
-        std::uint64_t candidates = Candidates64Sse2(data, p, first, last);
-        if (candidates == 0)
+    // Two rounds at a time, passed over at one test when neither holds a candidate: a branch
+    // there costs less than handling every round's empty mask.
+    for (; p + 2 * kRound <= to && p + 2 * kRound + 2 <= size; p += 2 * kRound) {
+        const std::uint64_t low = round(p);
+        const std::uint64_t high = round(p + kRound);
+        if ((low | high) == 0)
             continue;
-        int at = FirstOfCandidates(data, candidates, p, m.middle);
-        if (at >= 0)
-            return at;
+        take(p, low);
+        take(p + kRound, high);
     }
-    int q = LastRoundStart(size - 2);
-    if (q < 0 || p >= size - 2)
-        return FindPlain(data, size, m, p);
-    return FirstOfCandidates(data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle);
+    for (; p + kRound <= to && p + kRound + 2 <= size; p += kRound)
+        take(p, round(p));
+    const int end = to < size - 2 ? to : size - 2;
+    if (p < end && end >= kRound) {
+        const int overlapping = end - kRound;
+        take(overlapping, round(overlapping) & ~std::uint64_t { 0 } << (p - overlapping));
+        p = end;
+    }
+    return count + CollectPlain(data, size, m, p, to, out + count);
 }
 
 int CollectSse2(const char* data, int size, Marker m, int from, int to, int* out)
 {
-    const __m128i first = _mm_set1_epi8(m.first);
-    const __m128i last = _mm_set1_epi8(m.last);
-    int count = 0;
-    int p = from;
-    for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
-        count = AppendCandidates(data, Candidates64Sse2(data, p, first, last), p, m.middle, out, count);
-    int end = to < size - 2 ? to : size - 2;
-    int q = LastRoundStart(end);
-    if (q < 0 || p >= end)
-        return count + CollectPlain(data, size, m, p, to, out + count);
-    return AppendCandidates(
-        data, Candidates64Sse2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
+    return CollectRounds<Sse2>(data, size, m, from, to, out);
 }
 
 #ifndef VURL_SCAN_NO_AVX2
-
-// The same with AVX2, where the processor has it: twice the positions per instruction. Each
-// scan clears the upper halves of the AVX registers before it returns: SSE instructions run
-// while they are in use cost over a hundred nanoseconds each on some processors, and the
-// compiler does not always clear them by itself.
-__attribute__((target("avx2"), always_inline)) inline __m256i Hits32(const char* data, int p, __m256i first, __m256i last)
+// Clears the upper halves of the AVX registers before it returns: SSE instructions run while
+// they are in use cost over a hundred nanoseconds each on some processors, and the compiler
+// does not always clear them by itself.
+__attribute__((target("avx2"), flatten)) int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
 {
-    __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p));
-    __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + p + 2));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
-}
-
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t Mask64(__m256i low, __m256i high)
-{
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low))
-        | static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
-}
-
-__attribute__((target("avx2"), always_inline)) inline std::uint64_t Candidates64Avx2(
-    const char* data, int p, __m256i first, __m256i last)
-{
-    return Mask64(Hits32(data, p, first, last), Hits32(data, p + 32, first, last));
-}
-
-// Two rounds at a time, passed over at one test when neither holds a candidate: a branch
-// there costs less than handling every round's empty mask.
-__attribute__((target("avx2"))) int FindAvx2(const char* data, int size, Marker m, int from)
-{
-    const __m256i first = _mm256_set1_epi8(m.first);
-    const __m256i last = _mm256_set1_epi8(m.last);
-    int p = from;
-    int at = -1;
-    for (; at < 0 && p + 128 + 2 <= size; p += 128) {
-        __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
-        __m256i h2 = Hits32(data, p + 64, first, last), h3 = Hits32(data, p + 96, first, last);
-        __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-        if (_mm256_testz_si256(any, any))
-            continue;
-        at = FirstOfCandidates(data, Mask64(h0, h1), p, m.middle);
-        if (at < 0)
-            at = FirstOfCandidates(data, Mask64(h2, h3), p + 64, m.middle);
-    }
-    for (; at < 0 && p + 64 + 2 <= size; p += 64)
-        at = FirstOfCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle);
-    if (at < 0 && p < size - 2) {
-        int q = LastRoundStart(size - 2);
-        at = q < 0 ? FindPlain(data, size, m, p)
-                   : FirstOfCandidates(
-                       data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle);
-    }
+    int count = CollectRounds<Avx2>(data, size, m, from, to, out);
     _mm256_zeroupper();
-    return at;
-}
-
-__attribute__((target("avx2"))) int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
-{
-    const __m256i first = _mm256_set1_epi8(m.first);
-    const __m256i last = _mm256_set1_epi8(m.last);
-    int count = 0;
-    int p = from;
-    for (; p + 128 <= to && p + 128 + 2 <= size; p += 128) {
-        __m256i h0 = Hits32(data, p, first, last), h1 = Hits32(data, p + 32, first, last);
-        __m256i h2 = Hits32(data, p + 64, first, last), h3 = Hits32(data, p + 96, first, last);
-        __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-        if (_mm256_testz_si256(any, any))
-            continue;
-        count = AppendCandidates(data, Mask64(h0, h1), p, m.middle, out, count);
-        count = AppendCandidates(data, Mask64(h2, h3), p + 64, m.middle, out, count);
-    }
-    for (; p + 64 <= to && p + 64 + 2 <= size; p += 64)
-        count = AppendCandidates(data, Candidates64Avx2(data, p, first, last), p, m.middle, out, count);
-    int end = to < size - 2 ? to : size - 2;
-    int q = LastRoundStart(end);
-    if (q >= 0 && p < end) {
-        count = AppendCandidates(
-            data, Candidates64Avx2(data, q, first, last) & FromPosition(p, q), q, m.middle, out, count);
-        p = end;
-    }
-    _mm256_zeroupper();
-    return count + CollectPlain(data, size, m, p, to, out + count);
+    return count;
 }
 
 bool HasAvx2()
@@ -228,105 +144,211 @@ bool HasAvx2()
     }();
     return avx2;
 }
+#endif
 
-#else
+#endif
 
-bool HasAvx2()
+// FindLineFeed. Most lines of a brain are short: one look at the next 64 characters, with
+// no branch per 16, finds their end without a call.
+inline int LineFeedFrom(std::string_view text, int from)
 {
-    return false;
+    const int size = static_cast<int>(text.size());
+    if (from < 0 || from >= size)
+        return -1;
+    const char* data = text.data();
+#if VURL_SCAN_X86
+    if (from + 64 <= size) {
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        auto ends = [&](int p) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed))));
+        };
+        std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
+        if (mask != 0)
+            return from + __builtin_ctzll(mask);
+        from += 64;
+    }
+#endif
+    const void* at = std::memchr(data + from, '\n', size - from);
+    return at ? static_cast<int>(static_cast<const char*>(at) - data) : -1;
 }
 
-int FindAvx2(const char* data, int size, Marker m, int from)
+int Collect(const char* data, int size, Marker m, int from, int to, int* out)
 {
-    return FindSse2(data, size, m, from);
-}
-
-int CollectAvx2(const char* data, int size, Marker m, int from, int to, int* out)
-{
+#if VURL_SCAN_X86 && !defined(VURL_SCAN_NO_AVX2)
+    if (HasAvx2())
+        return CollectAvx2(data, size, m, from, to, out);
+#endif
+#if VURL_SCAN_X86
     return CollectSse2(data, size, m, from, to, out);
-}
-
-#endif
-
-int FindMarker(const char* data, int size, Marker m, int from)
-{
-    return HasAvx2() ? FindAvx2(data, size, m, from) : FindSse2(data, size, m, from);
-}
-
-int CollectMarkers(const char* data, int size, Marker m, int from, int to, int* out)
-{
-    return HasAvx2() ? CollectAvx2(data, size, m, from, to, out) : CollectSse2(data, size, m, from, to, out);
-}
-
 #else
-
-int FindMarker(const char* data, int size, Marker m, int from)
-{
-    return FindPlain(data, size, m, from);
-}
-
-int CollectMarkers(const char* data, int size, Marker m, int from, int to, int* out)
-{
     return CollectPlain(data, size, m, from, to, out);
-}
-
 #endif
-
-int FindOther(std::string_view text, std::string_view marker, int from)
-{
-    std::string_view::size_type at = text.find(marker, from);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 } // namespace
 
 namespace BrainScan {
 
-int Find(std::string_view text, std::string_view marker, int from)
+MarkerSearch::MarkerSearch(std::string_view text, std::string_view marker)
+    : text(text)
+    , marker(marker)
 {
-    int size = static_cast<int>(text.size());
+}
+
+int MarkerSearch::Next(int from)
+{
+    const int size = static_cast<int>(text.size());
     if (from < 0 || from >= size || marker.empty())
         return -1;
-    if (marker.size() != 3)
-        return FindOther(text, marker, from);
-    return FindMarker(text.data(), size, { marker[0], marker[1], marker[2] }, from);
-}
-
-int Count(std::string_view text, std::string_view marker, int from, int to)
-{
-    int size = static_cast<int>(text.size());
-    if (to > size)
-        to = size;
-    if (from < 0 || from >= to || marker.empty())
-        return 0;
-    int count = 0;
-    if (marker.size() != 3) {
-        for (int at = FindOther(text, marker, from); at >= 0 && at < to; at = FindOther(text, marker, at + 1))
-            ++count;
-        return count;
+    if (marker.size() != kMarkerLength) {
+        std::string_view::size_type at = text.find(marker, from);
+        return at == std::string_view::npos ? -1 : static_cast<int>(at);
     }
-    const Marker characters { marker[0], marker[1], marker[2] };
-    constexpr int kStretch = 4096;
-    int found[kStretch];
-    for (int p = from; p < to; p += kStretch)
-        count
-            += CollectMarkers(text.data(), size, characters, p, to - p > kStretch ? p + kStretch : to, found);
-    return count;
+    if (from < scannedFrom) {
+        scannedFrom = scanned = from;
+        count = next = 0;
+    } else if (next > 0 && found[next - 1] >= from) {
+        next = 0;
+    }
+    for (;;) {
+        while (next < count && found[next] < from)
+            ++next;
+        if (next < count)
+            return found[next];
+        if (scanned >= size)
+            return -1;
+        // Nothing between the last stretch and from holds an occurrence worth collecting.
+        scannedFrom = scanned > from ? scanned : from;
+        scanned = size - scannedFrom > stretch ? scannedFrom + stretch : size;
+        if (stretch < kLongestStretch)
+            stretch *= 4;
+        count = Collect(text.data(), size, { marker[0], marker[1], marker[2] }, scannedFrom, scanned, found);
+        next = 0;
+    }
 }
 
-namespace detail {
-
-int Collect(const char* data, int size, Marker marker, int from, int to, int* out)
+StartFilter StartFilter::Any()
 {
-    return CollectMarkers(data, size, marker, from, to, out);
+    return StartFilter(Kind::Any);
 }
 
-int FindLineFeedFrom(const char* data, int size, int from)
+StartFilter StartFilter::Equal(std::string_view foldedLine)
 {
-    const void* at = std::memchr(data + from, '\n', size - from);
-    return at ? static_cast<int>(static_cast<const char*>(at) - data) : -1;
+    StartFilter filter(Kind::Equal);
+    if (!foldedLine.empty())
+        filter.lead = static_cast<unsigned char>(foldedLine[0]);
+    return filter;
 }
 
-} // namespace detail
+StartFilter StartFilter::Inside(std::string_view foldedLine)
+{
+    StartFilter filter(Kind::Inside);
+    for (std::size_t k = 0; k + 1 < foldedLine.size(); ++k) {
+        unsigned slot = PairSlot(foldedLine[k], foldedLine[k + 1]);
+        filter.pairs[slot / 64] |= 1ull << slot % 64;
+    }
+    return filter;
+}
+
+unsigned StartFilter::PairSlot(char first, char second)
+{
+    return (static_cast<unsigned char>(first) & 31u) << 5 | (static_cast<unsigned char>(second) & 31u);
+}
+
+bool StartFilter::Passes(char first, char second) const
+{
+    using BrainFormat::Fold;
+    switch (kind) {
+    case Kind::Any:
+        return true;
+    case Kind::Equal:
+        return z_mayStartBlank(first) || static_cast<unsigned char>(Fold(first)) == lead;
+    case Kind::Inside:
+        if (z_mayStartBlank(first) || z_mayStartBlank(second))
+            return true;
+        unsigned slot = PairSlot(Fold(first), Fold(second));
+        return (pairs[slot / 64] >> slot % 64 & 1) != 0;
+    }
+    return true;
+}
+
+bool StartFilter::Allows(char first, char second) const
+{
+    return Passes(first, second);
+}
+
+HeadSearch::HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter)
+    : text(text)
+    , marker(marker)
+    , filter(filter)
+{
+}
+
+// The occurrences of the next stretch into found; false when the text is scanned.
+bool HeadSearch::CollectStretch()
+{
+    const int size = static_cast<int>(text.size());
+    // A long value: nothing inside it is a head.
+    if (resume > scanned)
+        scanned = resume;
+    if (scanned >= size || marker.empty())
+        return false;
+    if (marker.size() != kMarkerLength) {
+        std::string_view::size_type at = text.find(marker, scanned);
+        count = 0;
+        if (at != std::string_view::npos)
+            found[count++] = static_cast<int>(at);
+        scanned = at == std::string_view::npos ? size : static_cast<int>(at) + 1;
+    } else {
+        const int end = size - scanned > stretch ? scanned + stretch : size;
+        count = Collect(text.data(), size, { marker[0], marker[1], marker[2] }, scanned, end, found);
+        scanned = end;
+        if (stretch < kLongestStretch)
+            stretch *= 4;
+    }
+    next = 0;
+    return true;
+}
+
+bool HeadSearch::Next(int& at, int& lineEnd)
+{
+    const int size = static_cast<int>(text.size());
+    auto valueCharacter = [&](int p) { return p < size ? text[p] : '\0'; };
+    while (resume >= 0) {
+        if (next == count) {
+            if (!CollectStretch())
+                return false;
+            continue;
+        }
+        const int head = found[next++];
+        if (head < resume)
+            continue;
+        const int valueStart = head + kValueOffset;
+        if (!filter.Passes(valueCharacter(valueStart), valueCharacter(valueStart + 1))) {
+            if (next < count && found[next] - 1 >= valueStart && text[found[next] - 1] == '\n') {
+                resume = found[next];
+                continue;
+            }
+            resume = LineFeedFrom(text, valueStart);
+            continue;
+        }
+        at = head;
+        lineEnd = LineFeedFrom(text, valueStart);
+        resume = lineEnd;
+        return true;
+    }
+    return false;
+}
+
+int Find(std::string_view text, std::string_view marker, int from)
+{
+    return MarkerSearch(text, marker).Next(from);
+}
+
+int FindLineFeed(std::string_view text, int from)
+{
+    return LineFeedFrom(text, from);
+}
 
 } // namespace BrainScan

@@ -1,18 +1,21 @@
 #pragma once
 
-// The one search for the brain format's markers. The interpreter finds every head, response
-// and end marker with it, and a tool that reads brains uses it too, so both agree on where
-// every marker stands: a marker is its three characters wherever they occur, at a line's
-// start or inside any text, case-sensitive, with no escape.
+// The one search for the brain format's markers, under the one reader of the format
+// (BrainFormat.h): a marker is its three characters wherever they occur, at a line's start
+// or inside any text, case-sensitive, with no escape.
+//
+// Speed lives here and nowhere else. MarkerSearch must give exactly what a plain substring
+// search gives; to get there faster it collects the occurrences of a stretch of text at
+// once (256 positions, the stretch growing to 4096 so that a walk answered near the text's
+// start stays short), so that a walk over many heads costs one pass over the text instead of
+// one search per head, each started afresh and ended by a mispredicted branch. The pass
+// tests 64 positions a round by their first and last characters with one vector loop, the
+// vector width a template parameter: SSE2 on every x86-64 processor, AVX2 where the
+// processor has it; most markers end in '>', which ordinary text seldom holds, so nearly
+// every position that passes is a marker and its middle character settles which one. Build
+// with VURL_SCAN_PLAIN for the plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone.
 
-#include <cstdint>
 #include <string_view>
-
-// VURL_SCAN_PLAIN leaves the vector search out here too, as in BrainScan.cpp.
-#if defined(__SSE2__) && !defined(VURL_SCAN_PLAIN)
-#define VURL_SCAN_INLINE_SSE2 1
-#include <emmintrin.h>
-#endif
 
 namespace BrainScan {
 
@@ -27,162 +30,113 @@ constexpr std::string_view kElseQuestion = "e?>";
 constexpr std::string_view kResponse = "r>>";
 constexpr std::string_view kEnd = "<<<";
 
+constexpr int kMarkerLength = 3;
+
 // A marker's value starts this many characters after the marker's first character: the
 // three marker characters and one separator, whatever it is, are skipped.
-constexpr int kValueOffset = 4;
+constexpr int kValueOffset = kMarkerLength + 1;
 
-// Position in text of the first occurrence of marker that starts at or after from, or -1
-// when there is none or from lies outside [0, text.size()). A marker overlapping the end of
-// text is no occurrence. Gives what a plain substring search gives, for any marker (three
-// characters is the fast case); an empty marker is never found. Reads only text.
-int Find(std::string_view text, std::string_view marker, int from);
-
-// The number of occurrences of marker that start in [from, to) of text (to past the text's
-// end counts as its end); 0 when from lies outside the text or from >= to.
-int Count(std::string_view text, std::string_view marker, int from, int to);
-
-// The three characters of a marker.
-struct Marker {
-    char first;
-    char middle;
-    char last;
-};
-
-namespace detail {
-
-// Writes the positions of the markers that start in [from, to) to out, in order, and gives
-// how many; out has room for to - from of them. Needs 0 <= from <= to <= size.
-int Collect(const char* data, int size, Marker marker, int from, int to, int* out);
-
-// FindLineFeed past the first 64 characters from from, and wherever the inline search is
-// not built.
-int FindLineFeedFrom(const char* data, int size, int from);
-
-} // namespace detail
-
-// Position of the first line feed in text at or after from, or -1 (from outside text: -1).
-inline int FindLineFeed(std::string_view text, int from)
-{
-    const int size = static_cast<int>(text.size());
-    if (from < 0 || from >= size)
-        return -1;
-    const char* data = text.data();
-#if VURL_SCAN_INLINE_SSE2
-    // Most lines of a brain are short: one look at the next 64 characters, inline and with
-    // no branch per 16, finds their end.
-    if (from + 64 <= size) {
-        const __m128i lineFeed = _mm_set1_epi8('\n');
-        auto ends = [&](int p) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
-            return static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed))));
-        };
-        std::uint64_t mask
-            = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
-        if (mask != 0)
-            return from + __builtin_ctzll(mask);
-        from += 64;
-    }
-#endif
-    return detail::FindLineFeedFrom(data, size, from);
-}
-
-// A head as FirstHead visits it: where its marker stands, and the line feed that ends its
-// value, sought only when asked for: most heads are turned away by their first characters.
-class Head {
+// The occurrences of one marker in a text, in order. Reads only the text, which must outlive
+// the search.
+class MarkerSearch {
 public:
-    Head(std::string_view text, int at)
-        : text(text)
-        , at(at)
-    {
-    }
+    MarkerSearch(std::string_view text, std::string_view marker);
 
-    int At() const { return at; }
-    int ValueStart() const { return at + kValueOffset; }
+    MarkerSearch(const MarkerSearch&) = delete;
+    MarkerSearch& operator=(const MarkerSearch&) = delete;
 
-    // The character at the value's start and the next: NUL past the text's end.
-    char ValueCharacter(int index) const
-    {
-        int p = at + kValueOffset + index;
-        return p < static_cast<int>(text.size()) ? text[p] : '\0';
-    }
-
-    // The first line feed at or after the value's start, or -1 when none is left.
-    int LineEnd()
-    {
-        if (!sought) {
-            lineEnd = FindLineFeed(text, at + kValueOffset);
-            sought = true;
-        }
-        return lineEnd;
-    }
-
-    bool LineEndSought() const { return sought; }
+    // Position of the first occurrence that starts at or after from, or -1 when there is none
+    // or from lies outside [0, text.size()): what text.find(marker, from) gives. A marker
+    // overlapping the text's end is no occurrence; an empty marker is never found. from may
+    // go back, at the cost of a new pass.
+    int Next(int from);
 
 private:
+    static constexpr int kLongestStretch = 4096;
+
     std::string_view text;
-    int at;
-    int lineEnd = -1;
-    bool sought = false;
+    std::string_view marker;
+    int stretch = 256;
+    // The occurrences in [scannedFrom, scanned) are found[0, count), and those before
+    // found[next] lie before the last from.
+    int scannedFrom = 0;
+    int scanned = 0;
+    int count = 0;
+    int next = 0;
+    int found[kLongestStretch];
 };
 
-// Visits the heads of one kind as Respond's phases meet them: the first occurrence of
-// marker in text, then the first at or after the line feed that ends its value (the first
-// line feed at or after its value's start), and so on; an occurrence inside a visited
-// head's value is passed over, and a head with no line feed after it ends the walk.
-// visit(head) is called for each in file order. Gives the line end of the first head for
-// which visit answers true, else -1.
-//
-// The occurrences of a stretch of text are collected in one vector scan and then visited,
-// so that a head costs little more than its own test: the search for the next one is not
-// started afresh (and mispredicted) at each, and a head that visit turns away without its
-// line end is not searched for it either when the next head starts a later line.
-template <class Visit> int FirstHead(std::string_view text, std::string_view marker, Visit visit)
-{
-    const int size = static_cast<int>(text.size());
-    if (marker.size() != 3) {
-        for (int at = Find(text, marker, 0); at >= 0;) {
-            Head head(text, at);
-            if (visit(head) || head.LineEnd() < 0)
-                return head.LineEnd();
-            at = Find(text, marker, head.LineEnd());
-        }
-        return -1;
+// Which heads a walk may pass over unread: those whose value's first two characters show
+// that their stimulus cannot answer the line. A byte that may start a blank
+// (z_mayStartBlank) shows nothing there, as stimuli are trimmed.
+class StartFilter {
+public:
+    // Passes over none.
+    static StartFilter Any();
+    // For stimuli equal to the line (case-folded): a stimulus starts as the line does.
+    static StartFilter Equal(std::string_view foldedLine);
+    // For stimuli inside the line (case-folded): a stimulus's first two characters stand
+    // side by side in the line.
+    static StartFilter Inside(std::string_view foldedLine);
+
+    // False when no stimulus whose value starts with first and second can answer.
+    bool Allows(char first, char second) const;
+
+private:
+    friend class HeadSearch;
+    enum class Kind { Any, Equal, Inside };
+    explicit StartFilter(Kind kind)
+        : kind(kind)
+    {
     }
-    const Marker characters { marker[0], marker[1], marker[2] };
-    constexpr int kLongestStretch = 4096;
-    int found[kLongestStretch];
-    // Stretches grow, so that a walk answered near the text's start stays short.
+    static unsigned PairSlot(char first, char second);
+    // Allows, inline where the walk tests every head.
+    inline bool Passes(char first, char second) const;
+
+    Kind kind;
+    int lead = -1; // Equal: the line's first character, -1 for an empty line
+    // Inside: the line's pairs, sharing a slot when they agree in the low five bits.
+    unsigned long long pairs[1024 / 64] = {};
+};
+
+// The heads of one kind with their line ends, in the order the answering phases meet them:
+// the first occurrence of marker in text, then the first at or after the line feed that ends
+// its value (the first line feed at or after its value's start), and so on; an occurrence
+// inside a visited head's value is no head, and a head with no line feed after it ends the
+// walk. Gives exactly what that plain walk gives with the heads the filter turns away left
+// out. A turned-away head's line end is not sought when the next occurrence stands right
+// after a line feed at or past its value's start: that line feed shows the line ended.
+class HeadSearch {
+public:
+    HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter);
+
+    HeadSearch(const HeadSearch&) = delete;
+    HeadSearch& operator=(const HeadSearch&) = delete;
+
+    // The next head into at and lineEnd (-1 when no line feed follows its value's start);
+    // false when none is left.
+    bool Next(int& at, int& lineEnd);
+
+private:
+    static constexpr int kLongestStretch = 4096;
+
+    bool CollectStretch();
+
+    std::string_view text;
+    std::string_view marker;
+    const StartFilter& filter;
     int stretch = 256;
-    int resume = 0; // no head before this: past the last visited head's line
-    for (int scanned = 0; scanned < size;) {
-        const int end = size - scanned > stretch ? scanned + stretch : size;
-        const int count = detail::Collect(text.data(), size, characters, scanned, end, found);
-        scanned = end;
-        if (stretch < kLongestStretch)
-            stretch *= 4;
-        for (int k = 0; k < count; ++k) {
-            Head head(text, found[k]);
-            if (head.At() < resume)
-                continue;
-            if (visit(head))
-                return head.LineEnd();
-            // A line feed just before the next head, inside this one's value or after it,
-            // shows that this head's line ended before the next one.
-            if (!head.LineEndSought() && k + 1 < count && found[k + 1] - 1 >= head.ValueStart()
-                && text[found[k + 1] - 1] == '\n') {
-                resume = found[k + 1];
-                continue;
-            }
-            resume = head.LineEnd();
-            if (resume < 0)
-                return -1;
-        }
-        // A long value: nothing inside it is a head.
-        if (resume > scanned)
-            scanned = resume;
-    }
-    return -1;
-}
+    int scanned = 0;
+    int count = 0;
+    int next = 0;
+    int resume = 0; // no head before this: past the last head's line; -1 when the walk ended
+    int found[kLongestStretch];
+};
+
+// MarkerSearch(text, marker).Next(from), for a single search.
+int Find(std::string_view text, std::string_view marker, int from);
+
+// Position of the first line feed in text at or after from, or -1 (from outside text: -1).
+int FindLineFeed(std::string_view text, int from);
 
 } // namespace BrainScan

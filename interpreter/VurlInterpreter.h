@@ -3,6 +3,7 @@
 #include "VurlPlatform.h"
 
 #include <cstddef>
+#include <string_view>
 
 class ZBlooper;
 
@@ -49,7 +50,7 @@ protected:
     char* version;
 
 private:
-    char* ReadHeaderValue(const char* marker, const char* missingReport);
+    char* ReadHeaderValue(std::string_view marker, const char* missingReport);
     char* CarryOutDirective(char* text, bool& quit);
     void Reseed();
     void Report(const char* message);

@@ -9,12 +9,21 @@
 
 enum class OutputFormat { Text, Json };
 
-int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors);
+// Whether a warning fails the check as an error does (--werror).
+enum class WarningsFail { No, Yes };
 
-// lines: the user lines to explain; fromInput reads them from stdin instead, one a line.
+int CheckCommand(const std::vector<std::string>& brains, WarningsFail warningsFail);
+
+// Where why takes the user lines from: its operands, or stdin, one a line.
+enum class LinesFrom { Operands, Input };
+
+// What why tells of each line: the answering block and its candidates, or also every
+// stimulus tried before it (--verbose).
+enum class WhyDetail { Answer, StimuliTried };
+
 // Each candidate is shown as the person would see it: the answer rebuilt, and its effects.
-int WhyCommand(
-    const std::string& brain, const std::vector<std::string>& lines, bool fromInput, bool verbose, OutputFormat format);
+int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from, WhyDetail detail,
+    OutputFormat format);
 
 struct TestOptions {
     bool listAll = false; // also fail a line whose block has a response its transcript does not list

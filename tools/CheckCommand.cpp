@@ -3,7 +3,7 @@
 
 #include <string>
 
-int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors)
+int CheckCommand(const std::vector<std::string>& brains, WarningsFail warningsFail)
 {
     bool unreadable = false;
     bool failed = false;
@@ -17,7 +17,7 @@ int CheckCommand(const std::vector<std::string>& brains, bool warningsAreErrors)
         for (const BrainAnalysis::Diagnostic& diagnostic : analysis.Diagnostics()) {
             const char* severity = "note";
             if (diagnostic.severity == BrainAnalysis::Severity::Error
-                || (diagnostic.severity == BrainAnalysis::Severity::Warning && warningsAreErrors)) {
+                || (diagnostic.severity == BrainAnalysis::Severity::Warning && warningsFail == WarningsFail::Yes)) {
                 severity = "error";
                 failed = true;
             } else if (diagnostic.severity == BrainAnalysis::Severity::Warning) {

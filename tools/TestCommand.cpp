@@ -1,4 +1,5 @@
 #include "BrainAnalysis.h"
+#include "BrainFormat.h"
 #include "BrainReplay.h"
 #include "BrainTool.h"
 #include "ToolJson.h"
@@ -30,7 +31,7 @@ std::string DescribeEffects(const std::vector<std::string>& effects)
 
 std::string HeadText(const BrainAnalysis::Block& block)
 {
-    if (block.marker[0] == 'e')
+    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
         return block.marker;
     return block.marker + " \"" + block.stimulus + "\"";
 }

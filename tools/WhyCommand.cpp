@@ -1,4 +1,5 @@
 #include "BrainAnalysis.h"
+#include "BrainFormat.h"
 #include "BrainReplay.h"
 #include "BrainTool.h"
 #include "ToolJson.h"
@@ -25,17 +26,16 @@ const char* PhaseName(BrainAnalysis::Phase phase)
 
 std::string HeadText(const BrainAnalysis::Block& block)
 {
-    if (block.marker[0] == 'e')
+    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
         return block.marker;
     return block.marker + " \"" + block.stimulus + "\"";
 }
 
+// As the phases compare a line with a stimulus.
 std::string Folded(std::string s)
 {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : s)
+        c = BrainFormat::Fold(c);
     return s;
 }
 
@@ -59,10 +59,10 @@ std::string NearMiss(const BrainAnalysis::Block& block, const std::string& line,
         return "";
     const std::string folded = Folded(line);
     const std::string stimulus = Folded(block.stimulus);
-    if (block.marker == "s>>" && folded != stimulus && WithoutOuterBlanks(folded) == stimulus)
+    if (block.marker == BrainFormat::kExact && folded != stimulus && WithoutOuterBlanks(folded) == stimulus)
         return "differs from it only by blanks at the line's ends, which an exact stimulus does not ignore";
-    bool partial = block.marker == "p>>" || block.marker == "p?>";
-    bool forQuestions = block.marker == "p?>";
+    bool partial = block.marker == BrainFormat::kPartial || block.marker == BrainFormat::kPartialQuestion;
+    bool forQuestions = block.marker == BrainFormat::kPartialQuestion;
     if (partial && forQuestions != question && folded.find(stimulus) != std::string::npos)
         return forQuestions ? "a question partial; the line is a statement (it does not end in \"?\")"
                             : "a statement partial; the line is a question (it ends in \"?\")";
@@ -90,10 +90,10 @@ nlohmann::ordered_json BlockJson(const std::string& path, const BrainAnalysis::B
 
 class Explainer {
 public:
-    Explainer(const std::string& path, const std::string& text, bool verbose, OutputFormat format)
+    Explainer(const std::string& path, const std::string& text, WhyDetail detail, OutputFormat format)
         : path(path)
         , replay(text)
-        , verbose(verbose)
+        , detail(detail)
         , format(format)
     {
     }
@@ -113,14 +113,15 @@ private:
         const std::vector<BrainReplay::Draw>& draws)
     {
         PrintLine("> " + line);
-        if (verbose) {
+        if (detail == WhyDetail::StimuliTried) {
             for (const BrainAnalysis::Block* tried : why.tried) {
                 std::string miss = NearMiss(*tried, line, why.question);
                 PrintLine("  tried " + Place(*tried) + " (" + HeadText(*tried) + "): "
                     + (miss.empty() ? "no match" : "no match, " + miss));
             }
             for (const BrainAnalysis::Block& block : replay.Analysis().Blocks()) {
-                bool otherKind = (block.marker == "p>>" && why.question) || (block.marker == "p?>" && !why.question);
+                bool otherKind = (block.marker == BrainFormat::kPartial && why.question)
+                    || (block.marker == BrainFormat::kPartialQuestion && !why.question);
                 std::string miss = otherKind ? NearMiss(block, line, why.question) : "";
                 if (!miss.empty())
                     PrintLine("  not tried " + Place(block) + " (" + HeadText(block) + "): " + miss);
@@ -173,20 +174,20 @@ private:
 
     std::string path;
     BrainReplay replay;
-    bool verbose;
+    WhyDetail detail;
     OutputFormat format;
 };
 
 } // namespace
 
-int WhyCommand(
-    const std::string& brain, const std::vector<std::string>& lines, bool fromInput, bool verbose, OutputFormat format)
+int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from, WhyDetail detail,
+    OutputFormat format)
 {
     std::string text;
     if (!ReadBrainToolFile(brain, text))
         return 2;
-    Explainer explainer(brain, text, verbose, format);
-    if (!fromInput) {
+    Explainer explainer(brain, text, detail, format);
+    if (from == LinesFrom::Operands) {
         for (const std::string& line : lines)
             explainer.Explain(line);
         return FinishOutput(0);

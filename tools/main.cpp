@@ -149,13 +149,14 @@ int main(int argc, char** argv)
     if (command == "check") {
         if (operands.empty())
             return UsageError("check needs at least one BRAIN");
-        return CheckCommand(operands, has("--werror"));
+        return CheckCommand(operands, has("--werror") ? WarningsFail::Yes : WarningsFail::No);
     }
     if (command == "why") {
         if (operands.empty())
             return UsageError("why needs a BRAIN");
         std::vector<std::string> lines(operands.begin() + 1, operands.end());
-        return WhyCommand(operands[0], lines, lines.empty(), has("--verbose"), format);
+        return WhyCommand(operands[0], lines, lines.empty() ? LinesFrom::Input : LinesFrom::Operands,
+            has("--verbose") ? WhyDetail::StimuliTried : WhyDetail::Answer, format);
     }
     if (command == "record") {
         if (operands.size() != 1)

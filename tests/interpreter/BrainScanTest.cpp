@@ -60,17 +60,19 @@ struct Visited {
 };
 
 // The heads as the phases' search meets them, by plain substring searches: each sought from
-// the line feed that ends the value of the one before.
-std::vector<Visited> HeadsBySearching(const std::string& text, std::string_view marker)
+// the line feed that ends the value of the one before; those the filter turns away left out.
+std::vector<Visited> HeadsBySearching(const std::string& text, std::string_view marker, const BrainScan::StartFilter& filter)
 {
     std::vector<Visited> heads;
+    auto character = [&](std::string::size_type p) { return p < text.size() ? text[p] : '\0'; };
     for (std::string::size_type from = 0;;) {
         std::string::size_type at = text.find(marker, from);
         if (at == std::string::npos)
             break;
-        std::string::size_type lineEnd = text.find('\n', at + BrainScan::kValueOffset);
-        heads.push_back(
-            { static_cast<int>(at), lineEnd == std::string::npos ? -1 : static_cast<int>(lineEnd) });
+        const std::string::size_type valueStart = at + BrainScan::kValueOffset;
+        std::string::size_type lineEnd = text.find('\n', valueStart);
+        if (filter.Allows(character(valueStart), character(valueStart + 1)))
+            heads.push_back({ static_cast<int>(at), lineEnd == std::string::npos ? -1 : static_cast<int>(lineEnd) });
         if (lineEnd == std::string::npos)
             break;
         from = lineEnd;
@@ -78,29 +80,27 @@ std::vector<Visited> HeadsBySearching(const std::string& text, std::string_view 
     return heads;
 }
 
-// FirstHead visits those heads in order, whether or not the visitor asks each for its line
-// end (a head turned away unasked may be passed without its line being sought), and gives
-// the line end of the head at which the visitor stops.
-void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, int askEvery)
+// HeadSearch gives those heads in order, with their line ends, whichever heads the filter
+// turns away (a head turned away may be passed without its line being sought).
+void ExpectHeadsAsSearched(const std::string& text, std::string_view marker, const BrainScan::StartFilter& filter)
 {
-    const std::vector<Visited> expected = HeadsBySearching(text, marker);
+    const std::vector<Visited> expected = HeadsBySearching(text, marker, filter);
     std::vector<Visited> visited;
-    int result = BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
-        if (askEvery > 0 && visited.size() % askEvery == 0)
-            visited.push_back({ head.At(), head.LineEnd() });
-        else
-            visited.push_back(
-                { head.At(), expected.size() > visited.size() ? expected[visited.size()].lineEnd : -2 });
-        return false;
-    });
-    ASSERT_EQ(result, -1);
+    BrainScan::HeadSearch search(text, marker, filter);
+    for (Visited head {}; search.Next(head.at, head.lineEnd);)
+        visited.push_back(head);
     ASSERT_TRUE(visited == expected) << "text '" << text << "' marker " << marker << ": " << visited.size()
                                      << " heads visited, " << expected.size() << " expected";
-    for (std::size_t stop = 0; stop < expected.size(); stop += 1 + stop / 3) {
-        std::size_t count = 0;
-        int lineEnd = BrainScan::FirstHead(text, marker, [&](BrainScan::Head&) { return count++ == stop; });
-        ASSERT_EQ(lineEnd, expected[stop].lineEnd)
-            << "text '" << text << "' marker " << marker << " stopped at " << stop;
+}
+
+// The filters the phases use, and none: lines of the texts' own characters, so that many
+// heads are turned away and many are not.
+void ExpectHeadsAsSearched(const std::string& text, std::string_view marker)
+{
+    ExpectHeadsAsSearched(text, marker, BrainScan::StartFilter::Any());
+    for (const char* line : { "", "s", "a", "p>>r", "s> e\n?", "<<<>?" }) {
+        ExpectHeadsAsSearched(text, marker, BrainScan::StartFilter::Equal(line));
+        ExpectHeadsAsSearched(text, marker, BrainScan::StartFilter::Inside(line));
     }
 }
 
@@ -138,19 +138,16 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                 }
             }
             for (std::string_view marker : markers)
-                ExpectHeadsAsSearched(text, marker, static_cast<int>(random() % 6));
-            // Counts over stretches that start and end anywhere, past the text's end too.
+                ExpectHeadsAsSearched(text, marker);
+            // One search asked again and again, on by a few characters or back, as the
+            // readers ask it.
             for (std::string_view marker : markers) {
-                for (int round = 0; round < 8; ++round) {
-                    int from = static_cast<int>(random() % (length + 2)) - 1;
-                    int to = from + static_cast<int>(random() % (length + 70));
-                    int expected = 0;
-                    for (std::string::size_type at = text.find(marker, from < 0 ? 0 : from);
-                         from >= 0 && at != std::string::npos && static_cast<int>(at) < to;
-                         at = text.find(marker, at + 1))
-                        ++expected;
-                    ASSERT_EQ(BrainScan::Count(text, marker, from, to), expected)
-                        << "text '" << text << "' marker " << marker << " in [" << from << ", " << to << ")";
+                BrainScan::MarkerSearch search(text, marker);
+                for (int from = -1, round = 0; from <= length && round < 200; ++round) {
+                    std::string::size_type want = text.find(marker, from < 0 ? 0 : from);
+                    int expected = from < 0 || from >= length || want == std::string::npos ? -1 : static_cast<int>(want);
+                    ASSERT_EQ(search.Next(from), expected) << "text '" << text << "' marker " << marker << " from " << from;
+                    from = random() % 8 == 0 ? from / 2 : (expected < 0 ? from : expected) + 1 + static_cast<int>(random() % 5);
                 }
             }
             for (int from = -1; from <= length; from += 1 + from / 16) {
@@ -174,21 +171,17 @@ TEST(VURL_SCAN_SUITE, HeadsWhereTheSearchGoesOnFromALineEnd)
         "s>> a\ns>>\n", // a head whose separator ends the text
         "s>>s>>s>> a\ns>> b\n", // heads overlapping the separator
     };
-    for (const char* text : texts) {
-        for (int askEvery = 0; askEvery < 3; ++askEvery)
-            ExpectHeadsAsSearched(text, BrainScan::kExact, askEvery);
-    }
+    for (const char* text : texts)
+        ExpectHeadsAsSearched(text, BrainScan::kExact);
     // A marker of another length takes the plain searches, to the same effect.
-    for (int askEvery = 0; askEvery < 3; ++askEvery)
-        ExpectHeadsAsSearched("a <sys> b <sys>\n<sys> c\n<sys>", "<sys>", askEvery);
+    ExpectHeadsAsSearched("a <sys> b <sys>\n<sys> c\n<sys>", "<sys>");
 }
 
 // A run of '<' holds an end marker at every position, so a stretch of the walk fills up.
 TEST(VURL_SCAN_SUITE, HeadsInARunOfMarkers)
 {
     const std::string text = std::string(9000, '<') + "\n<<< x\n";
-    for (int askEvery = 0; askEvery < 4; ++askEvery)
-        ExpectHeadsAsSearched(text, BrainScan::kEnd, askEvery);
+    ExpectHeadsAsSearched(text, BrainScan::kEnd);
 }
 
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)

@@ -1,6 +1,6 @@
 #include "BrainAnalysis.h"
 
-#include "BrainScan.h"
+#include "BrainFormat.h"
 #include "ZString.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 namespace {
 
+using BrainScan::kMarkerLength;
 using BrainScan::kValueOffset;
 
 // The fixed buffers of the original format's readers; we serve more, but brains shared
@@ -21,7 +22,7 @@ constexpr std::size_t kOldResponsesPerBlock = 32;
 
 const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
     BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
-const char* const kDirectives[] = { "<q>", "<b>", "<sys>" };
+const std::string_view kDirectives[] = { BrainFormat::kQuit, BrainFormat::kBox, BrainFormat::kShell };
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // The interpreter's own marker search, so both agree on where every marker stands.
@@ -35,16 +36,16 @@ int FindLineFeed(const std::string& text, int from)
     return BrainScan::FindLineFeed(text, from);
 }
 
-// Respond's case folding: the library's swap of the 26 ASCII capitals.
-std::string Folded(const std::string& s)
+// A stimulus folded as Respond compares it, for comparing stimuli with each other.
+std::string Folded(std::string_view s)
 {
-    char* folded = z_swap(s.c_str(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz");
-    std::string result(folded);
-    z_del(folded);
-    return result;
+    std::string folded(s);
+    for (char& c : folded)
+        c = BrainFormat::Fold(c);
+    return folded;
 }
 
-// The part of [first, end) that trimming keeps, by the library's blank test.
+// The part of [first, end) that trimming keeps.
 void Trimmed(const std::string& text, int& first, int& end)
 {
     z_trimRange(text.data(), first, end);
@@ -173,27 +174,33 @@ std::string SeparatorTaken(char separator)
     return "byte " + HexByte(separator) + ", the first of the character after it,";
 }
 
-std::string Q(const char* s)
+std::string Q(std::string_view s)
 {
-    return std::string("\"") + s + "\"";
+    return "\"" + std::string(s) + "\"";
 }
 
-const char* HeadDescription(const std::string& marker)
+const char* HeadDescription(std::string_view marker)
 {
-    if (marker == "s>>")
+    if (marker == BrainScan::kExact)
         return "an exact-stimulus block";
-    if (marker == "p>>")
+    if (marker == BrainScan::kPartial)
         return "a partial-stimulus block for statements";
-    if (marker == "p?>")
+    if (marker == BrainScan::kPartialQuestion)
         return "a partial-stimulus block for questions";
-    if (marker == "e>>")
+    if (marker == BrainScan::kElse)
         return "the else block for statements";
     return "the else block for questions";
 }
 
-bool IsHeadMarker(const std::string& marker)
+bool IsHeadMarker(std::string_view marker)
 {
-    return marker == "s>>" || marker == "p>>" || marker == "p?>" || marker == "e>>" || marker == "e?>";
+    return std::find(std::begin(BrainFormat::kHeadMarkers), std::end(BrainFormat::kHeadMarkers), marker)
+        != std::end(BrainFormat::kHeadMarkers);
+}
+
+bool IsElseMarker(std::string_view marker)
+{
+    return marker == BrainScan::kElse || marker == BrainScan::kElseQuestion;
 }
 
 } // namespace
@@ -241,19 +248,17 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 void BrainAnalysis::ReadHeads()
 {
     for (std::string_view marker : { BrainScan::kExact, BrainScan::kPartial, BrainScan::kPartialQuestion }) {
-        // The heads of one kind as Respond's phases visit them.
-        BrainScan::FirstHead(text, marker, [&](BrainScan::Head& head) {
-            int lineEnd = head.LineEnd();
-            bool ended = lineEnd >= 0;
-            heads.push_back({ head.At(), std::string(marker), ended, head.ValueStart(),
-                ended ? lineEnd : head.ValueStart() });
-            return false;
-        });
+        BrainFormat::Heads walk(text, marker);
+        for (BrainFormat::Head head {}; walk.Next(head);) {
+            const int valueStart = head.at + kValueOffset;
+            heads.push_back({ head.at, std::string(marker), head.HasStimulus(), valueStart,
+                head.HasStimulus() ? head.lineEnd : valueStart });
+        }
     }
-    for (const char* marker : { "e>>", "e?>" }) {
-        int at = Find(text, marker, 0);
+    for (bool question : { false, true }) {
+        int at = BrainFormat::ElseBlock(text, question);
         if (at >= 0)
-            heads.push_back({ at, marker, false, at, at });
+            heads.push_back({ at, std::string(question ? BrainScan::kElseQuestion : BrainScan::kElse), false, at, at });
     }
     std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.at < b.at; });
 }
@@ -262,40 +267,44 @@ void BrainAnalysis::ReadHeads()
 // response from after its separator to the next line feed.
 void BrainAnalysis::ReadBlocks()
 {
-    for (int at = Find(text, "<<<", 0); at >= 0; at = Find(text, "<<<", at + 1))
+    BrainScan::MarkerSearch endMarkers(text, BrainScan::kEnd);
+    for (int at = endMarkers.Next(0); at >= 0; at = endMarkers.Next(at + 1))
         ends.push_back(at);
-    for (int at = Find(text, "r>>", 0); at >= 0; at = Find(text, "r>>", at + 3))
+    BrainScan::MarkerSearch responseMarkers(text, BrainScan::kResponse);
+    for (int at = responseMarkers.Next(0); at >= 0; at = responseMarkers.Next(at + kMarkerLength))
         responses.push_back(at);
+    BrainFormat::Responses bodies(text);
     for (std::size_t h = 0; h < heads.size(); ++h) {
         const Head& head = heads[h];
         bool isElse = head.marker[0] == 'e';
         if (!isElse && !head.hasStimulus)
             continue;
         BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
-        auto end = std::lower_bound(ends.begin(), ends.end(), range.start);
-        range.end = end == ends.end() ? -1 : *end;
+        bodies.Open(range.start);
+        range.end = bodies.End();
         Block block { LineOf(head.at), ColumnOf(head.at), head.marker, "" };
         if (!isElse) {
-            int first = head.valueStart;
-            int end = head.valueEnd;
-            Trimmed(text, first, end);
-            block.stimulus = text.substr(first, end - first);
+            block.stimulus = BrainFormat::Stimulus(text, { head.at, head.valueEnd });
             range.folded = Folded(block.stimulus);
         }
         int index = static_cast<int>(blocks.size());
         if (range.end >= 0)
             endOwner.emplace(range.end, index);
-        range.first = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.start) - responses.begin());
+        // The block's responses, from the first it draws to its end marker, as indexes into
+        // every "r>>" of the text.
+        const int first = bodies.Next();
+        range.first = static_cast<int>(
+            std::lower_bound(responses.begin(), responses.end(), first >= 0 ? first : range.start) - responses.begin());
         range.last = range.first;
-        if (range.end >= 0)
+        if (first >= 0)
             range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
-        if (head.marker == "s>>")
+        if (head.marker == BrainScan::kExact)
             exactChain.push_back(index);
-        else if (head.marker == "p>>")
+        else if (head.marker == BrainScan::kPartial)
             partialChain.push_back(index);
-        else if (head.marker == "p?>")
+        else if (head.marker == BrainScan::kPartialQuestion)
             questionChain.push_back(index);
-        else if (head.marker == "e>>")
+        else if (head.marker == BrainScan::kElse)
             elseBlock = index;
         else
             questionElseBlock = index;
@@ -329,13 +338,7 @@ std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) cons
     std::vector<Response> candidates;
     for (int k = ranges[block].first; k < ranges[block].last; ++k) {
         int at = responses[k];
-        int first = at + kValueOffset;
-        int end = FindLineFeed(text, first);
-        if (end < 0)
-            end = static_cast<int>(text.size());
-        first = std::min(first, end);
-        Trimmed(text, first, end);
-        candidates.push_back({ LineOf(at), ColumnOf(at), text.substr(first, end - first) });
+        candidates.push_back({ LineOf(at), ColumnOf(at), std::string(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at))) });
     }
     return candidates;
 }
@@ -344,15 +347,14 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
 {
     Explanation result;
     // Respond reads the line as a C string.
-    std::string input(line.substr(0, line.find('\0')));
-    result.question = !input.empty() && input.back() == '?';
+    const BrainFormat::Line input(line.substr(0, line.find('\0')));
+    result.question = input.IsQuestion();
     if (text.size() <= 1) {
         result.report = "File is of zero length.";
         return result;
     }
-    std::string folded = Folded(input);
     for (int b : exactChain) {
-        if (ranges[b].folded == folded) {
+        if (input.Equals(blocks[b].stimulus)) {
             result.phase = Phase::Exact;
             result.block = &blocks[b];
             result.responses = CandidatesOf(b);
@@ -361,7 +363,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
         result.tried.push_back(&blocks[b]);
     }
     for (int b : result.question ? questionChain : partialChain) {
-        if (z_pos(folded.c_str(), ranges[b].folded.c_str(), 0) >= 0) {
+        if (input.Contains(blocks[b].stimulus)) {
             result.phase = Phase::Partial;
             result.block = &blocks[b];
             result.responses = CandidatesOf(b);
@@ -371,7 +373,7 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     int b = result.question ? questionElseBlock : elseBlock;
     if (b < 0) {
-        result.report = std::string("Else marker not found: ") + (result.question ? "e?>" : "e>>");
+        result.report = "Else marker not found: " + std::string(result.question ? BrainScan::kElseQuestion : BrainScan::kElse);
         return result;
     }
     result.phase = Phase::Else;
@@ -415,31 +417,32 @@ void BrainAnalysis::CheckText()
 void BrainAnalysis::CheckHeader()
 {
     struct HeaderLine {
-        const char* marker;
+        std::string_view marker;
         const char* what;
         const char* missing;
     };
     const HeaderLine lines[] = {
-        { "n>>", "name", "no \"n>>\" name line: loading reports \"Name marker not found: n>>\"" },
-        { "v>>", "version",
+        { BrainScan::kName, "name", "no \"n>>\" name line: loading reports \"Name marker not found: n>>\"" },
+        { BrainScan::kVersion, "version",
           "no \"v>>\" version line: loading reports \"Version marker not found: v>>\" and the empty version as not supported" },
     };
     for (const HeaderLine& header : lines) {
-        int at = Find(text, header.marker, 0);
+        const BrainFormat::Header read = BrainFormat::ReadHeader(text, header.marker);
+        const int at = read.at;
         if (at < 0) {
             Add(0, Severity::Error, header.missing);
             continue;
         }
-        int lineEnd = FindLineFeed(text, at);
-        std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
-        for (int again = Find(text, header.marker, at + 3); again >= 0; again = Find(text, header.marker, again + 3))
+        const std::string value(read.value);
+        for (int again = Find(text, header.marker, at + kMarkerLength); again >= 0;
+             again = Find(text, header.marker, again + kMarkerLength))
             Add(again, Severity::Warning,
                 std::string("a second ") + Q(header.marker) + " is ignored: the " + header.what + " is "
                     + Quoted(value) + ", from " + Where(at));
-        char separator = text[at + 3];
-        if (header.marker[0] == 'n') {
+        char separator = text[at + kMarkerLength];
+        if (header.marker == BrainScan::kName) {
             if (separator != ' ' && separator != '\t' && separator != '\n')
-                Add(at + 3, Severity::Warning,
+                Add(at + kMarkerLength, Severity::Warning,
                     "no blank after \"n>>\": " + Quoted(std::string(1, separator))
                         + " is taken as the separator, so the name is " + Quoted(value));
             continue;
@@ -481,17 +484,17 @@ void BrainAnalysis::CheckStimuli()
             continue;
         if (!head.hasStimulus) {
             Add(head.at, Severity::Warning,
-                Q(head.marker.c_str()) + " ends the file: it has no stimulus, and the search for " + Q(head.marker.c_str())
+                Q(head.marker) + " ends the file: it has no stimulus, and the search for " + Q(head.marker)
                     + " heads stops here");
             continue;
         }
-        char separator = text[head.at + 3];
+        char separator = text[head.at + kMarkerLength];
         if (separator == '\n')
             Add(head.at, Severity::Warning,
-                "nothing follows " + Q(head.marker.c_str()) + " on its line: the next line is read as its stimulus");
+                "nothing follows " + Q(head.marker) + " on its line: the next line is read as its stimulus");
         else if (separator != ' ' && separator != '\t')
-            Add(head.at + 3, Severity::Warning,
-                "no blank after " + Q(head.marker.c_str()) + ": " + SeparatorTaken(separator)
+            Add(head.at + kMarkerLength, Severity::Warning,
+                "no blank after " + Q(head.marker) + ": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the stimulus");
         int first = head.valueStart;
         int end = head.valueEnd;
@@ -565,8 +568,9 @@ void BrainAnalysis::CheckBlocks()
     std::vector<int> authorHeads;
     for (const Head& head : heads)
         authorHeads.push_back(head.at);
-    for (const char* marker : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
-        for (int at = Find(text, marker, 0); at >= 0; at = Find(text, marker, at + 1)) {
+    for (std::string_view marker : BrainFormat::kHeadMarkers) {
+        BrainScan::MarkerSearch search(text, marker);
+        for (int at = search.Next(0); at >= 0; at = search.Next(at + 1)) {
             if (StartsLine(at))
                 authorHeads.push_back(at);
         }
@@ -625,11 +629,11 @@ void BrainAnalysis::CheckResponses()
                 "several \"r>>\" on one line: each is a response of its own, and the one before runs on to the end of the line");
         previousLine = line;
 
-        char separator = text[at + 3];
+        char separator = text[at + kMarkerLength];
         if (separator == '\n')
             Add(at, Severity::Warning, "nothing follows \"r>>\" on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
-            Add(at + 3, Severity::Warning,
+            Add(at + kMarkerLength, Severity::Warning,
                 "no blank after \"r>>\": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the response");
 
@@ -649,8 +653,8 @@ void BrainAnalysis::CheckResponses()
 
         // The directives, on the response as AnalyzeOutput receives it.
         std::string response = text.substr(first, end - first);
-        std::size_t words = response.find("@@");
-        for (const char* directive : kDirectives) {
+        std::size_t words = response.find(BrainFormat::kWordItem);
+        for (std::string_view directive : kDirectives) {
             std::size_t pos = response.find(directive);
             if (pos == std::string::npos)
                 continue;
@@ -660,8 +664,8 @@ void BrainAnalysis::CheckResponses()
             else if (pos > 0)
                 Add(first + static_cast<int>(pos), Severity::Warning,
                     Q(directive) + " does nothing here: it is read only at the very start of a response, so it is shown as text");
-            else if (directive[1] == 's') {
-                int commandStart = first + 5;
+            else if (directive == BrainFormat::kShell) {
+                int commandStart = first + static_cast<int>(BrainFormat::kShell.size());
                 int commandEnd = end;
                 Trimmed(text, commandStart, commandEnd);
                 Add(first, Severity::Note,
@@ -671,7 +675,8 @@ void BrainAnalysis::CheckResponses()
         }
         if (words == std::string::npos)
             continue;
-        char number = words + 2 < response.size() ? response[words + 2] : '\0';
+        const std::size_t numberAt = words + BrainFormat::kWordItem.size();
+        char number = numberAt < response.size() ? response[numberAt] : '\0';
         bool usable = number >= '1' && number <= '9';
         if (!usable)
             Add(first + static_cast<int>(words), Severity::Warning,
@@ -687,19 +692,20 @@ void BrainAnalysis::CheckResponses()
                 itemEnd = response.size();
             std::string item = response.substr(k, itemEnd - k);
             int where = first + static_cast<int>(k);
-            if (item.compare(0, 2, "@@") == 0) {
-                char digit = item.size() > 2 ? item[2] : '\0';
+            const std::size_t itemNumberAt = BrainFormat::kWordItem.size();
+            if (item.compare(0, itemNumberAt, BrainFormat::kWordItem) == 0) {
+                char digit = item.size() > itemNumberAt ? item[itemNumberAt] : '\0';
                 if (usable && digit >= '0' && digit <= '9' && digit != number)
                     Add(where, Severity::Warning,
-                        Quoted(item.substr(0, 3)) + " gives word " + std::string(1, number)
+                        Quoted(item.substr(0, itemNumberAt + 1)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
-                std::size_t kept = digit >= '0' && digit <= '9' ? 3 : 2;
+                std::size_t kept = digit >= '0' && digit <= '9' ? itemNumberAt + 1 : itemNumberAt;
                 if (usable && item.size() > kept)
                     Add(where + static_cast<int>(kept), Severity::Warning,
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
-            } else if (item.find("@@") != std::string::npos) {
-                Add(where + static_cast<int>(item.find("@@")), Severity::Warning,
+            } else if (item.find(BrainFormat::kWordItem) != std::string::npos) {
+                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning,
                     "\"@@\" inside a word is not replaced: it is read only at the start of a word");
             }
             k = itemEnd;
@@ -714,48 +720,48 @@ void BrainAnalysis::CheckMarkersInsideLines()
         headBlock[heads[ranges[b].head].at] = static_cast<int>(b);
 
     for (std::string_view marker : kMarkers) {
-        std::string name(marker);
-        int first = Find(text, marker, 0);
-        for (int at = first; at >= 0; at = Find(text, marker, at + 1)) {
+        BrainScan::MarkerSearch search(text, marker);
+        const int first = search.Next(0);
+        for (int at = first; at >= 0; at = search.Next(at + 1)) {
             // Only the first name, version and else marker of a kind is read; the others get
             // a warning of their own.
-            bool onlyFirst = name == "n>>" || name == "v>>" || name == "e>>" || name == "e?>";
+            bool onlyFirst = marker == BrainScan::kName || marker == BrainScan::kVersion || IsElseMarker(marker);
             if (onlyFirst && at != first) {
-                if (name[0] == 'e')
+                if (IsElseMarker(marker))
                     Add(at, Severity::Warning,
-                        "a second " + Q(name.c_str()) + " is never read: only the first, at line "
+                        "a second " + Q(marker) + " is never read: only the first, at line "
                             + std::to_string(LineOf(first)) + ", answers");
                 continue;
             }
             if (StartsLine(at)) {
-                if (name == "r>>" && OwnerOfResponse(at) < 0)
+                if (marker == BrainScan::kResponse && OwnerOfResponse(at) < 0)
                     CheckStrayResponse(at);
                 continue;
             }
             std::string readAs;
-            if (name == "n>>" || name == "v>>") {
+            if (marker == BrainScan::kName || marker == BrainScan::kVersion) {
                 int lineEnd = FindLineFeed(text, at);
                 std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
-                readAs = std::string("read as the ") + (name == "n>>" ? "name" : "version") + " line: the value is "
+                readAs = std::string("read as the ") + (marker == BrainScan::kName ? "name" : "version") + " line: the value is "
                     + Quoted(value);
-            } else if (IsHeadMarker(name)) {
+            } else if (IsHeadMarker(marker)) {
                 auto it = headBlock.find(at);
                 if (it != headBlock.end()) {
-                    readAs = std::string("read as the head of ") + HeadDescription(name);
-                    if (name[0] != 'e')
+                    readAs = std::string("read as the head of ") + HeadDescription(marker);
+                    if (!IsElseMarker(marker))
                         readAs += " for " + Quoted(blocks[it->second].stimulus);
                 } else {
                     // The search for this kind of head went on after the stimulus holding it.
                     auto holder = std::find_if(heads.rbegin(), heads.rend(),
-                        [&](const Head& head) { return head.marker == name && head.at < at; });
-                    readAs = "not read as a head here, being inside the stimulus of the " + Q(name.c_str())
+                        [&](const Head& head) { return head.marker == marker && head.at < at; });
+                    readAs = "not read as a head here, being inside the stimulus of the " + Q(marker)
                         + " at line " + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
                 }
-            } else if (name == "r>>") {
+            } else if (marker == BrainScan::kResponse) {
                 // An earlier "r>>" of a block on the line already says so.
                 int owner = OwnerOfResponse(at);
                 int lineStart = lineStarts[LineOf(at) - 1];
-                int before = Find(text, "r>>", lineStart);
+                int before = Find(text, BrainScan::kResponse, lineStart);
                 if (owner >= 0 && before >= 0 && before < at)
                     continue;
                 readAs = owner >= 0 ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
@@ -766,7 +772,7 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
                     : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, Q(name.c_str()) + " inside a line is still a marker: it is " + readAs);
+            Add(at, Severity::Warning, Q(marker) + " inside a line is still a marker: it is " + readAs);
         }
     }
 }
@@ -777,7 +783,7 @@ void BrainAnalysis::CheckMarkersInsideLines()
 void BrainAnalysis::CheckStrayResponse(int at)
 {
     int lastHead = -1;
-    for (const char* head : { "s>>", "p>>", "p?>", "e>>", "e?>" }) {
+    for (std::string_view head : BrainFormat::kHeadMarkers) {
         std::size_t found = text.rfind(head, static_cast<std::size_t>(at));
         if (found != std::string::npos)
             lastHead = std::max(lastHead, static_cast<int>(found));
