@@ -58,6 +58,11 @@ public:
     // there cannot ask anyone for another file.
     virtual bool HasPerson() const { return true; }
 
+    // Any thread, once, when the program must end at once, without its loops (memory has run
+    // out): gives back what the display took from the terminal (its modes, the alternate
+    // screen) without waiting for any thread or allocating. The program exits right after.
+    virtual void EndAtOnce() { }
+
     // After RunApplication has returned: the status the program exits with, other than 0
     // when the display lost what it had to show (an answer it could not write out).
     virtual int ExitStatus() const { return 0; }

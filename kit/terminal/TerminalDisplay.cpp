@@ -648,6 +648,13 @@ void TerminalDisplay::CommandFinished()
     wake_->Wake();
 }
 
+void TerminalDisplay::EndAtOnce()
+{
+    // While a command has the terminal it is the shell's already (isendwin).
+    if (!isendwin())
+        endwin();
+}
+
 std::unique_ptr<Display> MakeTerminalDisplay()
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))

@@ -7,7 +7,10 @@ lines, terminal: the brain named on the command line. In the line mode (pipes) o
   is never loaded as half a brain.
 signals: a quit signal sent twice while a command that ignores it holds the terminal ends
   the full-screen display by that signal, with the terminal restored, never stopped.
-Usage: program_test.py <vurl binary> <read fault shim> lines|terminal|signals"""
+memory, memory-terminal: under `ulimit -v` of every size, memory that runs out ends Vurl with one line,
+  "vurl: out of memory", and status 1 (never an abort), in the line mode and in the
+  full-screen display, whose terminal is put back first.
+Usage: program_test.py <vurl binary> <read fault shim> lines|terminal|signals|memory|memory-terminal"""
 
 import os
 import re
@@ -125,7 +128,7 @@ def shquote(text):
 class Terminal:
     """One vurl in its own tmux server; its exit status and standard error go to files."""
 
-    def __init__(self, vurl, command_line, extra=None):
+    def __init__(self, vurl, command_line, extra=None, directory=None):
         self.work = tempfile.mkdtemp(prefix="vurl-launch-tmux-")
         self.socket = "vurl-launch-%d-%s" % (os.getpid(), os.path.basename(self.work))
         self.status = os.path.join(self.work, "status")
@@ -133,11 +136,13 @@ class Terminal:
         script = os.path.join(self.work, "run.sh")
         with open(script, "w") as f:
             f.write("#!/bin/bash\nunset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
+            if directory:
+                f.write("cd %s\n" % shquote(directory))
             for name, value in environment(extra).items():
                 if name in ("LD_PRELOAD", "VURL_FAULT_FILE", "VURL_FAULT_FROM", "ASAN_OPTIONS"):
                     f.write("export %s=%s\n" % (name, shquote(value)))
             f.write("%s 2>%s\n" % (command_line % {"vurl": shquote(vurl)}, shquote(self.errors)))
-            f.write("echo $? >%s.tmp; mv %s.tmp %s\nsleep 600\n" % ((shquote(self.status),) * 3))
+            f.write("echo $? >%s.tmp; stty -a >>%s.tmp; mv %s.tmp %s\nsleep 600\n" % ((shquote(self.status),) * 4))
         os.chmod(script, 0o755)
         self.tmux("-f", "/dev/null", "-u", "new-session", "-d", "-x", "80", "-y", "24", script,
                   env=dict(os.environ, TERM="screen"))
@@ -162,14 +167,27 @@ class Terminal:
                     "still showing" if gone else "never showed", pattern, self.screen(), self.stderr()))
             time.sleep(0.05)
 
-    def wait_for_exit(self):
+    def wait_for_either(self, pattern, kib):
+        """Waits until `pattern` shows (True) or vurl has ended (False)."""
+        end = time.monotonic() + DEADLINE
+        while not os.path.exists(self.status):
+            if re.search(pattern, self.words()):
+                return True
+            if time.monotonic() > end:
+                raise Failure("ulimit -v %d: neither %r nor the end; the screen:\n%s" % (kib, pattern, self.screen()))
+            time.sleep(0.05)
+        return False
+
+    def wait_for_exit(self, modes=False):
+        """The exit status, and with modes=True also `stty -a` as the shell got the terminal back."""
         end = time.monotonic() + DEADLINE
         while not os.path.exists(self.status):
             if time.monotonic() > end:
                 raise Failure("vurl did not exit; the screen:\n%s" % self.screen())
             time.sleep(0.05)
         with open(self.status) as f:
-            return int(f.read())
+            status, _, stty = f.read().partition("\n")
+        return (int(status), stty) if modes else int(status)
 
     def stderr(self):
         try:
@@ -299,13 +317,100 @@ def wait_until(condition, what, screen):
         time.sleep(0.05)
 
 
+OUT_OF_MEMORY = "vurl: out of memory\n"
+
+
+def big_brain(folder):
+    """A brain of about 16 MiB, whose two readings and loaded copy need some 50 MB."""
+    path = os.path.join(folder, "big.brn")
+    with open(path, "w") as f:
+        f.write("n>> Big\nv>> 5.1\n")
+        f.write("".join("s>> stim%d\nr>> resp %d %s\n<<<\n" % (i, i, "x" * 60) for i in range(170000)))
+        f.write("e>>\nr>> fallback\n<<<\n")
+    return path
+
+
+def limited(kib, command):
+    return "ulimit -v %d; %s" % (kib, command)
+
+
+def smallest_limit(vurl, brain, start=8000, step=4000):
+    """The smallest `ulimit -v` (KiB, in steps) under which the line mode answers from `brain`."""
+    for kib in range(start, 400000, step):
+        status, out, _ = run_lines(limited(kib, "%s %s" % (shquote(vurl), shquote(brain))), environment(),
+                                   lines=b"hello\n", shell=True)
+        if status == 0 and out.startswith("Computer: "):
+            return kib
+    return None
+
+
+def case_memory(vurl, shim, terminal=False):
+    # A sanitizer's runtime reserves terabytes of addresses: no limit fits it.
+    if run_lines(limited(400000, "%s --version" % shquote(vurl)), environment(), shell=True)[0] != 0:
+        print("cannot run under ulimit -v (a sanitizer build?)")
+        raise SystemExit(77)
+    work = tempfile.mkdtemp(prefix="vurl-memory-")
+    try:
+        big = big_brain(work)
+        # The line mode at every size from too small to start to enough for the big brain.
+        low = smallest_limit(vurl, GREETER)
+        high = smallest_limit(vurl, big, start=low)
+        if low is None or high is None:
+            raise Failure("no limit under 400 MB let vurl answer")
+        ran_out = 0
+        for kib in range(low, high + 1, 2000):
+            status, out, err = run_lines(limited(kib, "%s %s" % (shquote(vurl), shquote(big))), environment(),
+                                         lines=b"stim5\n", shell=True)
+            if status == 0 and out.startswith("Computer: resp 5 "):
+                continue
+            if status != 1 or not err.endswith(OUT_OF_MEMORY) or err.count("vurl:") != 1:
+                raise Failure("ulimit -v %d: status %d, stderr %r" % (kib, status, err[-300:]))
+            ran_out += 1
+        if ran_out == 0:
+            raise Failure("memory never ran out between %d and %d KiB" % (low, high))
+
+        # The full-screen display with a small brain, then the big one chosen in the panel.
+        if not terminal:
+            return
+        # Every run ends loaded or with the one line and the terminal put back, whether
+        # memory ran out before the window showed or on loading the big brain after.
+        ran_out_after_showing = False
+        for kib in range(low, high + 1, 4000):
+            term = Terminal(vurl, limited(kib, "%(vurl)s " + shquote(GREETER)), directory=work)
+            try:
+                shown = term.wait_for_either(r"Vurl - Greeter", kib)
+                loaded = False
+                if shown:
+                    term.tmux("send-keys", "C-l")
+                    term.wait_for(r"big\.brn")
+                    term.tmux("send-keys", "-l", big + "\r")
+                    loaded = term.wait_for_either(r"Vurl - Big", kib)
+                if loaded:
+                    continue  # it had enough
+                status, modes = term.wait_for_exit(modes=True)
+                screen = term.screen()
+                if status != 1 or term.stderr() != OUT_OF_MEMORY:
+                    raise Failure("ulimit -v %d: status %d, stderr %r" % (kib, status, term.stderr()))
+                if not (re.search(r"(^|\s)icanon\b", modes) and re.search(r"(^|\s)echo\b", modes)) or "File" in screen:
+                    raise Failure("ulimit -v %d: terminal not put back: %s\n%s" % (kib, modes, screen))
+                ran_out_after_showing = ran_out_after_showing or shown
+            finally:
+                term.close()
+        if not ran_out_after_showing:
+            raise Failure("the full-screen display never ran out of memory loading the big brain")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     vurl, shim, case = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
-    if case in ("terminal", "signals") and shutil.which("tmux") is None:
+    if case in ("terminal", "signals", "memory-terminal") and shutil.which("tmux") is None:
         print("tmux is not installed")
         return 77
     try:
-        {"lines": case_lines, "terminal": case_terminal, "signals": case_signals}[case](vurl, shim)
+        {"lines": case_lines, "terminal": case_terminal, "signals": case_signals, "memory": case_memory,
+         "memory-terminal": lambda vurl, shim: case_memory(vurl, shim, terminal=True)}[case](
+            vurl, shim)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
