@@ -131,10 +131,12 @@ void ReportUnloadable(const entry_ref& ref, Unloadable why)
 }
 
 // How often a file that changes while it is read is read again before it is reported, and
-// how long a file must have been left alone before one reading of it is trusted to follow
-// another at once: a file written a moment ago may still be being written.
+// how long to wait between readings after a change. A file changed less than kQuiet ago may
+// still be being written (a save that truncates, then writes, and was held up between):
+// its confirming reading waits until it has been left alone that long.
 constexpr int kReadings = 10;
-constexpr std::chrono::milliseconds kQuiet { 20 };
+constexpr std::chrono::milliseconds kRetryPause { 20 };
+constexpr std::chrono::milliseconds kQuiet { 100 };
 
 // Whether a file's size and times are those it had: a rewrite shows in them even where it
 // leaves the size as it was.
@@ -204,7 +206,7 @@ Unloadable ReadSettled(BFile& file, std::string& text)
             return failure;
         if (result == Reading::TooLarge)
             return Unloadable::TooLarge;
-        std::chrono::nanoseconds pause = kQuiet;
+        std::chrono::nanoseconds pause = kRetryPause;
         if (result == Reading::Whole) {
             if (havePrevious && Unchanged(previousStart, end) && text == previous)
                 return Unloadable::None;

@@ -172,6 +172,9 @@ TEST_F(CommandTest, FullDescriptorTableNeverHandsTheCommandTheProgramsInput)
         { "none free", 0, false },
         { "one free", 1, true },
     };
+    // Once with descriptors to spare, so that UndefinedBehaviorSanitizer has checked the
+    // display's type already: its check needs a pipe, which a full table cannot give it.
+    kit::RunCommand("true");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         unlink(out.c_str());
