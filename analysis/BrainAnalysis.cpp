@@ -220,10 +220,10 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     }
     std::string foreign = ForeignEncoding(fileText);
     if (!foreign.empty()) {
-        Add(0, Severity::Error, foreign);
+        Add(0, Severity::Error, "encoding", foreign);
         cutAtNul = false; // said already
     } else if (text.compare(0, 3, kByteOrderMark) == 0) {
-        Add(0, Severity::Note,
+        Add(0, Severity::Note, "byte-order-mark",
             "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first line's "
             "text; it does no harm here, but save the file as UTF-8 without a byte order mark for other tools");
     }
@@ -237,10 +237,44 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
         CheckBlocks();
         CheckResponses();
         CheckMarkersInsideLines();
+        CheckMarkerTypos();
+        CheckEchoes();
     }
-    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    // By place, but a typo first where it causes a warning at an earlier line (an end marker
+    // mistyped leaves its block running on from the head).
+    std::vector<std::size_t> order(diagnostics.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    auto key = [&](std::size_t k) {
+        auto cause = causeOf.find(k);
+        const Diagnostic& d = diagnostics[k];
+        return cause != causeOf.end() ? std::make_tuple(cause->second.first, cause->second.second, 0)
+                                      : std::make_tuple(d.line, d.column, 1);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::vector<Diagnostic> sorted;
+    for (std::size_t k : order)
+        sorted.push_back(std::move(diagnostics[k]));
+    diagnostics = std::move(sorted);
+    for (Diagnostic& d : diagnostics) {
+        int at = std::min(lineStarts[d.line - 1] + d.column - 1, static_cast<int>(text.size()));
+        int end = at;
+        while (end < static_cast<int>(text.size()) && text[end] != ' ' && text[end] != '\t' && text[end] != '\r'
+            && text[end] != '\n')
+            ++end;
+        d.endColumn = d.column + (end - at);
+    }
+}
+
+const std::vector<std::string_view>& BrainAnalysis::Names()
+{
+    static const std::vector<std::string_view> names = { "byte-order-mark", "crlf", "directive-as-text", "directive-typo",
+        "echo-beyond-words", "empty-box", "empty-brain", "empty-partial", "encoding", "head-at-end", "marker-inside-line",
+        "marker-typo", "missing-else", "missing-header", "no-response", "nul-byte", "old-limits", "runs-on",
+        "second-else", "second-header", "separator", "several-responses", "shadowed", "shell-command",
+        "statement-partial-question", "stray-response", "unsupported-version", "unterminated-block",
+        "value-on-next-line", "word-dropped", "word-inside", "word-number" };
+    return names;
 }
 
 // Reads the heads as Respond's searches meet them: each stimulus kind from the text's start,
@@ -385,10 +419,10 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
 void BrainAnalysis::CheckText()
 {
     if (text.size() <= 1)
-        Add(0, Severity::Error,
+        Add(0, Severity::Error, "empty-brain",
             "the brain is empty: every line gets the report \"File is of zero length.\" and no answer");
     if (cutAtNul)
-        Add(static_cast<int>(text.size()) - 1, Severity::Warning,
+        Add(static_cast<int>(text.size()) - 1, Severity::Warning, "nul-byte",
             "a NUL byte ends the brain here: nothing after it is ever read");
 
     int crlf = 0;
@@ -401,13 +435,13 @@ void BrainAnalysis::CheckText()
     }
     if (crlf > 0) {
         std::string more = crlf > 1 ? " (and " + std::to_string(crlf - 1) + " more lines)" : "";
-        Add(firstCr, Severity::Warning,
+        Add(firstCr, Severity::Warning, "crlf",
             "CRLF line ending" + more
                 + ": the carriage return becomes part of the name and the version; save the file with LF line endings");
     }
     std::size_t size = text.size() - 1;
     if (size > kOldBrainLimit)
-        Add(static_cast<int>(kOldBrainLimit), Severity::Note,
+        Add(static_cast<int>(kOldBrainLimit), Severity::Note, "old-limits",
             "the brain is " + std::to_string(size) + " bytes; the original format's readers hold at most "
                 + std::to_string(kOldBrainLimit) + " and stop here");
 }
@@ -430,19 +464,20 @@ void BrainAnalysis::CheckHeader()
         const BrainFormat::Header read = BrainFormat::ReadHeader(text, header.marker);
         const int at = read.at;
         if (at < 0) {
-            Add(0, Severity::Error, header.missing);
+            Add(0, Severity::Error, "missing-header", header.missing);
             continue;
         }
         const std::string value(read.value);
         for (int again = Find(text, header.marker, at + kMarkerLength); again >= 0;
              again = Find(text, header.marker, again + kMarkerLength))
-            Add(again, Severity::Warning,
+            Add(again, Severity::Warning, "second-header",
                 std::string("a second ") + Q(header.marker) + " is ignored: the " + header.what + " is "
-                    + Quoted(value) + ", from " + Where(at));
+                    + Quoted(value) + ", from " + Where(at),
+                { PlaceOf(at, std::string("the ") + header.what + " line that is read") });
         char separator = text[at + kMarkerLength];
         if (header.marker == BrainScan::kName) {
             if (separator != ' ' && separator != '\t' && separator != '\n')
-                Add(at + kMarkerLength, Severity::Warning,
+                Add(at + kMarkerLength, Severity::Warning, "separator",
                     "no blank after \"n>>\": " + Quoted(std::string(1, separator))
                         + " is taken as the separator, so the name is " + Quoted(value));
             continue;
@@ -463,18 +498,29 @@ void BrainAnalysis::CheckHeader()
             why = ": it starts with a blank";
         else
             why = ": only \"5\" and \"5.1\" are";
-        Add(at, Severity::Error,
+        Add(at, Severity::Error, "unsupported-version",
             "version " + Quoted(value) + " is not supported" + why
                 + "; loading reports " + Quoted("Brain scripting language version not supported: " + value));
+        const int valueAt = static_cast<int>(read.value.data() - text.data());
+        const int blanks = z_blankBefore(value.data(), 0, static_cast<int>(value.size()));
+        if (blanks > 0 && blanks < static_cast<int>(value.size()))
+            AddFix(valueAt + static_cast<int>(value.size()) - blanks, blanks, "", "Remove the blank after the version");
     }
     if (text.size() <= 1)
         return;
-    if (elseBlock < 0)
-        Add(0, Severity::Error,
+    // The missing block's fix goes at the end of the file, on a line of its own.
+    const int fileEnd = static_cast<int>(text.size()) - 1;
+    const std::string lineBreak = fileEnd > 0 && text[fileEnd - 1] != '\n' ? "\n" : "";
+    if (elseBlock < 0) {
+        Add(0, Severity::Error, "missing-else",
             "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else marker not found: e>>\"");
-    if (questionElseBlock < 0)
-        Add(0, Severity::Error,
+        AddFix(fileEnd, 0, lineBreak + "e>>\nr>> \n<<<\n", "Add an \"e>>\" block");
+    }
+    if (questionElseBlock < 0) {
+        Add(0, Severity::Error, "missing-else",
             "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else marker not found: e?>\"");
+        AddFix(fileEnd, 0, lineBreak + "e?>\nr>> \n<<<\n", "Add an \"e?>\" block");
+    }
 }
 
 void BrainAnalysis::CheckStimuli()
@@ -483,17 +529,17 @@ void BrainAnalysis::CheckStimuli()
         if (head.marker[0] == 'e')
             continue;
         if (!head.hasStimulus) {
-            Add(head.at, Severity::Warning,
+            Add(head.at, Severity::Warning, "head-at-end",
                 Q(head.marker) + " ends the file: it has no stimulus, and the search for " + Q(head.marker)
                     + " heads stops here");
             continue;
         }
         char separator = text[head.at + kMarkerLength];
         if (separator == '\n')
-            Add(head.at, Severity::Warning,
+            Add(head.at, Severity::Warning, "value-on-next-line",
                 "nothing follows " + Q(head.marker) + " on its line: the next line is read as its stimulus");
         else if (separator != ' ' && separator != '\t')
-            Add(head.at + kMarkerLength, Severity::Warning,
+            Add(head.at + kMarkerLength, Severity::Warning, "separator",
                 "no blank after " + Q(head.marker) + ": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the stimulus");
         int first = head.valueStart;
@@ -501,7 +547,7 @@ void BrainAnalysis::CheckStimuli()
         Trimmed(text, first, end);
         CheckEncodingAtEnds(first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
-            Add(head.at, Severity::Note,
+            Add(head.at, Severity::Note, "old-limits",
                 "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
                     + std::to_string(kOldStimulusLimit));
     }
@@ -512,9 +558,12 @@ void BrainAnalysis::CheckStimuli()
         if (!isNew)
             diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
                 "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
-                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)" });
+                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)",
+                "shadowed",
+                { { blocks[it->second].line, blocks[it->second].column, "the same stimulus, which answers first" } } });
     }
     for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
+        const bool questions = chain == &questionChain;
         // The first of chain[0..j) whose folded stimulus occurs in chain[j]'s, or j for none.
         // Long chains of short stimuli look up every piece of chain[j] among the earlier ones
         // instead of trying each earlier one, so thousands of partial stimuli check at once.
@@ -525,7 +574,7 @@ void BrainAnalysis::CheckStimuli()
             if (j <= folded.size() * (folded.size() + 1) / 2) {
                 for (std::size_t i = 0; i < j; ++i) {
                     const std::string& inner = ranges[(*chain)[i]].folded;
-                    if (!inner.empty() && folded.find(inner) != std::string::npos)
+                    if (!inner.empty() && (folded.find(inner) != std::string::npos || (questions && inner == "?")))
                         return i;
                 }
                 return j;
@@ -533,6 +582,12 @@ void BrainAnalysis::CheckStimuli()
             for (; indexed < j; ++indexed)
                 earliest.emplace(ranges[(*chain)[indexed]].folded, indexed);
             std::size_t found = j;
+            // A question ends in "?", so a question stimulus "?" is in every question.
+            if (questions) {
+                auto it = earliest.find("?");
+                if (it != earliest.end())
+                    found = it->second;
+            }
             for (std::size_t first = 0; first < folded.size(); ++first) {
                 for (std::size_t length = 1; first + length <= folded.size(); ++length) {
                     auto it = earliest.find(std::string_view(folded).substr(first, length));
@@ -547,16 +602,19 @@ void BrainAnalysis::CheckStimuli()
             const std::string& folded = ranges[(*chain)[j]].folded;
             if (folded.empty()) {
                 diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                    "never answers: an empty partial stimulus matches no line" });
+                    "never answers: an empty partial stimulus matches no line", "empty-partial" });
                 continue;
             }
             std::size_t i = firstContained(j);
             if (i < j) {
                 const Block& earlier = blocks[(*chain)[i]];
-                diagnostics.push_back({ later.line, later.column, Severity::Warning,
-                    "never answers: every line that contains " + Quoted(later.stimulus) + " also contains "
-                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
-                        + std::to_string(earlier.line) + ", which wins" });
+                std::string why = ranges[(*chain)[i]].folded == "?"
+                    ? "every question contains \"?\", the earlier question partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins"
+                    : "every line that contains " + Quoted(later.stimulus) + " also contains " + Quoted(earlier.stimulus)
+                        + ", the earlier partial stimulus at line " + std::to_string(earlier.line) + ", which wins";
+                diagnostics.push_back({ later.line, later.column, Severity::Warning, "never answers: " + why, "shadowed",
+                    { { earlier.line, earlier.column, "the earlier stimulus that wins" } } });
             }
         }
     }
@@ -580,11 +638,12 @@ void BrainAnalysis::CheckBlocks()
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
         const BlockRange& range = ranges[b];
-        auto add = [&](Severity severity, std::string message) {
-            diagnostics.push_back({ block.line, block.column, severity, std::move(message) });
+        auto add = [&](Severity severity, const char* name, std::string message, std::vector<Place> related = {}) {
+            diagnostics.push_back({ block.line, block.column, severity, std::move(message), name, std::move(related) });
         };
         if (range.end < 0) {
-            add(Severity::Warning, "no \"<<<\" after this head: the block counts no response and answers with nothing");
+            add(Severity::Warning, "unterminated-block",
+                "no \"<<<\" after this head: the block counts no response and answers with nothing");
             continue;
         }
         const int own = heads[range.head].at;
@@ -599,18 +658,20 @@ void BrainAnalysis::CheckBlocks()
         before = std::max(0, std::min(before, count));
         // Only a block that draws what follows the next head runs on in effect.
         if (count > before) {
-            add(Severity::Warning,
+            add(Severity::Warning, "runs-on",
                 "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
                     + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
                     + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                   : " and also draws the responses after line " + std::to_string(LineOf(next))));
+                                   : " and also draws the responses after line " + std::to_string(LineOf(next))),
+                { { LineOf(next), ColumnOf(next), "the next head" }, { LineOf(range.end), ColumnOf(range.end), "the \"<<<\" that ends the block" } });
         } else if (count == 0) {
-            add(Severity::Warning,
+            add(Severity::Warning, "no-response",
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
-                    + ": the block answers with nothing");
+                    + ": the block answers with nothing",
+                { { LineOf(range.end), ColumnOf(range.end), "its \"<<<\"" } });
         }
         if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
-            add(Severity::Note,
+            add(Severity::Note, "old-limits",
                 "the block has " + std::to_string(count)
                     + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
     }
@@ -625,15 +686,15 @@ void BrainAnalysis::CheckResponses()
         const int at = responses[k];
         int line = LineOf(at);
         if (line == previousLine)
-            Add(at, Severity::Warning,
+            Add(at, Severity::Warning, "several-responses",
                 "several \"r>>\" on one line: each is a response of its own, and the one before runs on to the end of the line");
         previousLine = line;
 
         char separator = text[at + kMarkerLength];
         if (separator == '\n')
-            Add(at, Severity::Warning, "nothing follows \"r>>\" on its line: the next line is read as this response");
+            Add(at, Severity::Warning, "value-on-next-line", "nothing follows \"r>>\" on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
-            Add(at + kMarkerLength, Severity::Warning,
+            Add(at + kMarkerLength, Severity::Warning, "separator",
                 "no blank after \"r>>\": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the response");
 
@@ -647,7 +708,7 @@ void BrainAnalysis::CheckResponses()
         Trimmed(text, first, end);
         CheckEncodingAtEnds(first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
-            Add(at, Severity::Note,
+            Add(at, Severity::Note, "old-limits",
                 "the response is " + std::to_string(lineEnd - valueStart)
                     + " characters; the original format's readers hold at most " + std::to_string(kOldResponseLimit));
 
@@ -659,16 +720,16 @@ void BrainAnalysis::CheckResponses()
             if (pos == std::string::npos)
                 continue;
             if (words != std::string::npos)
-                Add(first + static_cast<int>(pos), Severity::Warning,
+                Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
                     Q(directive) + " does nothing in a response that holds \"@@\": the answer is rebuilt with a leading blank, so it is shown as text");
             else if (pos > 0)
-                Add(first + static_cast<int>(pos), Severity::Warning,
+                Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
                     Q(directive) + " does nothing here: it is read only at the very start of a response, so it is shown as text");
             else if (directive == BrainFormat::kShell) {
                 int commandStart = first + static_cast<int>(BrainFormat::kShell.size());
                 int commandEnd = end;
                 Trimmed(text, commandStart, commandEnd);
-                Add(first, Severity::Note,
+                Add(first, Severity::Note, "shell-command",
                     "the brain runs the shell command " + Quoted(text.substr(commandStart, commandEnd - commandStart))
                         + " when this response is drawn");
             }
@@ -679,7 +740,7 @@ void BrainAnalysis::CheckResponses()
         char number = numberAt < response.size() ? response[numberAt] : '\0';
         bool usable = number >= '1' && number <= '9';
         if (!usable)
-            Add(first + static_cast<int>(words), Severity::Warning,
+            Add(first + static_cast<int>(words), Severity::Warning, "word-number",
                 "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response becomes nothing");
         // The items of the response, split at spaces only, as the itemizer splits them.
         for (std::size_t k = 0; k < response.size();) {
@@ -696,16 +757,16 @@ void BrainAnalysis::CheckResponses()
             if (item.compare(0, itemNumberAt, BrainFormat::kWordItem) == 0) {
                 char digit = item.size() > itemNumberAt ? item[itemNumberAt] : '\0';
                 if (usable && digit >= '0' && digit <= '9' && digit != number)
-                    Add(where, Severity::Warning,
+                    Add(where, Severity::Warning, "word-number",
                         Quoted(item.substr(0, itemNumberAt + 1)) + " gives word " + std::string(1, number)
                             + ": only the first \"@@\" of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? itemNumberAt + 1 : itemNumberAt;
                 if (usable && item.size() > kept)
-                    Add(where + static_cast<int>(kept), Severity::Warning,
+                    Add(where + static_cast<int>(kept), Severity::Warning, "word-dropped",
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
             } else if (item.find(BrainFormat::kWordItem) != std::string::npos) {
-                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning,
+                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning, "word-inside",
                     "\"@@\" inside a word is not replaced: it is read only at the start of a word");
             }
             k = itemEnd;
@@ -728,9 +789,10 @@ void BrainAnalysis::CheckMarkersInsideLines()
             bool onlyFirst = marker == BrainScan::kName || marker == BrainScan::kVersion || IsElseMarker(marker);
             if (onlyFirst && at != first) {
                 if (IsElseMarker(marker))
-                    Add(at, Severity::Warning,
+                    Add(at, Severity::Warning, "second-else",
                         "a second " + Q(marker) + " is never read: only the first, at line "
-                            + std::to_string(LineOf(first)) + ", answers");
+                            + std::to_string(LineOf(first)) + ", answers",
+                        { PlaceOf(first, "the " + Q(marker) + " block that answers") });
                 continue;
             }
             if (StartsLine(at)) {
@@ -772,7 +834,177 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
                     : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, Q(marker) + " inside a line is still a marker: it is " + readAs);
+            Add(at, Severity::Warning, "marker-inside-line", Q(marker) + " inside a line is still a marker: it is " + readAs);
+        }
+    }
+}
+
+// Lines that start with what is nearly a marker: a letter of a marker in either case, then
+// ">" and "?" with a blank or a ">" too few or too many or the "?" on the wrong side; "<<"
+// or "<<<<"; and a directive in capitals at the start of a response. Each is read as
+// something else (a remark, text), which the author did not mean.
+void BrainAnalysis::CheckMarkerTypos()
+{
+    // A line that is the value of a marker ending the line before is a value, not a head.
+    std::vector<bool> isValue(lineStarts.size(), false);
+    for (std::string_view marker : kMarkers) {
+        if (marker == BrainScan::kEnd || IsElseMarker(marker))
+            continue; // these take no value
+        BrainScan::MarkerSearch search(text, marker);
+        for (int at = search.Next(0); at >= 0; at = search.Next(at + 1)) {
+            if (text[at + kMarkerLength] == '\n' && static_cast<std::size_t>(LineOf(at)) < lineStarts.size())
+                isValue[static_cast<std::size_t>(LineOf(at))] = true;
+        }
+    }
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    for (std::size_t l = 0; l < lineStarts.size(); ++l) {
+        if (isValue[l])
+            continue;
+        int p = lineStarts[l];
+        if (l == 0 && text.compare(0, 3, kByteOrderMark) == 0)
+            p = 3;
+        while (p < static_cast<int>(text.size()) && isBlank(text[p]))
+            ++p;
+        const int size = static_cast<int>(text.size());
+        if (p >= size)
+            continue;
+        bool real = false;
+        for (std::string_view marker : kMarkers)
+            real = real || text.compare(static_cast<std::size_t>(p), marker.size(), marker) == 0;
+        const char c = text[p];
+        if (real && !(c == '<' && p + 3 < size && text[p + 3] == '<'))
+            continue;
+        if (c == '<') {
+            int n = 0;
+            while (p + n < size && text[p + n] == '<')
+                ++n;
+            if (n == 2 || n >= 4) {
+                Add(p, Severity::Warning, "marker-typo",
+                    n == 2 ? "\"<<\" is not an end marker: did you mean \"<<<\"? The line is read as a remark, so the block "
+                             "does not end here"
+                           : Quoted(std::string(static_cast<std::size_t>(n), '<'))
+                            + " is read as the end marker \"<<<\" and a remark after it: did you mean \"<<<\"?");
+                AddFix(p, n, "<<<", "Write \"<<<\"");
+                // The block it was meant to end, the nearest above: its head says it runs on,
+                // and that is said after this.
+                int meant = -1;
+                for (std::size_t b = 0; b < ranges.size(); ++b) {
+                    const int at = heads[ranges[b].head].at;
+                    if (n == 2 && at < p && (ranges[b].end < 0 || ranges[b].end > p)
+                        && (meant < 0 || at > heads[ranges[meant].head].at))
+                        meant = static_cast<int>(b);
+                }
+                if (meant >= 0)
+                    causeOf[diagnostics.size() - 1] = { blocks[meant].line, blocks[meant].column };
+            }
+            continue;
+        }
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (std::string_view("nvsper").find(lower) == std::string_view::npos)
+            continue;
+        int j = p + 1;
+        bool arrow = false, question = false;
+        while (j < size && j - p <= 6) {
+            if (text[j] == '>' || text[j] == '?') {
+                arrow = arrow || text[j] == '>';
+                question = question || text[j] == '?';
+                ++j;
+                continue;
+            }
+            int k = j;
+            while (k < size && isBlank(text[k]))
+                ++k;
+            if (k > j && k < size && (text[k] == '>' || text[k] == '?')) {
+                j = k;
+                continue;
+            }
+            break;
+        }
+        if (!arrow)
+            continue;
+        const std::string typed = text.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(j - p));
+        const bool questionKind = (lower == 'p' || lower == 'e') && question;
+        const std::string meant = std::string(1, lower) + (questionKind ? "?>" : ">>");
+        std::string readAs;
+        switch (lower) {
+        case 'r':
+            readAs = "this response is never drawn";
+            break;
+        case 'n':
+            readAs = "the name is not read from it";
+            break;
+        case 'v':
+            readAs = "the version is not read from it";
+            break;
+        case 'e':
+            readAs = "no else block starts here";
+            break;
+        default:
+            readAs = "no block starts here, and the responses below it are not its own";
+        }
+        Add(p, Severity::Warning, "marker-typo",
+            Quoted(typed) + " is not a marker: did you mean " + Quoted(meant) + "? The line is read as a remark, so "
+                + readAs);
+        AddFix(p, j - p, meant, "Write " + Quoted(meant));
+    }
+
+    // A directive in capitals is text.
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+        if (responseOwner[k] < 0)
+            continue;
+        int first = responses[k] + kValueOffset;
+        int end = FindLineFeed(text, first);
+        if (end < 0)
+            end = static_cast<int>(text.size());
+        first = std::min(first, end);
+        Trimmed(text, first, end);
+        for (std::string_view directive : kDirectives) {
+            const std::string start = text.substr(static_cast<std::size_t>(first), directive.size());
+            if (start.size() < directive.size() || start == directive || Folded(start) != directive)
+                continue;
+            Add(first, Severity::Warning, "directive-typo",
+                Quoted(start) + " is shown as text: directives are written in lower case; did you mean " + Q(directive) + "?");
+            AddFix(first, static_cast<int>(directive.size()), std::string(directive), "Write " + Q(directive));
+        }
+    }
+}
+
+// What a block's responses can never give: a word beyond an exact stimulus's words, a
+// question mark a statement partial cannot end on, a box with nothing in it.
+void BrainAnalysis::CheckEchoes()
+{
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Block& block = blocks[b];
+        const Head& head = heads[ranges[b].head];
+        if (block.marker == BrainScan::kPartial && !block.stimulus.empty() && block.stimulus.back() == '?') {
+            diagnostics.push_back({ block.line, block.column, Severity::Warning,
+                "the stimulus ends in \"?\", but \"p>>\" answers statements, which do not: it matches only a statement "
+                "with the \"?\" inside it; did you mean \"p?>\"?",
+                "statement-partial-question" });
+            AddFix(head.at, kMarkerLength, std::string(BrainScan::kPartialQuestion), "Write \"p?>\"");
+        }
+        // The words an exact block's line has are its stimulus's, split at spaces as the
+        // itemizer splits the line.
+        int words = 0;
+        for (std::size_t k = 0; k < block.stimulus.size(); ++k)
+            if (block.stimulus[k] != ' ' && (k == 0 || block.stimulus[k - 1] == ' '))
+                ++words;
+        for (int r = ranges[b].first; r < ranges[b].last; ++r) {
+            const int at = responses[static_cast<std::size_t>(r)];
+            std::string response(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)));
+            const int first = static_cast<int>(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)).data() - text.data());
+            if (response == BrainFormat::kBox)
+                Add(first, Severity::Warning, "empty-box", "\"<b>\" with no text after it shows an empty box");
+            const std::size_t item = response.find(BrainFormat::kWordItem);
+            if (block.marker != BrainScan::kExact || item == std::string::npos)
+                continue;
+            const std::size_t digitAt = item + BrainFormat::kWordItem.size();
+            const char digit = digitAt < response.size() ? response[digitAt] : '\0';
+            if (digit >= '1' && digit <= '9' && digit - '0' > words)
+                Add(first + static_cast<int>(item), Severity::Warning, "echo-beyond-words",
+                    Quoted(response.substr(item, 3)) + " is always empty here: the block answers only the line "
+                        + Quoted(block.stimulus) + ", which has " + std::to_string(words)
+                        + (words == 1 ? " word" : " words"));
         }
     }
 }
@@ -791,11 +1023,12 @@ void BrainAnalysis::CheckStrayResponse(int at)
     auto end = std::lower_bound(ends.begin(), ends.end(), at);
     int lastEnd = end == ends.begin() ? -1 : *std::prev(end);
     if (lastHead < 0)
-        Add(at, Severity::Warning, "this response stands before any block, so nothing draws it");
+        Add(at, Severity::Warning, "stray-response", "this response stands before any block, so nothing draws it");
     else if (lastEnd > lastHead)
-        Add(at, Severity::Warning,
+        Add(at, Severity::Warning, "stray-response",
             "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" at "
-                + Where(lastEnd));
+                + Where(lastEnd),
+            { PlaceOf(lastEnd, "the \"<<<\" that ended the block before") });
 }
 
 // A stimulus or response that starts or ends with a byte that is no UTF-8 comes from a file
@@ -807,7 +1040,7 @@ void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bo
     int stray = StrayByteAtAnEnd(text, first, end, atEnd);
     if (stray < 0 || (!atEnd && !separatorWasBlank))
         return;
-    Add(stray, Severity::Warning,
+    Add(stray, Severity::Warning, "encoding",
         std::string("the ") + what + (atEnd ? " ends in" : " starts with") + " byte " + HexByte(text[stray])
             + ", which is not UTF-8: the file is probably in another encoding, such as Latin-1 or Windows-1252, and "
               "the byte shows as a replacement character; save the file as UTF-8 (in an editor: Save As with the "
@@ -820,9 +1053,19 @@ int BrainAnalysis::OwnerOfResponse(int at) const
     return counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
 }
 
-void BrainAnalysis::Add(int offset, Severity severity, std::string message)
+void BrainAnalysis::Add(int offset, Severity severity, const char* name, std::string message, std::vector<Place> related)
 {
-    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message) });
+    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message), name, std::move(related) });
+}
+
+void BrainAnalysis::AddFix(int offset, int length, std::string text, std::string title)
+{
+    diagnostics.back().fixes.push_back({ LineOf(offset), ColumnOf(offset), length, std::move(text), std::move(title) });
+}
+
+BrainAnalysis::Place BrainAnalysis::PlaceOf(int offset, std::string text) const
+{
+    return { LineOf(offset), ColumnOf(offset), std::move(text) };
 }
 
 int BrainAnalysis::LineOf(int offset) const

@@ -14,12 +14,34 @@ public:
     enum class Severity { Error, Warning, Note };
 
     // LINE and COLUMN count from 1; COLUMN counts bytes.
+    struct Place {
+        int line;
+        int column;
+        std::string text; // what is said of the place
+    };
+
     struct Diagnostic {
         int line;
         int column;
         Severity severity;
         std::string text;
+        std::string name = ""; // the kind's name, as -Wno-NAME takes it; empty for an unnamed kind
+        std::vector<Place> related = {}; // the other places it points at
+        int endColumn = 0; // one past the word it points at, on the same line (at least column)
+
+        // A mechanical repair: `length` bytes at LINE:COLUMN replaced with `text`.
+        struct FixIt {
+            int line;
+            int column;
+            int length;
+            std::string text;
+            std::string title; // what it does, for an editor's menu
+        };
+        std::vector<FixIt> fixes = {};
     };
+
+    // Every name a diagnostic can have, for the tools' switches and their documentation.
+    static const std::vector<std::string_view>& Names();
 
     struct Response {
         int line;
@@ -95,13 +117,17 @@ private:
     void CheckBlocks();
     void CheckResponses();
     void CheckMarkersInsideLines();
+    void CheckMarkerTypos();
+    void CheckEchoes();
+    void AddFix(int offset, int length, std::string text, std::string title);
     void CheckStrayResponse(int at);
     void CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank);
     void CheckText();
 
     std::vector<Response> CandidatesOf(int block) const;
     int OwnerOfResponse(int at) const; // the block that counts the "r>>" at `at`, or -1
-    void Add(int offset, Severity severity, std::string text);
+    void Add(int offset, Severity severity, const char* name, std::string text, std::vector<Place> related = {});
+    Place PlaceOf(int offset, std::string text) const;
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;
     bool StartsLine(int offset) const;
@@ -121,4 +147,5 @@ private:
     std::vector<int> responses; // every "r>>", in order
     std::vector<int> responseOwner; // for each "r>>", the nearest block that counts it, or -1
     std::map<int, int> endOwner; // "<<<" -> the first block it ends
+    std::map<std::size_t, std::pair<int, int>> causeOf; // a typo's diagnostic -> the earlier line:column it causes
 };

@@ -11,20 +11,36 @@
 
 namespace {
 
-const char kUsage[] = "Usage: vurl [OPTION]... [BRAIN]...\n"
-                      "Chat with the persona of a brain file (.brn): type a line, Vurl answers.\n"
-                      "\n"
-                      "  -h, --help     show this help and exit\n"
-                      "  -V, --version  show the versions of Vurl and its interpreter and exit\n"
-                      "  --             take every argument after it as a brain, even one that starts with -\n"
-                      "\n"
-                      "Vurl opens a window on the desktop, fills the terminal when there is none, and\n"
-                      "answers line by line when lines are piped in: each answer on standard output,\n"
-                      "titles and alerts on standard error. VURL_DISPLAY=desktop, terminal or line\n"
-                      "chooses the display.\n"
-                      "\n"
-                      "Exit status: 0 when the conversation ended; 1 when an answer or a report could\n"
-                      "not be written; 2 for a wrong command line or when no display can start.\n";
+const char kHelp[] = "Usage: vurl [OPTION]... [BRAIN]...\n"
+                     "Chat with the persona of a brain file (.brn): type a line, Vurl answers.\n"
+                     "\n"
+                     "      --display=DISPLAY  use the display DISPLAY: desktop, terminal or line\n"
+                     "                           (wins over VURL_DISPLAY)\n"
+                     "  -h, --help             show this help and exit\n"
+                     "  -V, --version          show the versions and the licence, and exit\n"
+                     "      --                 take every later argument as a brain, even one that\n"
+                     "                           starts with -\n"
+                     "\n"
+                     "Vurl opens a window on the desktop, fills the terminal when there is none,\n"
+                     "and answers line by line when lines are piped in: each answer on standard\n"
+                     "output, titles and alerts on standard error. Standard input is the\n"
+                     "conversation, so \"-\" names no brain.\n"
+                     "\n"
+                     "Exit status: 0 when the conversation ended; 1 when an answer or a report\n"
+                     "could not be written, or the input could not be read; 2 for a wrong command\n"
+                     "line or when no display can start.\n"
+                     "\n"
+                     "Report bugs to the Vurl project's issue tracker, with the brain and the lines\n"
+                     "that show the fault (README.md, \"Reporting bugs\"). man vurl tells more.\n";
+
+const char kVersion[] = "vurl " VURL_VERSION "\n"
+                        "interpreter " VURL_INTERPRETER_VERSION "\n"
+                        "Copyright (C) 2026 the Vurl developers\n"
+                        "License MIT (Expat): <https://opensource.org/license/mit>\n"
+                        "This is free software: you are free to change and redistribute it.\n"
+                        "There is NO WARRANTY, to the extent permitted by law.\n";
+
+const char* const kDisplays[] = { "desktop", "terminal", "line" };
 
 // A name from the command line, fit to stand in one line of standard error.
 std::string Shown(const std::string& name)
@@ -42,24 +58,51 @@ int Print(const std::string& text)
     return 1;
 }
 
-// The one line that says what was wrong with the option `argument`.
-std::string Complaint(const char* argument, int shortOption)
+// A usage error: its one line, and where help is, as GNU programs say them.
+CommandLine UsageError(const std::string& problem)
+{
+    std::fprintf(stderr, "vurl: %s\nTry 'vurl --help' for more information.\n", problem.c_str());
+    CommandLine line;
+    line.exit = true;
+    line.status = 2;
+    return line;
+}
+
+// The one line that says what was wrong with the option `argument` getopt stopped at.
+std::string Complaint(const char* argument, int shortOption, bool missingValue)
 {
     const std::string text = argument ? argument : "";
     if (text.rfind("--", 0) == 0) {
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos && shortOption != 0)
-            return "option '" + Shown(text.substr(0, equals)) + "' takes no value";
+        const std::string name = text.substr(0, text.find('='));
+        if (missingValue)
+            return "option '" + Shown(name) + "' requires an argument";
+        if (text.find('=') != std::string::npos && shortOption != 0)
+            return "option '" + Shown(name) + "' takes no value";
         return "unknown option '" + Shown(text) + "'";
     }
     return "unknown option '-" + Shown(std::string(1, char(shortOption))) + "'";
+}
+
+// The display `value` names, whole or by an unambiguous start (--display=term), or "".
+std::string DisplayNamed(const std::string& value)
+{
+    std::string found;
+    for (const char* display : kDisplays) {
+        if (value == display)
+            return display;
+        if (!value.empty() && std::string(display).rfind(value, 0) == 0)
+            found = found.empty() ? display : "-"; // two fit: none is meant
+    }
+    return found == "-" ? "" : found;
 }
 
 } // namespace
 
 CommandLine CommandLine::Read(int argc, char** argv)
 {
+    enum { kDisplayOption = 256 };
     static const option kOptions[] = {
+        { "display", required_argument, nullptr, kDisplayOption },
         { "help", no_argument, nullptr, 'h' },
         { "version", no_argument, nullptr, 'V' },
         { nullptr, 0, nullptr, 0 },
@@ -69,7 +112,8 @@ CommandLine CommandLine::Read(int argc, char** argv)
     opterr = 0; // our own one-line complaint, without the program's path in it
     optind = 1;
     int option;
-    while ((option = getopt_long(argc, argv, "hV", kOptions, nullptr)) != -1) {
+    // The leading ':' tells a missing value from an unknown option.
+    while ((option = getopt_long(argc, argv, ":hV", kOptions, nullptr)) != -1) {
         switch (option) {
         case 'h':
             help = true;
@@ -77,19 +121,27 @@ CommandLine CommandLine::Read(int argc, char** argv)
         case 'V':
             version = true;
             break;
+        case kDisplayOption:
+            line.display = DisplayNamed(optarg);
+            if (line.display.empty())
+                return UsageError(
+                    "'" + Shown(optarg) + "' is no display: --display takes desktop, terminal or line");
+            break;
         default:
-            std::fprintf(stderr, "vurl: %s\n%s", Complaint(argv[optind - 1], optopt).c_str(), kUsage);
-            line.exit = true;
-            line.status = 2;
-            return line;
+            return UsageError(Complaint(argv[optind - 1], optopt, option == ':'));
         }
     }
     if (help || version) {
         line.exit = true;
-        line.status = Print(help ? kUsage : "vurl " VURL_VERSION "\ninterpreter " VURL_INTERPRETER_VERSION "\n");
+        line.status = Print(help ? kHelp : kVersion);
         return line;
     }
-    for (int i = optind; i < argc; ++i)
+    for (int i = optind; i < argc; ++i) {
+        // Where other programs read "-" as standard input, Vurl already talks over it.
+        if (std::string(argv[i]) == "-")
+            return UsageError(
+                "'-' cannot be a brain: standard input is the conversation (a file named - is ./-)");
         line.documents.emplace_back(argv[i]);
+    }
     return line;
 }

@@ -82,7 +82,7 @@ const char* Sentence(Unloadable why)
     case Unloadable::NoSize:
         return "its size could not be read.";
     case Unloadable::TooLarge:
-        return "it is larger than 16 MiB, far more than any brain needs.";
+        return kLargestBrainFileReason;
     case Unloadable::KeptChanging:
         return "it kept changing while it was read.";
     case Unloadable::Unreadable:

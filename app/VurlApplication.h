@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "BrainFileLimit.h"
+
 #include "Application.h"
 
 class VurlWindow;
@@ -28,7 +30,7 @@ public:
     const std::string& LaunchFailure() const { return launchFailure_; }
 
     // The largest file taken as a brain; a larger one is refused with a report.
-    static constexpr off_t kMaxBrainSize = 16 * 1024 * 1024;
+    static constexpr off_t kMaxBrainSize = kLargestBrainFile;
 
 private:
     VurlWindow* mainWindow;

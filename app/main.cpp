@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     // program's name alone, the documents are Vurl's.
     int toolkitArgc = 1;
     char* toolkitArgv[] = { argv[0], nullptr };
-    kit::Launch launch(toolkitArgc, toolkitArgv, line.documents);
+    kit::Launch launch(toolkitArgc, toolkitArgv, line.documents, line.display);
     if (!launch.Ready())
         return launch.ExitStatus();
 

@@ -32,21 +32,15 @@ Header ReadHeader(std::string_view brain, std::string_view marker)
 }
 
 Heads::Heads(std::string_view brain, std::string_view marker)
-    : search(brain, marker, any)
+    : mayAnswer(BrainScan::StartFilter::Any())
+    , search(brain, marker, mayAnswer)
 {
 }
 
 Heads::Heads(std::string_view brain, std::string_view marker, const BrainScan::StartFilter& mayAnswer)
-    : search(brain, marker, mayAnswer)
+    : mayAnswer(mayAnswer)
+    , search(brain, marker, this->mayAnswer)
 {
-}
-
-std::string_view Stimulus(std::string_view brain, const Head& head)
-{
-    if (!head.HasStimulus())
-        return {};
-    const int valueStart = head.at + kValueOffset;
-    return Trimmed(brain.substr(valueStart, head.lineEnd - valueStart));
 }
 
 int ElseBlock(std::string_view brain, bool question)
@@ -79,23 +73,21 @@ int Responses::Next()
     return at;
 }
 
-int CountResponses(std::string_view brain, int blockStart)
+int Responses::Count(int blockStart)
 {
-    Responses responses(brain);
-    responses.Open(blockStart);
+    Open(blockStart);
     int count = 0;
-    while (responses.Next() >= 0)
+    while (Next() >= 0)
         ++count;
     return count;
 }
 
-int ResponseAt(std::string_view brain, int blockStart, int index)
+int Responses::At(int blockStart, int index)
 {
-    Responses responses(brain);
-    responses.Open(blockStart);
-    int at = responses.Next();
+    Open(blockStart);
+    int at = Next();
     for (int k = 0; k < index; ++k)
-        at = responses.Next();
+        at = Next();
     return at;
 }
 
@@ -124,21 +116,7 @@ std::string Folded(std::string_view s)
 Line::Line(std::string_view typed)
     : folded(Folded(typed))
     , question(!typed.empty() && typed.back() == '?')
-    , equalStarts(BrainScan::StartFilter::Equal(folded))
-    , insideStarts(BrainScan::StartFilter::Inside(folded))
 {
-}
-
-bool Line::Equals(std::string_view stimulus) const
-{
-    if (stimulus.size() != folded.size())
-        return false;
-    // From the end: stimuli that start as the line does ("what is ...") mostly differ there.
-    for (std::size_t k = stimulus.size(); k > 0; --k) {
-        if (Fold(stimulus[k - 1]) != folded[k - 1])
-            return false;
-    }
-    return true;
 }
 
 bool Line::Contains(std::string_view stimulus) const

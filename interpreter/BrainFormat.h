@@ -75,20 +75,29 @@ public:
     // Every head; marker is kExact, kPartial or kPartialQuestion.
     Heads(std::string_view brain, std::string_view marker);
     // Only those that may answer, by the first characters of their values: a Line's
-    // EqualStarts or InsideStarts, which must outlive the walk.
+    // EqualStarts or InsideStarts.
     Heads(std::string_view brain, std::string_view marker, const BrainScan::StartFilter& mayAnswer);
+
+    Heads(const Heads&) = delete;
+    Heads& operator=(const Heads&) = delete;
 
     // The next head in file order into head; false when none is left.
     bool Next(Head& head) { return search.Next(head.at, head.lineEnd); }
 
 private:
-    BrainScan::StartFilter any = BrainScan::StartFilter::Any();
+    BrainScan::StartFilter mayAnswer;
     BrainScan::HeadSearch search;
 };
 
 // The head's stimulus: after its marker and separator, up to its line's end, trimmed. Empty
 // for a head with no stimulus.
-std::string_view Stimulus(std::string_view brain, const Head& head);
+inline std::string_view Stimulus(std::string_view brain, const Head& head)
+{
+    if (!head.HasStimulus())
+        return {};
+    const int valueStart = head.at + kValueOffset;
+    return Trimmed(brain.substr(valueStart, head.lineEnd - valueStart));
+}
 
 // e>>   (e?> for a question)   the else block of the line's kind: it starts at the first
 // such marker, -1 when the brain has none; a later one is never read.
@@ -110,19 +119,20 @@ public:
     // The marker of the open block's next response in file order, or -1 when none is left.
     int Next();
 
+    // The number of the responses of the block that starts at blockStart.
+    int Count(int blockStart);
+
+    // The marker of that block's response numbered index, counted from 0 in file order;
+    // index is less than Count. After Count of the same block, a short block is not searched
+    // again.
+    int At(int blockStart, int index);
+
 private:
     BrainScan::MarkerSearch ends;
     BrainScan::MarkerSearch responses;
     int end = -1;
     int from = -1;
 };
-
-// The number of a block's responses.
-int CountResponses(std::string_view brain, int blockStart);
-
-// The marker of a block's response numbered index, counted from 0 in file order; index is
-// less than CountResponses.
-int ResponseAt(std::string_view brain, int blockStart, int index);
 
 // r>> response   a response's text: after its marker and separator up to the next line
 // feed (the text's end when none follows), untrimmed.
@@ -137,20 +147,28 @@ public:
     bool IsQuestion() const { return question; }
 
     // s>>   the stimulus is the whole line.
-    bool Equals(std::string_view stimulus) const;
+    bool Equals(std::string_view stimulus) const
+    {
+        if (stimulus.size() != folded.size())
+            return false;
+        // From the end: stimuli that start as the line does ("what is ...") mostly differ there.
+        for (std::size_t k = stimulus.size(); k > 0; --k) {
+            if (Fold(stimulus[k - 1]) != folded[k - 1])
+                return false;
+        }
+        return true;
+    }
 
     // p>>   the stimulus occurs somewhere in the line; an empty stimulus occurs nowhere.
     bool Contains(std::string_view stimulus) const;
 
     // The heads whose stimuli may equal the line, or occur in it, for Heads.
-    const BrainScan::StartFilter& EqualStarts() const { return equalStarts; }
-    const BrainScan::StartFilter& InsideStarts() const { return insideStarts; }
+    BrainScan::StartFilter EqualStarts() const { return BrainScan::StartFilter::Equal(folded); }
+    BrainScan::StartFilter InsideStarts() const { return BrainScan::StartFilter::Inside(folded); }
 
 private:
     std::string folded;
     bool question;
-    BrainScan::StartFilter equalStarts;
-    BrainScan::StartFilter insideStarts;
 };
 
 } // namespace BrainFormat

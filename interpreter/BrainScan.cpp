@@ -208,9 +208,10 @@ int MarkerSearch::Next(int from)
     if (from < scannedFrom) {
         scannedFrom = scanned = from;
         count = next = 0;
-    } else if (next > 0 && found[next - 1] >= from) {
-        next = 0;
     }
+    // Back within what is collected: only as far as from needs.
+    while (next > 0 && found[next - 1] >= from)
+        --next;
     for (;;) {
         while (next < count && found[next] < from)
             ++next;

@@ -48,7 +48,8 @@ public:
     // Position of the first occurrence that starts at or after from, or -1 when there is none
     // or from lies outside [0, text.size()): what text.find(marker, from) gives. A marker
     // overlapping the text's end is no occurrence; an empty marker is never found. from may
-    // go back, at the cost of a new pass.
+    // go back: within the stretch last collected at little cost, before it at the cost of a
+    // new pass.
     int Next(int from);
 
 private:

@@ -59,9 +59,9 @@ int PartialBlock(std::string_view brain, const BrainFormat::Line& line)
 }
 
 // r>> response                  the drawn response, its text cut out of the block
-char* CutResponse(std::string_view brain, int blockStart, int index)
+char* CutResponse(std::string_view brain, int at)
 {
-    std::string_view text = BrainFormat::ResponseText(brain, BrainFormat::ResponseAt(brain, blockStart, index));
+    std::string_view text = BrainFormat::ResponseText(brain, at);
     return NewBuffer(text.data(), text.size(), kResponseBufferSize);
 }
 
@@ -195,14 +195,15 @@ char* VurlInterpreter::Respond(const char* input, bool& quit)
         return z_empty();
     }
 
-    int count = BrainFormat::CountResponses(brain, blockStart);
+    BrainFormat::Responses responses(brain);
+    int count = responses.Count(blockStart);
     if (count == 0)
         return z_empty();
     // The block's last response is candidate 0, so draw i picks the (count - 1 - i)-th.
     int drawn = platform.rand() % count;
     if (drawn < 0)
         drawn += count;
-    char* response = z_trimd(CutResponse(brain, blockStart, count - 1 - drawn));
+    char* response = z_trimd(CutResponse(brain, responses.At(blockStart, count - 1 - drawn)));
     return AnalyzeOutput(input, response, quit);
 }
 

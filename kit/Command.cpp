@@ -23,6 +23,7 @@ namespace {
 // shares the program's group. Every window may run one at a time; more than this many at
 // once go unrecorded (and unsignalled).
 constexpr int kSlots = 64;
+std::atomic<bool> readsInput { false }; // SetCommandsReadInput
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
@@ -83,8 +84,10 @@ enum class Placement {
 // instead, and read the conversation.
 class Descriptors {
 public:
-    Descriptors()
-        : input_(open("/dev/null", O_RDONLY | O_CLOEXEC))
+    // `readInput`: the command reads the program's own input (SetCommandsReadInput).
+    explicit Descriptors(bool readInput)
+        : readInput_(readInput)
+        , input_(readInput ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC))
     {
     }
     ~Descriptors()
@@ -96,11 +99,13 @@ public:
     Descriptors& operator=(const Descriptors&) = delete;
 
     // False, with errno set, when they could not all be opened.
-    bool Ready() const { return input_ >= 0; }
+    bool Ready() const { return readInput_ || input_ >= 0; }
 
     // In the child: puts them in place, async-signal-safe; false when that failed.
     bool Install() const
     {
+        if (readInput_)
+            return true;
         // dup2 leaves the copy open across exec; a descriptor that is already standard
         // input needs its close-on-exec flag cleared instead.
         if (input_ == STDIN_FILENO)
@@ -109,6 +114,7 @@ public:
     }
 
 private:
+    bool readInput_;
     int input_;
 };
 
@@ -142,8 +148,9 @@ pid_t Spawn(const char* command, Placement placement, int terminal, const Descri
         // Ctrl+C then interrupts the command, not Vurl.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
-        // Its own input, so it never eats the conversation's lines or keys: never run
-        // without it (status 127, as for a command that cannot start).
+        // Its own input, so it never eats the conversation's lines or keys (unless the
+        // display has handed it the terminal): never run without it (status 127, as for a
+        // command that cannot start).
         if (!descriptors.Install())
             _exit(127);
         // None of the program's own descriptors (the wake pipes, a desktop connection).
@@ -228,7 +235,7 @@ int RunCommand(const char* command)
         : controlling.Background()             ? Placement::InJob
                                                : Placement::OwnGroup;
     int slot = -1;
-    const Descriptors descriptors;
+    const Descriptors descriptors(readsInput);
     const pid_t child = descriptors.Ready() ? Spawn(command, placement, terminal, descriptors, slot) : -1;
     if (!descriptors.Ready() || child < 0) {
         // As a shell says why it cannot run a command, on the command's own standard error.
@@ -252,6 +259,11 @@ int RunCommand(const char* command)
     if (display)
         display->CommandFinished();
     return status;
+}
+
+void SetCommandsReadInput(bool read)
+{
+    readsInput = read;
 }
 
 void SignalCommands(int signal)

@@ -20,6 +20,10 @@ enum class ViewKind { Plain, MenuBar, TextControl, Button };
 enum class ViewRole { None, Answers };
 enum class ItemRole { None, Quit };
 
+// Where a view's frame goes when its parent grows by dx, dy (shrinks when negative): each
+// edge keeps its distance to the side of the parent its resizing mode names (KitDefs.h).
+BRect FrameAfterParentResize(const BRect& frame, uint32 resizingMode, float dx, float dy);
+
 struct ViewState {
     ViewKind kind = ViewKind::Plain;
     ViewRole role = ViewRole::None;

@@ -4,22 +4,6 @@
 
 #include "Window.h"
 
-namespace {
-// How far an edge moves when its parent grows by `grow` along the edge's axis.
-float EdgeShift(uint32 rule, float grow)
-{
-    switch (rule) {
-    case kFollowBottomSide:
-    case kFollowRightSide:
-        return grow;
-    case kFollowCentre:
-        return grow / 2;
-    default:
-        return 0; // the top or left side, or no rule
-    }
-}
-} // namespace
-
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
     : name_(name ? name : "")
     , frame_(frame)
@@ -155,12 +139,8 @@ void BView::SetWindow(BWindow* window)
 
 void BView::ParentResizedBy(float dx, float dy)
 {
-    const uint32 mode = resizingMode_;
     const BRect before = frame_;
-    frame_.top += EdgeShift((mode >> 12) & 0xf, dy);
-    frame_.left += EdgeShift((mode >> 8) & 0xf, dx);
-    frame_.bottom += EdgeShift((mode >> 4) & 0xf, dy);
-    frame_.right += EdgeShift(mode & 0xf, dx);
+    frame_ = kit::FrameAfterParentResize(frame_, resizingMode_, dx, dy);
     ResizeChildrenBy(frame_.Width() - before.Width(), frame_.Height() - before.Height());
 }
 

@@ -83,12 +83,13 @@ int z_blankBefore(const char* s, int first, int end)
     return 0;
 }
 
-void z_trimRange(const char* s, int& first, int& end)
+z_detail::Range z_detail::TrimRange(const char* s, int first, int end)
 {
     for (int length; first < end && (length = z_blankAt(s, first, end)) > 0;)
         first += length;
     for (int length; end > first && (length = z_blankBefore(s, first, end)) > 0;)
         end -= length;
+    return { first, end };
 }
 
 int z_pos(const char* s, const char* find, int from)

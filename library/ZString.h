@@ -22,14 +22,14 @@ int z_blankAt(const char* s, int at, int end);
 int z_blankBefore(const char* s, int first, int end);
 // Narrows [first, end) of s to what trimming keeps: whole blanks go from both ends, so no
 // UTF-8 sequence is ever cut in two.
-void z_trimRange(const char* s, int& first, int& end);
+inline void z_trimRange(const char* s, int& first, int& end);
 
-// False for a byte that no blank starts with (NUL aside): a quick test that lets a search
-// skip the blank test for most bytes. True for the bytes 0 to 32 and 0xC2, 0xE1 to 0xE3.
+// False for a byte that no blank starts with: a quick test that lets a search skip the
+// blank test for most bytes. True for the bytes 0 to 32 and 128 to 255, in one signed
+// compare, since a search runs it on every head of a brain.
 inline bool z_mayStartBlank(char c)
 {
-    const unsigned char b = static_cast<unsigned char>(c);
-    return b <= 32 || b == 0xC2 || (b >= 0xE1 && b <= 0xE3);
+    return static_cast<signed char>(c) <= 32;
 }
 
 // Position of the first occurrence of find in s at or after from, or -1.
@@ -74,3 +74,25 @@ void z_catd(char* dst, char* src);
 
 // Releases every non-null string except z_empty().
 void z_del(char* s);
+
+namespace z_detail {
+struct Range {
+    int first;
+    int end;
+};
+// z_trimRange past its inline test; by value, so that the caller's range stays in registers.
+Range TrimRange(const char* s, int first, int end);
+}
+
+// Nearly every value starts and ends with a printable ASCII character (33 to 127): a byte
+// compare at each end, inline, settles it, as the interpreter's searches need.
+inline void z_trimRange(const char* s, int& first, int& end)
+{
+    // As a signed byte, exactly the bytes 33 to 127 are above 32.
+    const auto printable = [](char c) { return static_cast<signed char>(c) > 32; };
+    if (first < end && printable(s[first]) && printable(s[end - 1]))
+        return;
+    const z_detail::Range core = z_detail::TrimRange(s, first, end);
+    first = core.first;
+    end = core.end;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,12 +8,20 @@
 // all is well, 1 when a brain has an error or a transcript fails, 2 when a file cannot be
 // read (reported on stderr as "vurl-brain: FILE: reason").
 
-enum class OutputFormat { Text, Json };
+enum class OutputFormat { Text, Json, Sarif };
 
 // Whether a warning fails the check as an error does (--werror).
 enum class WarningsFail { No, Yes };
 
-int CheckCommand(const std::vector<std::string>& brains, WarningsFail warningsFail);
+struct CheckOptions {
+    WarningsFail warningsFail = WarningsFail::No; // --werror: every warning fails
+    std::set<std::string> disabled; // -Wno-NAME: warnings and notes of these kinds are not shown
+    std::set<std::string> failing; // -Werror=NAME: warnings of these kinds fail
+    enum class Caret { Auto, Yes, No } caret = Caret::Auto; // the source line under each, on a terminal
+    OutputFormat format = OutputFormat::Text;
+};
+
+int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& options);
 
 // Where why takes the user lines from: its operands, or stdin, one a line.
 enum class LinesFrom { Operands, Input };
@@ -37,6 +46,10 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
 // Reads user lines from stdin and writes the transcript of their answers that `test
 // --all` passes, until the input ends or an answer ends the conversation.
 int RecordCommand(const std::string& brain);
+
+// Serves the Language Server Protocol on stdin and stdout until the client exits; 0 after a
+// shutdown request, else 1.
+int LanguageServerCommand();
 
 // A place in a file, with what is said of it. LINE and COLUMN count from 1, COLUMN in bytes.
 struct ToolPlace {
@@ -68,5 +81,14 @@ bool OutputFailed();
 // stderr when some output could not be written.
 int FinishOutput(int status);
 
-// Reads a whole file into text; on failure reports it on stderr and gives false.
+// Reads a whole brain file into text, refusing one larger than the program loads with the
+// program's words; on failure reports it on stderr ("vurl-brain: FILE: reason") and gives false.
 bool ReadBrainToolFile(const std::string& path, std::string& text);
+
+// Reads a whole file of any other kind (a transcript) into text, as ReadBrainToolFile does.
+bool ReadToolFile(const std::string& path, std::string& text);
+
+// A user line (without its line feed) cut as vurl's line mode cuts it, at the same limit and
+// reported on stderr with the same words; the line mode then drops one carriage return at
+// the end of what is left.
+std::string CutLongLine(std::string line);

@@ -55,6 +55,7 @@ int RecordCommand(const std::string& brain)
     // Lines as the line mode reads them: the line feed and one carriage return before it go.
     std::string line;
     while (!OutputFailed() && std::getline(std::cin, line)) {
+        line = CutLongLine(std::move(line));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         BrainAnalysis::Explanation why;

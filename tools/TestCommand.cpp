@@ -151,7 +151,7 @@ public:
             if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
             if (line == ">" || line.compare(0, 2, "> ") == 0) {
-                raw.push_back({ number, line.size() > 2 ? line.substr(2) : "", {} });
+                raw.push_back({ number, CutLongLine(line.size() > 2 ? line.substr(2) : ""), {} });
             } else if (line == "<" || line.compare(0, 2, "< ") == 0) {
                 if (raw.empty())
                     Fail(number, "an answer before any \"> \" line");
@@ -372,7 +372,7 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
     std::vector<ToolDiagnostic> diagnostics;
     for (const std::string& path : transcripts) {
         std::string transcript;
-        if (!ReadBrainToolFile(path, transcript)) {
+        if (!ReadToolFile(path, transcript)) {
             unreadable = true;
             continue;
         }

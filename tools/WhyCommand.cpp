@@ -88,6 +88,32 @@ nlohmann::ordered_json BlockJson(const std::string& path, const BrainAnalysis::B
         { "stimulus", block.stimulus } };
 }
 
+nlohmann::ordered_json WhyJson(const std::string& path, const std::string& line,
+    const BrainAnalysis::Explanation& why, const std::vector<BrainReplay::Draw>& draws)
+{
+    nlohmann::ordered_json result = { { "input", line }, { "question", why.question }, { "phase", PhaseName(why.phase) } };
+    result["block"] = why.block ? BlockJson(path, *why.block) : nlohmann::ordered_json(nullptr);
+    if (!why.block)
+        result["report"] = why.report;
+    result["candidates"] = nlohmann::ordered_json::array();
+    std::vector<const BrainReplay::Outcome*> shown = Shown(draws, why);
+    for (std::size_t k = 0; k < why.responses.size(); ++k) {
+        const BrainAnalysis::Response& response = why.responses[k];
+        result["candidates"].push_back({ { "file", path }, { "line", response.line },
+            { "column", response.column }, { "text", response.text }, { "answer", shown[k]->answer },
+            { "effects", shown[k]->effects } });
+    }
+    result["tried"] = nlohmann::ordered_json::array();
+    for (const BrainAnalysis::Block* tried : why.tried) {
+        nlohmann::ordered_json block = BlockJson(path, *tried);
+        std::string miss = NearMiss(*tried, line, why.question);
+        if (!miss.empty())
+            block["nearMiss"] = miss;
+        result["tried"].push_back(block);
+    }
+    return result;
+}
+
 class Explainer {
 public:
     Explainer(const std::string& path, const std::string& text, WhyDetail detail, OutputFormat format)
@@ -103,7 +129,7 @@ public:
         BrainAnalysis::Explanation why;
         std::vector<BrainReplay::Draw> draws = replay.Draws(line, why);
         if (format == OutputFormat::Json)
-            PrintJson(Json(line, why, draws));
+            PrintJson(WhyJson(path, line, why, draws));
         else
             PrintText(line, why, draws);
     }
@@ -144,32 +170,6 @@ private:
         }
     }
 
-    nlohmann::ordered_json Json(const std::string& line, const BrainAnalysis::Explanation& why,
-        const std::vector<BrainReplay::Draw>& draws)
-    {
-        nlohmann::ordered_json result = { { "input", line }, { "question", why.question }, { "phase", PhaseName(why.phase) } };
-        result["block"] = why.block ? BlockJson(path, *why.block) : nlohmann::ordered_json(nullptr);
-        if (!why.block)
-            result["report"] = why.report;
-        result["candidates"] = nlohmann::ordered_json::array();
-        std::vector<const BrainReplay::Outcome*> shown = Shown(draws, why);
-        for (std::size_t k = 0; k < why.responses.size(); ++k) {
-            const BrainAnalysis::Response& response = why.responses[k];
-            result["candidates"].push_back({ { "file", path }, { "line", response.line },
-                { "column", response.column }, { "text", response.text }, { "answer", shown[k]->answer },
-                { "effects", shown[k]->effects } });
-        }
-        result["tried"] = nlohmann::ordered_json::array();
-        for (const BrainAnalysis::Block* tried : why.tried) {
-            nlohmann::ordered_json block = BlockJson(path, *tried);
-            std::string miss = NearMiss(*tried, line, why.question);
-            if (!miss.empty())
-                block["nearMiss"] = miss;
-            result["tried"].push_back(block);
-        }
-        return result;
-    }
-
     std::string Place(const BrainAnalysis::Block& block) const { return path + ":" + std::to_string(block.line); }
 
     std::string path;
@@ -180,6 +180,13 @@ private:
 
 } // namespace
 
+nlohmann::ordered_json WhyJson(BrainReplay& replay, const std::string& path, const std::string& line)
+{
+    BrainAnalysis::Explanation why;
+    std::vector<BrainReplay::Draw> draws = replay.Draws(line, why);
+    return WhyJson(path, line, why, draws);
+}
+
 int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from, WhyDetail detail,
     OutputFormat format)
 {
@@ -189,13 +196,14 @@ int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, 
     Explainer explainer(brain, text, detail, format);
     if (from == LinesFrom::Operands) {
         for (const std::string& line : lines)
-            explainer.Explain(line);
+            explainer.Explain(CutLongLine(line));
         return FinishOutput(0);
     }
     // Lines as the line mode reads them: the line feed and one carriage return before it go.
     std::string line;
     // A reader that has gone ends the run: the lines may never end.
     while (!OutputFailed() && std::getline(std::cin, line)) {
+        line = CutLongLine(std::move(line));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         explainer.Explain(line);

@@ -1,19 +1,25 @@
 // vurl-brain: tools for brain authors. Parses the command line and hands over to a command.
 
+#include "BrainAnalysis.h"
 #include "BrainTool.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
+#include <getopt.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kUsage = "Usage: vurl-brain check [--werror] BRAIN...\n"
+const char* const kUsage = "Usage: vurl-brain check [--werror] [-Wno-NAME] [-Werror=NAME] [--caret|--no-caret]\n"
+                           "                        [--format=json|sarif] BRAIN...\n"
                            "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
                            "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
                            "                       BRAIN TRANSCRIPT...\n"
                            "       vurl-brain record BRAIN\n"
+                           "       vurl-brain lsp\n"
                            "       vurl-brain -h|--help | -V|--version\n";
 
 const char* const kHelp = "\n"
@@ -22,7 +28,13 @@ const char* const kHelp = "\n"
                           "Commands:\n"
                           "  check BRAIN...      print FILE:LINE:COLUMN: error|warning|note: TEXT for each\n"
                           "                      problem; exit 1 when there is an error\n"
-                          "      --werror        count warnings as errors\n"
+                          "      --werror        count warnings as errors (also -Werror)\n"
+                          "      -Wno-NAME       leave out the warnings and notes of kind NAME, shown after\n"
+                          "                      each as [-WNAME]; -WNAME shows them again\n"
+                          "      -Werror=NAME    count the warnings of kind NAME as errors\n"
+                          "      --caret         show the source line and a caret under each (the default\n"
+                          "                      on a terminal); --no-caret leaves them out\n"
+                          "      --format=json|sarif  one JSON array of diagnostics, or a SARIF 2.1.0 log\n"
                           "  why BRAIN [LINE...] for each line (from the arguments, or one per line from\n"
                           "                      standard input), the phase and the block that answer it and\n"
                           "                      the block's candidate responses\n"
@@ -37,6 +49,8 @@ const char* const kHelp = "\n"
                           "                      were reached\n"
                           "  record BRAIN        read lines from standard input and write the transcript\n"
                           "                      of their answers, every draw listed, for test --all\n"
+                          "  lsp                 serve the Language Server Protocol on standard input and\n"
+                          "                      output, for editors: check's diagnostics as you type\n"
                           "  --format=json       why and test: one JSON document per line explained, or\n"
                           "                      for the whole test run\n"
                           "\n"
@@ -49,114 +63,200 @@ const char* const kHelp = "\n"
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "vurl-brain: %s\n%sTry 'vurl-brain --help'.\n", message.c_str(), kUsage);
+    std::fprintf(stderr, "vurl-brain: %s\nTry 'vurl-brain --help' for more information.\n", message.c_str());
     return 2;
 }
+
+int PrintHelp()
+{
+    std::printf("%s%s", kUsage, kHelp);
+    return FinishOutput(0);
+}
+
+int PrintVersion()
+{
+    std::printf("vurl-brain %s\n"
+                "Copyright (C) 2026 the Vurl developers\n"
+                "License MIT (Expat): <https://opensource.org/license/mit>\n"
+                "This is free software: you are free to change and redistribute it.\n"
+                "There is NO WARRANTY, to the extent permitted by law.\n",
+        VURL_VERSION);
+    return FinishOutput(0);
+}
+
+// What was wrong with the option getopt_long stopped at, `argument`, for `command` (empty
+// before the command).
+std::string Complaint(const std::string& argument, int shortOption, bool missingValue, const std::string& command)
+{
+    const std::string forCommand = command.empty() ? "" : " for " + command;
+    if (argument.rfind("--", 0) == 0) {
+        const std::string name = argument.substr(0, argument.find('='));
+        if (missingValue)
+            return "option '" + name + "' requires an argument";
+        if (argument.find('=') != std::string::npos && shortOption != 0)
+            return "option '" + name + "' takes no value";
+        return "unknown option '" + name + "'" + forCommand;
+    }
+    return "unknown option '-" + std::string(1, char(shortOption)) + "'" + forCommand;
+}
+
+enum OptionCode {
+    kHelpOption = 'h',
+    kVersionOption = 'V',
+    kWerror = 256,
+    kVerbose,
+    kFormat,
+    kAll,
+    kCoverage,
+    kMinCoverage,
+    kCaret,
+    kNoCaret,
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return UsageError("a command is needed");
-    const std::string command = args[0];
-    if (command == "--help" || command == "-h") {
-        std::printf("%s%s", kUsage, kHelp);
-        return FinishOutput(0);
+    // As vurl reads its own: getopt_long, so long options may be abbreviated (--verb) and a
+    // value may follow "=" or come as the next argument. The options before the command are
+    // the program's; the command's may stand anywhere after it, until "--".
+    static const option kProgramOptions[] = {
+        { "help", no_argument, nullptr, kHelpOption },
+        { "version", no_argument, nullptr, kVersionOption },
+        { nullptr, 0, nullptr, 0 },
+    };
+    opterr = 0; // our own one-line complaints
+    optind = 1;
+    int code;
+    while ((code = getopt_long(argc, argv, "+:hV", kProgramOptions, nullptr)) != -1) {
+        if (code == kHelpOption)
+            return PrintHelp();
+        if (code == kVersionOption)
+            return PrintVersion();
+        return UsageError(Complaint(argv[optind - 1], optopt, code == ':', ""));
     }
-    if (command == "--version" || command == "-V") {
-        std::printf("vurl-brain %s\n", VURL_VERSION);
-        return FinishOutput(0);
+    if (optind >= argc)
+        return UsageError("a command is needed");
+    const std::string command = argv[optind];
+    if (command == "lsp") {
+        if (optind + 1 < argc && std::strcmp(argv[optind + 1], "--stdio") != 0) // the flag editors' clients pass
+            return UsageError("lsp takes no arguments but --stdio");
+        return LanguageServerCommand();
     }
     if (command != "check" && command != "why" && command != "test" && command != "record")
         return UsageError("unknown command '" + command + "'");
 
-    // Each command's options; those with a value take it after "=" or as the next argument.
-    struct Option {
-        const char* command;
-        const char* name;
-        bool takesValue;
-    };
-    static const Option kOptions[] = {
-        { "check", "--werror", false },
-        { "why", "--verbose", false },
-        { "why", "--format", true },
-        { "test", "--all", false },
-        { "test", "--coverage", false },
-        { "test", "--min-coverage", true },
-        { "test", "--format", true },
-    };
-    std::vector<std::pair<std::string, std::string>> given; // option name, value
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (std::size_t k = 1; k < args.size(); ++k) {
-        const std::string& arg = args[k];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s%s", kUsage, kHelp);
-            return FinishOutput(0);
-        }
-        const std::string name = arg.substr(0, arg.find('='));
-        const Option* known = nullptr;
-        for (const Option& option : kOptions) {
-            if (command == option.command && name == option.name)
-                known = &option;
-        }
-        if (!known)
-            return UsageError("unknown option '" + name + "' for " + command);
-        std::string value;
-        if (name.size() < arg.size()) {
-            if (!known->takesValue)
-                return UsageError("option '" + name + "' takes no value");
-            value = arg.substr(name.size() + 1);
-        } else if (known->takesValue) {
-            if (k + 1 >= args.size())
-                return UsageError("option '" + name + "' needs a value");
-            value = args[++k];
-        }
-        given.emplace_back(name, value);
+    std::vector<option> commandOptions = { { "help", no_argument, nullptr, kHelpOption } };
+    if (command == "check") {
+        commandOptions.push_back({ "werror", no_argument, nullptr, kWerror });
+        commandOptions.push_back({ "caret", no_argument, nullptr, kCaret });
+        commandOptions.push_back({ "no-caret", no_argument, nullptr, kNoCaret });
     }
-    auto has = [&](const char* name) {
+    if (command == "why")
+        commandOptions.push_back({ "verbose", no_argument, nullptr, kVerbose });
+    if (command == "test") {
+        commandOptions.push_back({ "all", no_argument, nullptr, kAll });
+        commandOptions.push_back({ "coverage", no_argument, nullptr, kCoverage });
+        commandOptions.push_back({ "min-coverage", required_argument, nullptr, kMinCoverage });
+    }
+    if (command != "record")
+        commandOptions.push_back({ "format", required_argument, nullptr, kFormat });
+    commandOptions.push_back({ nullptr, 0, nullptr, 0 });
+
+    // GCC's switches for check's kinds of diagnostic, taken out before getopt_long sees them
+    // (up to "--", after which every argument is a brain).
+    CheckOptions check;
+    std::vector<char*> rest;
+    for (int k = optind; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--") {
+            rest.insert(rest.end(), argv + k, argv + argc);
+            break;
+        }
+        if (command != "check" || arg.compare(0, 2, "-W") != 0 || arg.size() == 2) {
+            rest.push_back(argv[k]);
+            continue;
+        }
+        std::string kind = arg.substr(2);
+        std::set<std::string>* into = nullptr;
+        if (kind == "error") {
+            check.warningsFail = WarningsFail::Yes;
+            continue;
+        }
+        if (kind.compare(0, 3, "no-") == 0) {
+            kind = kind.substr(3);
+            into = &check.disabled;
+        } else if (kind.compare(0, 6, "error=") == 0) {
+            kind = kind.substr(6);
+            into = &check.failing;
+        }
+        const std::vector<std::string_view>& names = BrainAnalysis::Names();
+        if (std::find(names.begin(), names.end(), kind) == names.end())
+            return UsageError("unknown warning '" + kind + "' in '" + arg + "' (man vurl-brain lists them)");
+        if (into)
+            into->insert(kind);
+        else
+            check.disabled.erase(kind); // -WNAME turns a kind back on
+    }
+    // The command's arguments as a command line of their own; getopt_long reorders them.
+    rest.push_back(nullptr);
+    const int restCount = int(rest.size()) - 1;
+    std::vector<std::pair<int, std::string>> given; // option code, value
+    optind = 0; // a fresh scan, which may reorder, as the first one could not ("+")
+    while ((code = getopt_long(restCount, rest.data(), ":h", commandOptions.data(), nullptr)) != -1) {
+        if (code == kHelpOption)
+            return PrintHelp();
+        if (code == '?' || code == ':')
+            return UsageError(Complaint(rest[optind - 1], optopt, code == ':', command));
+        given.emplace_back(code, optarg ? optarg : "");
+    }
+    const std::vector<std::string> operands(rest.begin() + optind, rest.begin() + restCount);
+
+    auto has = [&](int wanted) {
         for (const auto& option : given)
-            if (option.first == name)
+            if (option.first == wanted)
                 return true;
         return false;
     };
-    auto valueOf = [&](const char* name) {
+    auto valueOf = [&](int wanted) {
         std::string value;
         for (const auto& option : given)
-            if (option.first == name)
+            if (option.first == wanted)
                 value = option.second; // the last one given counts
         return value;
     };
     OutputFormat format = OutputFormat::Text;
-    if (has("--format")) {
-        const std::string value = valueOf("--format");
+    if (has(kFormat)) {
+        const std::string value = valueOf(kFormat);
         if (value == "json")
             format = OutputFormat::Json;
+        else if (value == "sarif" && command == "check")
+            format = OutputFormat::Sarif;
         else if (value != "text")
-            return UsageError("--format takes text or json, not '" + value + "'");
+            return UsageError(std::string("--format takes text") + (command == "check" ? ", json or sarif" : " or json")
+                + ", not '" + value + "'");
     }
 
     if (command == "check") {
         if (operands.empty())
             return UsageError("check needs at least one BRAIN");
-        return CheckCommand(operands, has("--werror") ? WarningsFail::Yes : WarningsFail::No);
+        if (has(kWerror))
+            check.warningsFail = WarningsFail::Yes;
+        for (const auto& option : given) {
+            if (option.first == kCaret)
+                check.caret = CheckOptions::Caret::Yes;
+            else if (option.first == kNoCaret)
+                check.caret = CheckOptions::Caret::No;
+        }
+        check.format = format;
+        return CheckCommand(operands, check);
     }
     if (command == "why") {
         if (operands.empty())
             return UsageError("why needs a BRAIN");
         std::vector<std::string> lines(operands.begin() + 1, operands.end());
         return WhyCommand(operands[0], lines, lines.empty() ? LinesFrom::Input : LinesFrom::Operands,
-            has("--verbose") ? WhyDetail::StimuliTried : WhyDetail::Answer, format);
+            has(kVerbose) ? WhyDetail::StimuliTried : WhyDetail::Answer, format);
     }
     if (command == "record") {
         if (operands.size() != 1)
@@ -166,11 +266,11 @@ int main(int argc, char** argv)
     if (operands.size() < 2)
         return UsageError("test needs a BRAIN and at least one TRANSCRIPT");
     TestOptions options;
-    options.listAll = has("--all");
-    options.coverage = has("--coverage") || has("--min-coverage");
+    options.listAll = has(kAll);
+    options.coverage = has(kCoverage) || has(kMinCoverage);
     options.format = format;
-    if (has("--min-coverage")) {
-        const std::string value = valueOf("--min-coverage");
+    if (has(kMinCoverage)) {
+        const std::string value = valueOf(kMinCoverage);
         if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos
             || std::stoi(value) > 100)
             return UsageError("--min-coverage takes a percentage from 0 to 100, not '" + value + "'");

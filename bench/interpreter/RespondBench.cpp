@@ -84,11 +84,16 @@ void Answer(benchmark::State& state, Path path, bool naive)
     interpreter.Load(brain.c_str());
 
     bool quit = false;
-    char* ours = interpreter.Respond(line.c_str(), quit);
-    char* theirs = NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit);
-    bool same = std::string(ours) == theirs;
-    z_del(ours);
-    z_del(theirs);
+    // The draw is seeded from the clock, which may tick between the two answers: a second
+    // try settles whether they differ.
+    bool same = false;
+    for (int attempt = 0; attempt < 2 && !same; ++attempt) {
+        char* ours = interpreter.Respond(line.c_str(), quit);
+        char* theirs = NaiveRespond(interpreter, loaded.c_str(), line.c_str(), quit);
+        same = std::string(ours) == theirs;
+        z_del(ours);
+        z_del(theirs);
+    }
     if (!same) {
         state.SkipWithError("the naive scanner answers differently");
         return;
@@ -117,15 +122,18 @@ void Naive_Else(benchmark::State& state) { Answer(state, Path::Else, true); }
 constexpr int kSmall = 16 * 1024;
 constexpr int kMedium = 256 * 1024;
 constexpr int kLarge = 1024 * 1024;
+// Only Respond runs on this one: that its cost per byte stays flat far past any brain a
+// person writes.
+constexpr int kHuge = 16 * 1024 * 1024;
 
 #define BRAIN_SIZES(bench) BENCHMARK(bench)->Arg(kSmall)->Arg(kMedium)->Arg(kLarge)
-BRAIN_SIZES(Respond_ExactFirst);
+BRAIN_SIZES(Respond_ExactFirst)->Arg(kHuge);
 BRAIN_SIZES(Naive_ExactFirst);
-BRAIN_SIZES(Respond_ExactLast);
+BRAIN_SIZES(Respond_ExactLast)->Arg(kHuge);
 BRAIN_SIZES(Naive_ExactLast);
-BRAIN_SIZES(Respond_Partial);
+BRAIN_SIZES(Respond_Partial)->Arg(kHuge);
 BRAIN_SIZES(Naive_Partial);
-BRAIN_SIZES(Respond_Else);
+BRAIN_SIZES(Respond_Else)->Arg(kHuge);
 BRAIN_SIZES(Naive_Else);
 
 // One answer whose response is "@@1" and then items items: every item goes through the

@@ -18,7 +18,7 @@ std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, std::string&
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) {
-        problem = "vurl: cannot find the desktop display: where vurl runs from is unknown (/proc/self/exe).";
+        problem = "vurl: cannot find the desktop display: where vurl runs from is unknown (/proc/self/exe)";
         return nullptr;
     }
     const fs::path installed = (program.parent_path() / VURL_DESKTOP_MODULE).lexically_normal();
@@ -26,7 +26,7 @@ std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, std::string&
     if (!fs::exists(module, error))
         module = (program.parent_path() / VURL_DESKTOP_MODULE_BUILT).lexically_normal();
     if (!fs::exists(module, error)) {
-        problem = "vurl: the desktop display is not installed: there is no " + installed.string() + ".";
+        problem = "vurl: the desktop display is not installed: there is no " + installed.string();
         return nullptr;
     }
     // Never closed: the display's code must outlive it, and Qt cannot be unloaded once used.
@@ -37,7 +37,7 @@ std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, std::string&
     }
     auto* make = reinterpret_cast<decltype(&VurlMakeDesktopDisplay)>(dlsym(handle, kDesktopModuleEntry));
     if (make == nullptr) {
-        problem = "vurl: " + module.string() + " is not a desktop display for this vurl.";
+        problem = "vurl: " + module.string() + " is not a desktop display for this vurl";
         return nullptr;
     }
     problem.clear();
@@ -48,7 +48,7 @@ std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, std::string&
 
 std::unique_ptr<Display> LoadDesktopDisplay(int&, char**, std::string& problem)
 {
-    problem = "vurl: this vurl was built without the desktop display.";
+    problem = "vurl: this vurl was built without the desktop display";
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "DesktopLoader.h"
 #include "LineDisplay.h"
+#include "LineText.h"
 
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
@@ -59,6 +60,25 @@ bool TerminalCanDraw()
 #endif
 }
 
+// A person at a terminal that the full-screen display would suit, if TERM named it: says in
+// one line why Vurl reads lines there and how to choose. TERM=dumb asks for this on purpose.
+void ExplainLinesOnTerminal()
+{
+#ifdef VURL_HAVE_TERMINAL
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strcmp(term, "dumb") == 0)
+        return;
+    std::string why = "TERM is not set";
+    if (term != nullptr && *term != '\0')
+        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), true)
+            + " is no terminal type this system can draw on";
+    std::fprintf(stderr,
+        "vurl: %s, so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\n",
+        why.c_str());
+    std::fflush(stderr);
+#endif
+}
+
 // An environment variable as a message shows it.
 std::string ValueOrUnset(const char* name)
 {
@@ -68,10 +88,12 @@ std::string ValueOrUnset(const char* name)
 
 } // namespace
 
-Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
+Launch::Launch(int& argc, char** argv, std::vector<std::string> documents, const std::string& display)
 {
     const char* forced = std::getenv("VURL_DISPLAY");
-    const std::string choice = forced ? forced : "";
+    const std::string choice = !display.empty() ? display : forced ? forced : "";
+    // How the person asked, as the messages below repeat it.
+    const std::string asked = (!display.empty() ? "--display=" : "VURL_DISPLAY=") + choice;
 
     // Lines piped or redirected in mean a script, even on a desktop. A launcher's /dev/null
     // is neither, so a menu entry still opens the window.
@@ -86,29 +108,30 @@ Launch::Launch(int& argc, char** argv, std::vector<std::string> documents)
         display_ = MakeTerminal();
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
+    if (!display_ && choice.empty() && isatty(0) && isatty(1))
+        ExplainLinesOnTerminal();
     if (!display_ && (choice == "line" || choice.empty()))
         display_ = MakeLines();
 
     if (!display_) {
         exitStatus_ = 2;
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
-            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\".\n",
-                choice.c_str());
+            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\"\n",
+                SafeText(choice, SinkFor(STDERR_FILENO), true).c_str());
         else if (choice == "desktop" && !desktopProblem.empty())
             std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else if (choice == "desktop")
-            std::fprintf(stderr,
-                "vurl: VURL_DISPLAY=desktop, but no desktop session answers (DISPLAY=%s, "
-                "WAYLAND_DISPLAY=%s).\n",
-                ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
+            std::fprintf(stderr, "vurl: %s, but no desktop session answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                asked.c_str(), ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
         else if (choice == "terminal")
             std::fprintf(stderr,
-                "vurl: VURL_DISPLAY=terminal, but the full-screen display cannot start: it needs standard "
-                "input and output on a terminal that curses can drive.\n");
+                "vurl: %s, but the full-screen display cannot start: it needs standard input and output "
+                "on a terminal that curses can drive\n",
+                asked.c_str());
         else
             std::fprintf(stderr,
                 "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
-                "WAYLAND_DISPLAY), a terminal, or lines on standard input.\n");
+                "WAYLAND_DISPLAY), a terminal, or lines on standard input\n");
         return;
     }
 

@@ -2,11 +2,14 @@
 // Starts the kit for a program: chooses and installs the display, and keeps the files
 // named on the command line as the documents the program is opened with.
 //
-// Lines piped or redirected into standard input (a pipe, a file or a socket) get the plain
+// Lines piped or redirected into standard input (a pipe, a file, a socket) get the plain
 // line mode. Otherwise the display is the desktop one when a desktop session is reachable,
 // else the full-screen terminal one when standard input and output are a terminal that can
 // address its cursor (not TERM=dumb), else the plain line mode (standard input read line by
-// line, answers on standard output). VURL_DISPLAY=desktop|terminal|line forces one.
+// line, answers on standard output); when an unknown TERM (or none) is why a terminal gets the
+// line mode, one line on standard error says so. A display the program names (its --display
+// option), or else VURL_DISPLAY=desktop|terminal|line, forces one. A folder on standard input
+// counts as redirected, so the line mode reports that it cannot be read.
 
 #include <memory>
 #include <string>
@@ -19,8 +22,9 @@ namespace kit {
 class Launch {
 public:
     // `argc` and `argv` are what the desktop toolkit may read; `documents` are the files the
-    // program is opened with.
-    Launch(int& argc, char** argv, std::vector<std::string> documents);
+    // program is opened with; `display` is "desktop", "terminal" or "line" when the program's
+    // command line chose one, else empty.
+    Launch(int& argc, char** argv, std::vector<std::string> documents, const std::string& display = {});
     ~Launch();
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;

@@ -4,12 +4,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
 #include "Activity.h"
 #include "CommandOutput.h"
+#ifdef VURL_HAVE_LINE_PROMPT
+#include "LinePrompt.h"
+#endif
 #include "DisplayInput.h"
 #include "PanelSession.h"
 #include "WakePipe.h"
@@ -86,7 +90,25 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
     changed_.notify_all();
     wake_->Wake();
     thread_.join();
+    prompt_.reset();
     GiveBackUnread();
+}
+
+void LineDisplay::PromptDeleter::operator()([[maybe_unused]] LinePrompt* prompt) const
+{
+#ifdef VURL_HAVE_LINE_PROMPT
+    delete prompt;
+#endif
+}
+
+std::FILE* LineDisplay::PromptEcho() const
+{
+    // Emacs's shell buffer edits the line itself, and would show the editor's keys twice.
+    if (isatty(input_) != 1 || std::getenv("INSIDE_EMACS") != nullptr)
+        return nullptr;
+    if (isatty(fileno(output_)) == 1)
+        return output_;
+    return isatty(fileno(errors_)) == 1 ? errors_ : nullptr;
 }
 
 void LineDisplay::GiveBackUnread()
@@ -316,6 +338,15 @@ void LineDisplay::ChooseQuit()
 
 bool LineDisplay::ReadLine(std::string& line)
 {
+#ifdef VURL_HAVE_LINE_PROMPT
+    if (!promptChosen_) {
+        promptChosen_ = true;
+        if (std::FILE* echo = PromptEcho())
+            prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd()));
+    }
+    if (prompt_)
+        return PromptLine(line);
+#endif
     for (;;) {
         if (const size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
             const bool rest = dropping_;
@@ -383,6 +414,28 @@ bool LineDisplay::ReadLine(std::string& line)
         line.pop_back();
     return true;
 }
+
+#ifdef VURL_HAVE_LINE_PROMPT
+bool LineDisplay::PromptLine(std::string& line)
+{
+    int error = 0;
+    switch (prompt_->Read(line, error)) {
+    case LinePrompt::Result::Line:
+        break;
+    case LinePrompt::Result::End:
+    case LinePrompt::Result::Stopped:
+        return false;
+    case LinePrompt::Result::Failed:
+        return ReadFailed(error);
+    }
+    lineBytes_ = 0; // a terminal cannot be given back what was read from it
+    if (line.size() > kLongestLine) {
+        line.resize(kLongestLine);
+        ReportCut();
+    }
+    return true;
+}
+#endif
 
 bool LineDisplay::ReadFailed(int error)
 {

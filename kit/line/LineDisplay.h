@@ -1,10 +1,14 @@
 #pragma once
-// The plain line mode, for standard input that is a pipe or a file. Each input line is typed
-// into the window's focused field and Enter is pressed; each answer (a change of the field
-// with ViewRole::Answers) goes to standard output as "Computer: " and the answer; alerts and the
-// window's title go to standard error (formats in docs/terminal.md), and every alert is
-// answered at once with its Escape button, or its first. End of input chooses the window's
-// quit item (ItemRole::Quit). Into a terminal, text is made safe first (LineText.h).
+// The plain line mode, for standard input that is a pipe, a file or a terminal curses cannot
+// drive. Each input line is typed into the window's focused field and Enter is pressed; each
+// answer (a change of the field with ViewRole::Answers) goes to standard output as "Computer: "
+// and the answer; alerts and the window's title go to standard error (formats in
+// docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
+// End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
+// safe first (LineText.h).
+// A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
+// a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
+// line not answered. A read error ends the run with exit status 1.
 
 #include <atomic>
 #include <condition_variable>
@@ -22,10 +26,15 @@
 namespace kit {
 
 class CommandOutput;
+class LinePrompt;
 class WakePipe;
 
 class LineDisplay : public Display {
 public:
+    // The longest input line handed on: a longer one is cut there, with a report on the
+    // errors' stream, and the rest of it dropped.
+    static constexpr size_t kLongestLine = 1 << 20;
+
     // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
     LineDisplay(int input, std::FILE* output, std::FILE* errors);
     ~LineDisplay() override;
@@ -72,13 +81,18 @@ private:
     // or when the display is stopping. A line longer than kLongestLine is cut there (with a
     // report), and the rest of it dropped.
     bool ReadLine(std::string& line);
+    // ReadLine for a person at a terminal: through the prompt (LinePrompt).
+    bool PromptLine(std::string& line);
+    // The terminal stream the prompt shows the prompt and the typing on, or null when
+    // the input is not a terminal (or an editor of its own has it): then lines are read as
+    // they come, without a prompt.
+    std::FILE* PromptEcho() const;
     // Reports a read error on the input, drops what was read of the line, and returns false:
     // the run ends as at the end of input, with exit status 1.
     bool ReadFailed(int error);
     // Moves a seekable input back to the first byte no line was taken from.
     void GiveBackUnread();
     void ReportCut();
-    static constexpr size_t kLongestLine = 1 << 20;
     void ChooseQuit();
     void Post(Event event);
     // Writes `text` whole, straight to the stream's descriptor, unless a command is running
@@ -119,6 +133,12 @@ private:
     size_t lineBytes_ = 0; // the input bytes of the line ReadLine gave last, its line feed too
     size_t unanswered_ = 0; // the bytes of the lines typed since the last answer or alert
     bool inputEnded_ = false;
+    bool promptChosen_ = false;
+    // Made on the display's thread at the first line, in a build with libedit only.
+    struct PromptDeleter {
+        void operator()(LinePrompt* prompt) const;
+    };
+    std::unique_ptr<LinePrompt, PromptDeleter> prompt_;
 };
 
 // The line display on standard input, output and error.

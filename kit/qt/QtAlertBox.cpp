@@ -20,7 +20,9 @@
 
 #include "AlertBoard.h"
 #include "DisplayInput.h"
+#include "QtAccessible.h"
 #include "QtPushButton.h"
+#include "QtWindowFrame.h"
 
 namespace kit {
 namespace {
@@ -82,6 +84,11 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     setObjectName("Alert");
     setWindowTitle(QString::fromStdString(alert.title));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    // An alert to assistive tools, titled and described by its message, as a message box is:
+    // a screen reader reads both as it appears, before the button that has the focus.
+    SetAccessibleRole(*this, QAccessible::AlertMessage);
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(Text());
 
     auto* body = new QHBoxLayout;
     if (icon_ != QMessageBox::NoIcon) {
@@ -102,7 +109,9 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     text_->setFrameShape(QFrame::NoFrame);
     text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text_->setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the message too, so it can be read again and copied from the keyboard.
+    text_->setFocusPolicy(Qt::StrongFocus);
+    text_->setAccessibleName(QStringLiteral("Message"));
     QPalette palette = text_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
     text_->setPalette(palette);
@@ -125,7 +134,8 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     layout->addLayout(body, 1);
     layout->addLayout(row);
     // Sized for its text and its screen, like any message box: a larger box would only be empty.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Where a compositor's maximized size must be taken as it comes, the box may grow to it.
+    layout->setSizeConstraint(MaximizedSizeIsExact() ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
     FitToScreen();
 }
 

@@ -1,6 +1,6 @@
 #include "QtFilePanel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,11 +36,16 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     if (QFileInfo(samples).isDir())
         setSidebarUrls(sidebarUrls() << QUrl::fromLocalFile(samples));
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    // At a larger font the panel grows as the window does, as far as its screen goes.
+    // At a larger font the panel grows as the window does, as far as its screen goes with its
+    // frame. The window manager frames the panel only once it is shown: the owner's frame,
+    // framed by the same window manager, stands for it, and a pixel more for the rounding of a
+    // fractional scale factor.
     const QtUnits units = QtUnits::ForApplication();
     QSize size(units.Pixels(640), units.Pixels(420));
-    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size());
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QSize frame = owner ? owner->frameGeometry().size() - owner->geometry().size() : QSize();
+        size = size.boundedTo(screen->availableGeometry().size() - frame.expandedTo(QSize(0, 0)) - QSize(1, 1));
+    }
     resize(size);
     // Every column is as wide as what it shows, the names first, and the last takes what room
     // is left; where the screen cannot hold them all, the list scrolls sideways rather than
@@ -59,6 +64,16 @@ void QtFilePanel::CloseFromKit()
 {
     closedByKit_ = true;
     reject();
+}
+
+void QtFilePanel::done(int result)
+{
+    // Enter in the file name's completer accepts the panel while the completer's list is still
+    // up; the list, closing after the panel, then gave the focus back to the hidden panel and
+    // the window came back with none. Whatever is still up closes first.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QFileDialog::done(result);
 }
 
 void QtFilePanel::Finished(int result)

@@ -19,6 +19,9 @@ public:
     // The kit has hidden the panel: closes the dialog without choosing or cancelling.
     void CloseFromKit();
 
+protected:
+    void done(int result) override;
+
 private:
     void Finished(int result);
 

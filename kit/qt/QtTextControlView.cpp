@@ -28,8 +28,8 @@ std::optional<QColor> Backdrop(const ViewState& view, const WindowState& window)
     return std::nullopt;
 }
 
-// Hands the field's key presses to `keys` first, and tells `themeChanged` when the theme's
-// colours change.
+// Hands the field's key presses to `keys` first, and tells `themeChanged` when the field's
+// colours change (the theme's, which it follows, or its own).
 class FieldWatcher final : public QObject {
 public:
     FieldWatcher(std::function<bool(QKeyEvent*)> keys, std::function<void()> themeChanged)
@@ -41,7 +41,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::ApplicationPaletteChange)
+        if (event->type() == QEvent::PaletteChange)
             themeChanged_();
         return event->type() == QEvent::KeyPress && keys_(static_cast<QKeyEvent*>(event));
     }
@@ -69,20 +69,21 @@ QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     field_->setAcceptDrops(false);
     label_->setBuddy(field_.get());
     const int32 id = window.Id();
+    // Every change but the ones Place makes is the person's: typing, and also text put there
+    // through the accessibility interface (an on-screen keyboard, speech input), which Qt sets
+    // without a textEdited.
     QObject::connect(
-        field_.get(), &QLineEdit::textEdited, field_.get(), [this, id, name](const QString& text) {
-            shown_.SendEdit(id, name, text.toStdString());
+        field_.get(), &QLineEdit::textChanged, field_.get(), [this, id, name](const QString& text) {
+            if (!showingKitText_)
+                shown_.SendEdit(id, name, text.toStdString());
         });
     window.Watch(field_.get(), name);
     // Installed after the window's own filter, so it sees a key first and can move the focus
     // before the window acts on Enter.
     keys_ = std::make_unique<FieldWatcher>([this](QKeyEvent* event) { return PassOn(event); },
         [this] {
-            if (readOnlyShown_) {
-                const bool readOnly = *readOnlyShown_;
-                readOnlyShown_.reset();
-                ShowReadOnly(readOnly);
-            }
+            if (readOnlyShown_)
+                ShowReadOnly(*readOnlyShown_);
         });
     field_->installEventFilter(keys_.get());
     label_->show();
@@ -103,7 +104,9 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     field_->setReadOnly(!view.enabled);
     ShowReadOnly(!view.enabled);
     if (shown_.Take(view)) {
+        showingKitText_ = true;
         field_->setText(QString::fromStdString(view.text));
+        showingKitText_ = false;
         if (!view.enabled)
             field_->setCursorPosition(0);
     }
@@ -111,17 +114,28 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
 
 void QtTextControlView::ShowReadOnly(bool readOnly)
 {
-    if (readOnlyShown_ == readOnly)
-        return;
-    readOnlyShown_ = readOnly;
     // The theme's look for text that is shown, not edited: its window colours, inside the
-    // field's frame, so the answer does not read as a second place to type.
-    QPalette palette = QApplication::palette(field_.get());
+    // field's frame, so the answer does not read as a second place to type. Only those two
+    // roles are the field's own; every other follows the theme, so a change of theme reaches
+    // the field (PaletteChange) and its two are taken from the new theme here.
+    QPalette palette;
+    const QPalette theme = QApplication::palette(field_.get());
+    constexpr QPalette::ColorGroup kGroups[] = { QPalette::Active, QPalette::Inactive, QPalette::Disabled };
     if (readOnly)
-        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-            palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
-            palette.setColor(group, QPalette::Text, palette.color(group, QPalette::WindowText));
+        for (QPalette::ColorGroup group : kGroups) {
+            palette.setColor(group, QPalette::Base, theme.color(group, QPalette::Window));
+            palette.setColor(group, QPalette::Text, theme.color(group, QPalette::WindowText));
         }
+    const QPalette& shown = field_->palette();
+    const bool same = readOnlyShown_ == readOnly && shown.resolveMask() == palette.resolveMask()
+        && std::all_of(std::begin(kGroups), std::end(kGroups), [&](QPalette::ColorGroup group) {
+               return !readOnly
+                   || (shown.color(group, QPalette::Base) == palette.color(group, QPalette::Base)
+                       && shown.color(group, QPalette::Text) == palette.color(group, QPalette::Text));
+           });
+    if (same)
+        return; // also what ends the PaletteChange that setPalette sends
+    readOnlyShown_ = readOnly;
     field_->setPalette(palette);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A text control: a QLabel from the control's left to its divider, then a QLineEdit to its
 // right. The field takes the kit's text over only when the program set it (its serial grew),
-// never over what a person is typing; a disabled control is a read-only field in the theme's
+// never over what a person is typing; every other change of its text (typed, or set through the
+// accessibility interface) goes to the kit as an edit; a disabled control is a read-only field in the theme's
 // read-only look, whose text can be selected and copied, and which hands what a person types
 // into it (a printable key, a paste, Enter) to the window's field that takes typing.
 
@@ -34,8 +35,9 @@ private:
     ShownText shown_;
     std::unique_ptr<QLabel> label_;
     std::unique_ptr<QLineEdit> field_;
-    std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and the theme
+    std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and its colours
     std::optional<bool> readOnlyShown_;
+    bool showingKitText_ = false; // while Place shows the kit's text, which is no edit
 };
 
 } // namespace kit

@@ -32,6 +32,7 @@ QtWindow::QtWindow(int32 id)
     : id_(id)
     , units_(QtUnits::ForApplication())
     , frame_(*this, id)
+    , announcer_(new QtAnnouncer(*this))
 {
     setAcceptDrops(true);
     frame_.SetUnits(units_);
@@ -77,6 +78,18 @@ void QtWindow::Apply(const WindowState& state)
     else if (!state.visible && isVisible())
         hide();
     ApplyFocus(state.focus);
+    AnnounceAnswer(state);
+}
+
+void QtWindow::AnnounceAnswer(const WindowState& state)
+{
+    const ViewState* answer = state.ViewWithRole(ViewRole::Answers);
+    if (answer == nullptr)
+        return;
+    // Only an answer counts, not the field's text when the window first shows.
+    const bool first = answer_.Serial() == kNoSerial;
+    if (answer_.Take(*answer) && !first)
+        announcer_->Announce(QString::fromStdString(answer->text));
 }
 
 void QtWindow::Relayout()

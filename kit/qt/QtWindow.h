@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "DisplayState.h"
+#include "QtAnnouncer.h"
 #include "QtView.h"
+#include "ShownText.h"
 #include "QtWindowFrame.h"
 
 namespace kit {
@@ -47,6 +49,8 @@ private:
     void Relayout();
     void OrderTabs(const WindowState& state);
     void ApplyFocus(const std::string& focus);
+    // A new answer is said to a screen reader, while the focus stays where it is.
+    void AnnounceAnswer(const WindowState& state);
     // Ctrl and a menu item's shortcut, or Enter: sends it to the kit. True when it was one.
     bool HandleKey(QKeyEvent* event);
 
@@ -56,6 +60,8 @@ private:
     WindowState state_; // as last shown
     std::map<std::string, std::unique_ptr<QtView>> views_; // by the view's name
     std::vector<MenuState> menus_; // whose shortcuts the window sends
+    QtAnnouncer* announcer_; // a child of the window
+    ShownText answer_; // of the view that shows the answers, as last announced
     std::string focus_; // as the kit last reported it
     // Where the focus is, as this display last told the kit or took it from the kit. A person
     // can move it on before the kit has answered the last move.

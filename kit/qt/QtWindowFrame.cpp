@@ -1,6 +1,8 @@
 #include "QtWindowFrame.h"
 
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 #include "DisplayInput.h"
@@ -17,6 +19,11 @@ constexpr int kMostPutBacks = 8;
 constexpr int kSettleMilliseconds = 1000;
 
 } // namespace
+
+bool MaximizedSizeIsExact()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QtWindowFrame::QtWindowFrame(QWidget& window, int32 id)
     : window_(window)
@@ -48,8 +55,15 @@ void QtWindowFrame::PutBack()
     const QRect kits = units_.OnScreen(shown_);
     if (window_.geometry() != kits && putBacks_ < kMostPutBacks) {
         ++putBacks_;
-        window_.setGeometry(kits);
+        Show(kits);
     }
+}
+
+void QtWindowFrame::Show(const QRect& frame)
+{
+    held_ = exact_ && Maximized();
+    if (!held_)
+        window_.setGeometry(frame);
 }
 
 void QtWindowFrame::Settled()
@@ -61,16 +75,26 @@ void QtWindowFrame::Settled()
 
 void QtWindowFrame::LeaveMaximized()
 {
-    if (Maximized())
+    if (!Maximized())
+        return;
+    if (!exact_) {
         window_.setWindowState(window_.windowState() & ~kMaximized);
+        return;
+    }
+    // Asked of the window, not the widget: the widget stays maximized until the compositor's
+    // answer says it is not, and nothing is resized before. A compositor takes the request
+    // only once the window has shown a frame of the maximized state (weston ignores it before).
+    if (maximizedShown_ && !leaving_ && window_.windowHandle()) {
+        leaving_ = true;
+        window_.windowHandle()->setWindowStates(window_.windowHandle()->windowStates() & ~kMaximized);
+    }
 }
 
 void QtWindowFrame::ApplyLimits(const WindowState& state)
 {
     if (!applied_ && (state.flags & B_NOT_ZOOMABLE))
         window_.setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    fixed_ = state.flags & B_NOT_RESIZABLE;
-    if (fixed_) {
+    if (state.flags & B_NOT_RESIZABLE) {
         minWidth_ = maxWidth_ = state.frame.Width();
         minHeight_ = maxHeight_ = state.frame.Height();
     } else {
@@ -82,12 +106,13 @@ void QtWindowFrame::ApplyLimits(const WindowState& state)
 
 void QtWindowFrame::ShowLimits()
 {
-    if (fixed_) {
-        window_.setFixedSize(units_.Pixels(minWidth_), units_.Pixels(minHeight_));
-        return;
-    }
     window_.setMinimumSize(units_.Pixels(minWidth_), units_.Pixels(minHeight_));
-    window_.setMaximumSize(units_.Pixels(maxWidth_), units_.Pixels(maxHeight_));
+    // Where the maximized size is exact the kit alone holds a size to the maximum: it answers
+    // a larger one with its own frame, which Show then gives the window.
+    if (exact_)
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    else
+        window_.setMaximumSize(units_.Pixels(maxWidth_), units_.Pixels(maxHeight_));
 }
 
 void QtWindowFrame::ApplyFrame(const WindowState& state)
@@ -100,7 +125,7 @@ void QtWindowFrame::ApplyFrame(const WindowState& state)
     serial_ = state.frameSerial;
     shown_ = state.frame;
     LeaveMaximized();
-    window_.setGeometry(units_.OnScreen(shown_));
+    Show(units_.OnScreen(shown_));
 }
 
 void QtWindowFrame::SetUnits(const QtUnits& units)
@@ -110,7 +135,7 @@ void QtWindowFrame::SetUnits(const QtUnits& units)
     units_ = units;
     ShowLimits();
     if (applied_)
-        window_.setGeometry(units_.OnScreen(shown_));
+        Show(units_.OnScreen(shown_));
 }
 
 void QtWindowFrame::Resized()
@@ -138,12 +163,30 @@ void QtWindowFrame::Moved()
 
 void QtWindowFrame::StateChanged()
 {
+    if (!Maximized()) {
+        // The compositor has confirmed: what the kit asked for meanwhile can be shown now.
+        leaving_ = maximizedShown_ = false;
+        if (held_)
+            Show(units_.OnScreen(shown_));
+    }
     if (!(window_.windowState() & Qt::WindowMaximized))
         return;
     // The kit decides the frame, and a notice that repeats only zooms again to the same frame.
     // Until the window shows a frame of the kit's, what it is given is the window manager's
     // maximize: a size or position of it arriving after the zoom would otherwise undo it.
-    LeaveMaximized();
+    if (exact_) {
+        // Once the maximized size has reached the widget (its resize comes after this notice),
+        // a frame of it is painted and shown at once; then the window may ask to leave.
+        QTimer::singleShot(0, &window_, [this] {
+            if (!Maximized())
+                return;
+            window_.repaint();
+            maximizedShown_ = true;
+            LeaveMaximized();
+        });
+    } else {
+        LeaveMaximized();
+    }
     zooming_ = true;
     putBacks_ = 0;
     settle_.start();

@@ -13,6 +13,11 @@ class QWidget;
 
 namespace kit {
 
+// True where the window system holds a maximized or full-screen window to exactly the size it
+// gives and ends a client that shows another (Wayland's xdg-shell): there no top-level of ours
+// may hold Qt to a maximum size, which Qt would clamp that size to.
+bool MaximizedSizeIsExact();
+
 class QtWindowFrame {
 public:
     QtWindowFrame(QWidget& window, int32 id);
@@ -40,17 +45,23 @@ private:
     void Settled();
     void LeaveMaximized();
     void ShowLimits();
+    // Sets the window's geometry; where the maximized size is exact, once the window system
+    // has confirmed the window is no longer maximized (until then any other size ends us).
+    void Show(const QRect& frame);
 
     QWidget& window_;
     const int32 id_;
     QtUnits units_;
     float minWidth_ = 0, maxWidth_ = 0, minHeight_ = 0, maxHeight_ = 0; // in units
-    bool fixed_ = false;
     // The frame as this display last took it over or reported it: its position on screen in
     // pixels, its size in units.
     BRect shown_;
     std::uint64_t serial_ = 0;
     bool applied_ = false;
+    const bool exact_ = MaximizedSizeIsExact();
+    bool maximizedShown_ = false; // a frame of the compositor's maximized size has been shown
+    bool leaving_ = false; // asked to leave the maximized state, which the compositor has to confirm
+    bool held_ = false; // a geometry waits for that
     bool zooming_ = false; // the maximize button was pressed and the window manager is at it
     int putBacks_ = 0; // of the kit's frame during this zoom
     QTimer settle_;

@@ -40,6 +40,43 @@ void LineEditor::SetText(const std::string& text)
     text_ = text;
     cursor_ = text_.size();
     scroll_ = 0;
+    recalled_ = history_.size(); // the program set a new line: browsing starts afresh
+}
+
+void LineEditor::Remember()
+{
+    if (!text_.empty() && (history_.empty() || history_.back() != text_)) {
+        if (history_.size() == kRemembered)
+            history_.erase(history_.begin());
+        history_.push_back(text_);
+    }
+    recalled_ = history_.size();
+}
+
+void LineEditor::Recall(std::size_t line)
+{
+    if (recalled_ == history_.size())
+        typed_ = text_;
+    recalled_ = line;
+    text_ = line == history_.size() ? typed_ : history_[line];
+    cursor_ = text_.size();
+    scroll_ = 0;
+}
+
+bool LineEditor::Earlier()
+{
+    if (recalled_ == 0 || history_.empty())
+        return false;
+    Recall(std::min(recalled_, history_.size()) - 1);
+    return true;
+}
+
+bool LineEditor::Later()
+{
+    if (recalled_ >= history_.size())
+        return false;
+    Recall(recalled_ + 1);
+    return true;
 }
 
 void LineEditor::Insert(const std::string& bytes)

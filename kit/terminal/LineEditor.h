@@ -36,6 +36,13 @@ public:
     void Home();
     void End();
 
+    // The lines entered before, as a shell keeps them: Remember adds the text now (an empty
+    // line, or one the same as the last, is not kept); Earlier and Later step through them,
+    // the line being typed kept to come back to after the newest. True when the text changed.
+    void Remember();
+    bool Earlier();
+    bool Later();
+
     struct Visible {
         std::string text; // what fits in the field, from its first cell, ready to be written
         int cursorCell = 0; // the cursor's cell within the field
@@ -50,8 +57,14 @@ private:
     // Moves the cursor to the next cluster boundary, where an edit left it inside a cluster.
     void SnapCursor();
 
+    static constexpr std::size_t kRemembered = 1000; // lines, the oldest forgotten first
+    void Recall(std::size_t line);
+
     std::string text_;
     std::size_t cursor_ = 0; // a byte offset, on a cluster boundary
+    std::vector<std::string> history_; // oldest first
+    std::size_t recalled_ = 0; // the line shown from history_; history_.size() for the typed one
+    std::string typed_; // the line being typed, while an earlier one is shown
     std::size_t scroll_ = 0; // the byte offset of the first cluster shown
 };
 

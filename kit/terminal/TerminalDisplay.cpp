@@ -12,6 +12,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <unistd.h>
 
 #include <curses.h>
@@ -67,6 +69,23 @@ void OnSuspendSignal(int)
 }
 
 constexpr int kQuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+// Every other signal whose default ends the program: each gives the terminal back first, then
+// ends it as it would have (a core where it would have dumped one).
+constexpr int kFatalSignals[] = { SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGPOLL, SIGSYS, SIGTRAP, SIGPIPE, SIGSTKFLT, SIGPWR, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL };
+bool fatalHandled[std::size(kFatalSignals)] = {};
+
+void OnFatalSignal(int signal)
+{
+    SignalCommands(signal);
+    TerminalScreen::RestoreForSignal();
+    // The default action once the handler returns: a fault repeats and ends us there, any
+    // other signal is raised again, unblocked now that the handler is done with it.
+    std::signal(signal, SIG_DFL);
+    if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL)
+        raise(signal);
+}
 // How each quit signal was handled before us, given back when the display stops.
 struct sigaction beforeUs[std::size(kQuitSignals)];
 
@@ -88,10 +107,16 @@ void RestoreSignals()
     signalWake = nullptr;
     for (size_t i = 0; i < std::size(kQuitSignals); ++i)
         sigaction(kQuitSignals[i], &beforeUs[i], nullptr);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (std::exchange(fatalHandled[i], false))
+            std::signal(kFatalSignals[i], SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
     if (!stopsIgnored)
         std::signal(SIGTSTP, SIG_DFL);
 }
+
+// How often a paste that is still coming is drawn.
+constexpr std::chrono::milliseconds kPasteFrameGap { 250 };
 
 // The longest the first frame waits for the window to take the terminal's size.
 constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
@@ -109,6 +134,41 @@ void Handle(int signal, void (*handler)(int))
 std::pair<int, int> QuitItem(const WindowState& window)
 {
     return window.ItemWithRole(ItemRole::Quit);
+}
+
+// The size the kit gives a window asked for `width` by `height`, its limits applied as it
+// applies them.
+std::pair<float, float> SizeWithin(const WindowState& window, float width, float height)
+{
+    const auto clamp = [](float size, float least, float most) {
+        return least <= most ? std::clamp(size, least, most) : size;
+    };
+    return { clamp(width, window.minWidth, window.maxWidth), clamp(height, window.minHeight, window.maxHeight) };
+}
+
+// `window` laid out at the size asked for, as the kit would lay it out: each view following
+// its parent by its resizing mode. For a window whose own thread is held up (an alert it
+// waits for), so the screen follows the terminal at once all the same.
+WindowState LaidOutAt(const WindowState& window, float width, float height)
+{
+    WindowState out = window;
+    std::tie(width, height) = SizeWithin(window, width, height);
+    out.frame.right = out.frame.left + width;
+    out.frame.bottom = out.frame.top + height;
+    const BRect client(0, 0, window.frame.Width(), window.frame.Height());
+    const BRect resized(0, 0, width, height);
+    for (std::size_t i = 0; i < out.views.size(); ++i) {
+        // Parents come before their children, so a parent is laid out already.
+        const int parent = out.views[i].parent;
+        const bool top = parent < 0 || std::size_t(parent) >= i;
+        const BRect& before = top ? client : window.views[std::size_t(parent)].frame;
+        const BRect& after = top ? resized : out.views[std::size_t(parent)].frame;
+        BRect frame = window.views[i].frame.OffsetByCopy(-before.left, -before.top);
+        frame = FrameAfterParentResize(
+            frame, window.views[i].resizingMode, after.Width() - before.Width(), after.Height() - before.Height());
+        out.views[i].frame = frame.OffsetByCopy(after.left, after.top);
+    }
+    return out;
 }
 
 } // namespace
@@ -152,8 +212,10 @@ private:
     // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
     // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
     void Suspend(bool group);
-    // Hands the terminal back while outside commands run, and takes it again after them.
+    // Hands the terminal back while outside commands run, and takes it again after them,
+    // once a key is pressed where one printed something.
     void FollowCommands();
+    void AnswerPrompt();
     // Quits, suspends or follows the terminal's size for the signals that came.
     void ServeSignals();
     // Serves the keys that are waiting, then draws; false once the display is told to stop.
@@ -174,15 +236,18 @@ private:
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
     std::uint64_t answerAtLastKey_ = 0; // AnswerSerial() when the last key was handled
+    bool lineCut_ = false; // a typed or pasted line was cut at kLongestLine: said on the bottom row
     int32 lastWindow_ = 0; // the main window last drawn
     int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
     bool handedBack_ = false; // the terminal is the shell's while a command runs
+    bool prompting_ = false; // a command's output is up, waiting for a key
     int32 sizedWindow_ = 0;
     int sentRows_ = -1, sentColumns_ = -1;
     float sentWidth_ = 0, sentHeight_ = 0; // the client size asked for, in pixels
     bool drawn_ = false; // the first frame is out
     bool settled_ = false; // the kit had nothing outstanding when the snapshot was taken
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastFrame_ {};
 };
 
 bool TerminalDisplay::Session::TakeSnapshot()
@@ -278,12 +343,8 @@ bool TerminalDisplay::Session::ReadyToDraw() const
     const WindowState* window = MainWindow();
     if (!settled_ || window == nullptr || window->id != sizedWindow_)
         return false;
-    // The size the kit gives for our request, limits applied as it applies them.
-    const auto clamp = [](float size, float least, float most) {
-        return least <= most ? std::clamp(size, least, most) : size;
-    };
-    return window->frame.Width() == clamp(sentWidth_, window->minWidth, window->maxWidth)
-        && window->frame.Height() == clamp(sentHeight_, window->minHeight, window->maxHeight);
+    const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
+    return window->frame.Width() == width && window->frame.Height() == height;
 }
 
 void TerminalDisplay::Session::RequestQuit()
@@ -339,6 +400,9 @@ void TerminalDisplay::Session::Suspend(bool group)
 
 void TerminalDisplay::Session::FollowCommands()
 {
+    // What a command printed stays until a key is pressed; the next command waits for it.
+    if (prompting_)
+        return;
     std::unique_lock guard(display_.mutex_);
     const bool running = display_.shared_.commands > 0;
     if (running == handedBack_)
@@ -347,11 +411,21 @@ void TerminalDisplay::Session::FollowCommands()
     display_.shared_.handedBack = running;
     guard.unlock();
     if (running) {
-        screen_.Suspend();
+        screen_.HandOverForCommand();
         display_.handedBack_.notify_all();
+    } else if (screen_.CommandPrinted()) {
+        screen_.PromptAfterCommand();
+        prompting_ = true;
     } else {
         screen_.Resume();
     }
+}
+
+void TerminalDisplay::Session::AnswerPrompt()
+{
+    screen_.TakePromptKey();
+    prompting_ = false;
+    screen_.Resume();
 }
 
 void TerminalDisplay::Session::ServeSignals()
@@ -383,19 +457,30 @@ bool TerminalDisplay::Session::ServeKeysAndDraw()
     // Keys wait for the first frame: reading them would have curses draw a blank one.
     for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
         HandleKey(std::move(key));
+        if (screen_.TakePasteCut() | window_.TakeCut())
+            lineCut_ = true;
         // A key may have changed what the next one acts on (an answered alert, say).
         if (!TakeSnapshot())
             return false;
     }
-    if (ReadyToDraw()) {
+    // The end of a paste that was cut may have been all dropped, no key left to hand on.
+    if (screen_.TakePasteCut())
+        lineCut_ = true;
+    // A paste still coming is drawn now and then, not after every piece of it: a frame
+    // measures the whole field, and a long paste comes in thousands of pieces.
+    const auto now = std::chrono::steady_clock::now();
+    if (ReadyToDraw() && (!screen_.Pasting() || now - lastFrame_ > kPasteFrameGap)) {
         Draw();
         drawn_ = true;
+        lastFrame_ = now;
     }
     return true;
 }
 
 int TerminalDisplay::Session::WaitLimit() const
 {
+    if (screen_.Pasting())
+        return int(kPasteFrameGap.count()); // a paste that stalls is still drawn
     if (drawn_)
         return -1;
     const auto left = kFirstFrameWait - (std::chrono::steady_clock::now() - started_);
@@ -411,12 +496,12 @@ void TerminalDisplay::Session::Run()
         FollowCommands();
         SendSize(false);
         panel_.Follow(now_.panel);
-        if (!terminalGone && !handedBack_ && !ServeKeysAndDraw())
+        if (!terminalGone && !handedBack_ && !prompting_ && !ServeKeysAndDraw())
             return;
 
         // Once the terminal has hung up, or while a command has it, only the kit's changes and
         // the stop are waited for: keys typed meanwhile wait in the terminal for their turn.
-        const bool reading = !terminalGone && !handedBack_ && drawn_;
+        const bool reading = !terminalGone && !handedBack_ && (drawn_ || prompting_);
         pollfd fds[2] = { { display_.wake_->ReadEnd(), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
         if (poll(fds, reading ? 2 : 1, WaitLimit()) < 0 && errno != EINTR)
             return;
@@ -424,7 +509,10 @@ void TerminalDisplay::Session::Run()
             display_.wake_->Drain();
         if (reading && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
             terminalGone = true;
+            prompting_ = false;
             RequestQuit();
+        } else if (prompting_ && (fds[1].revents & POLLIN)) {
+            AnswerPrompt();
         }
     }
 }
@@ -433,6 +521,8 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
 {
     using Kind = TerminalKey::Kind;
     answerAtLastKey_ = AnswerSerial();
+    if (!key.pasted && key.kind != Kind::Resize)
+        lineCut_ = false; // the report of a cut stays until a key of the person's own
     if (key.kind == Kind::Resize) {
         // Curses has already taken the new size (resizeterm queues this key itself).
         screen_.ReadSize();
@@ -461,7 +551,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
     // A paste arrives as a burst of typed keys: inserted and sent to the kit as one edit, it
     // costs one pass over the field's text instead of one per key.
     if (key.kind == Kind::Text && window_.TakesText(*window)) {
-        for (TerminalKey next; screen_.ReadKey(next);) {
+        for (TerminalKey next; key.text.size() <= kLongestLine && screen_.ReadKey(next);) {
             if (next.kind != Kind::Text) {
                 screen_.UnreadKey(next);
                 break;
@@ -475,11 +565,26 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
 void TerminalDisplay::Session::Draw()
 {
     screen_.BeginFrame();
+    WindowState laidOut;
     if (const WindowState* window = MainWindow()) {
         lastWindow_ = window->id;
+        // While an alert or the panel is up the window may be waiting for it, the terminal's
+        // new size not taken yet: it is laid out here meanwhile.
+        const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
+        if ((!now_.alerts.empty() || now_.panel) && window->id == sizedWindow_
+            && (window->frame.Width() != width || window->frame.Height() != height)) {
+            laidOut = LaidOutAt(*window, sentWidth_, sentHeight_);
+            window = &laidOut;
+        }
         window_.Draw(screen_, *window);
         if (window_.MenuOpen() && now_.alerts.empty() && !now_.panel)
             window_.DrawMenu(screen_, *window);
+    }
+    if (lineCut_) {
+        const int row = screen_.Rows() - 1;
+        const std::string notice = " A line longer than 1 MiB is cut there; the rest of it is dropped ";
+        screen_.Fill(row, 0, screen_.Columns(), screen_.LookOf(TerminalScreen::Look::Notice));
+        screen_.Put(row, 0, notice, screen_.Columns(), screen_.LookOf(TerminalScreen::Look::Notice));
     }
     if (now_.panel)
         panel_.Draw(screen_);
@@ -515,6 +620,20 @@ bool TerminalDisplay::Start()
             Handle(kQuitSignals[i], OnQuitSignal);
     }
     Handle(SIGWINCH, OnResizeSignal);
+    // Only those at their default: one ignored stays ignored, and another's handler (a
+    // sanitizer's, say) stays in place.
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+        struct sigaction before { };
+        sigaction(kFatalSignals[i], nullptr, &before);
+        if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction fatal { };
+        fatal.sa_handler = OnFatalSignal;
+        fatal.sa_flags = SA_NODEFER; // raised again from inside the handler
+        sigemptyset(&fatal.sa_mask);
+        sigaction(kFatalSignals[i], &fatal, nullptr);
+        fatalHandled[i] = true;
+    }
     // A parent that ignores stops (a shell without job control may) keeps Ctrl+Z from stopping us.
     struct sigaction stop { };
     sigaction(SIGTSTP, nullptr, &stop);
@@ -522,6 +641,8 @@ bool TerminalDisplay::Start()
     if (!stopsIgnored)
         Handle(SIGTSTP, OnSuspendSignal);
 
+    // A command gets the terminal as a shell gives it: its keys too (a pager, an editor).
+    SetCommandsReadInput(true);
     std::promise<bool> started;
     std::future<bool> result = started.get_future();
     thread_ = std::thread([this, started = std::move(started)]() mutable {
@@ -543,6 +664,7 @@ bool TerminalDisplay::Start()
         return true;
     thread_.join();
     RestoreSignals(); // whichever display comes instead handles them its own way
+    SetCommandsReadInput(false);
     return false;
 }
 

@@ -37,6 +37,7 @@ struct TerminalKey {
 
     Kind kind = Kind::None;
     std::string text;
+    bool pasted = false; // part of a bracketed paste, not a key a person pressed
 
     bool IsSpace() const { return kind == Kind::Text && text == " "; }
     bool IsControl(char letter) const
@@ -44,6 +45,10 @@ struct TerminalKey {
         return kind == Kind::Control && text.size() == 1 && text[0] == letter;
     }
 };
+
+// The longest line a field takes, as the line mode takes from a pipe: a longer one is cut
+// there and the rest of it dropped, so no paste takes memory without end.
+constexpr std::size_t kLongestLine = std::size_t(1) << 20;
 
 // The key a character typed on the keyboard is: control characters act (Tab, Enter, Escape,
 // Backspace, Ctrl and a letter), the C1 controls do nothing, and everything else types itself.

@@ -1,12 +1,20 @@
 #include "TerminalScreen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "CellText.h"
 #include "LineEditor.h"
@@ -16,6 +24,8 @@ namespace {
 
 constexpr int kEscapeDelayMs = 25;
 constexpr int kCharacterWaitMs = 100;
+constexpr int kReportWaitMs = 500; // for the terminal to say where its cursor is
+constexpr std::size_t kLongestSequence = 256; // an escape sequence's parameters kept, at most
 
 enum Pair : short {
     kFramePair = 1,
@@ -29,17 +39,81 @@ enum Pair : short {
     kNoticePair,
 };
 
+// What a signal handler writes to give the terminal back, made while curses starts, and
+// whether curses has the screen now (so there is anything to give back).
+std::atomic<bool> screenTaken { false };
+termios shellModes {};
+bool haveShellModes = false;
+char leaveBytes[512];
+std::size_t leaveLength = 0;
+
+// Modes a command may leave on that curses knows nothing of: mouse reporting of every kind,
+// bracketed paste, and the cursor hidden.
+const char kModesOff[] = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l";
+
+void WriteAll(const char* bytes, std::size_t size)
+{
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t n = write(STDOUT_FILENO, bytes + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += std::size_t(n);
+    }
+}
+
+// The terminfo string `name`, or nothing where the terminal has none.
+std::string Capability(const char* name)
+{
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+        return {};
+    std::string out;
+    for (const char* at = value; *at;) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
+            at = std::strchr(at, '>') + 1; // padding, which no terminal of today needs
+            continue;
+        }
+        out += *at++;
+    }
+    return out;
+}
+
 } // namespace
+
+void TerminalScreen::RestoreForSignal()
+{
+    if (!screenTaken.exchange(false))
+        return;
+    // A background group may set the terminal's modes only with SIGTTOU blocked.
+    sigset_t ttou, saved;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &saved);
+    WriteAll(leaveBytes, leaveLength);
+    if (haveShellModes)
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &shellModes);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
 
 bool TerminalScreen::Open()
 {
     // Multibyte text needs the person's character set; the rest of the locale stays "C".
     std::setlocale(LC_CTYPE, "");
+    haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr)
         return false;
     set_term(screen_);
+    const std::string leave = Capability("sgr0") + Capability("cnorm") + Capability("rmkx") + kModesOff
+        + Capability("rmcup");
+    leaveLength = std::min(leave.size(), sizeof leaveBytes);
+    std::memcpy(leaveBytes, leave.data(), leaveLength);
     set_escdelay(kEscapeDelayMs);
+    // Where the terminal's description names the paste's marks, curses gives them as keys.
+    pasteStart_ = std::max(0, key_defined("\x1b[200~"));
+    pasteEnd_ = std::max(0, key_defined("\x1b[201~"));
     raw(); // Ctrl+C, Ctrl+Q and Ctrl+S reach us as keys, not as signals or flow control
     noecho();
     nonl();
@@ -72,6 +146,8 @@ void TerminalScreen::Close()
 {
     if (screen_ == nullptr)
         return;
+    screenTaken = false;
+    SetPasteMode(false);
     curs_set(1);
     endwin();
     delscreen(screen_);
@@ -138,32 +214,353 @@ bool TerminalScreen::ReadKey(TerminalKey& key)
         unread_.pop_front();
         return true;
     }
+    if (pasting_)
+        return ReadPaste(key);
     if (!ReadCharacter(key))
         return false;
-    if (key.kind == TerminalKey::Kind::Escape) {
-        // Alt and a letter arrives as Escape and the letter together.
-        TerminalKey next;
-        if (ReadCharacter(next)) {
-            if (next.kind == TerminalKey::Kind::Text && (next.text == "f" || next.text == "F"))
-                key = { TerminalKey::Kind::Menu, {} };
-            else
-                unread_.push_back(std::move(next));
-        }
+    if (key.kind == TerminalKey::Kind::Escape)
+        ReadSequence(key);
+    // A paste's start mark is no key: the paste's text, as far as it has come, is.
+    if (pasting_ && key.kind == TerminalKey::Kind::None) {
+        TerminalKey pasted;
+        if (ReadPaste(pasted))
+            key = std::move(pasted);
     }
     return true;
 }
 
+namespace {
+
+// The bytes that end an escape sequence's parameters: CSI "ESC [ … final", where the final
+// byte is 0x40-0x7E and the parameters and intermediates come before it.
+bool IsFinal(int code)
+{
+    return code >= 0x40 && code <= 0x7E;
+}
+
+
+// A CSI sequence's meaning: `parameters` are what came between "[" and the final byte.
+TerminalKey KeyOfControlSequence(const std::string& parameters, char final)
+{
+    using Kind = TerminalKey::Kind;
+    const int number = std::atoi(parameters.c_str());
+    // Modifiers ("1;5C" for Ctrl+Right) do not change what an arrow does here.
+    switch (final) {
+    case 'A':
+        return { Kind::Up, {} };
+    case 'B':
+        return { Kind::Down, {} };
+    case 'C':
+        return { Kind::Right, {} };
+    case 'D':
+        return { Kind::Left, {} };
+    case 'H':
+        return { Kind::Home, {} };
+    case 'F':
+        return { Kind::End, {} };
+    case 'Z':
+        return { Kind::BackTab, {} };
+    case '~':
+        switch (number) {
+        case 1:
+        case 7:
+            return { Kind::Home, {} };
+        case 4:
+        case 8:
+            return { Kind::End, {} };
+        case 3:
+            return { Kind::Delete, {} };
+        case 5:
+            return { Kind::PageUp, {} };
+        case 6:
+            return { Kind::PageDown, {} };
+        case 21:
+            return { Kind::Menu, {} }; // F10
+        default:
+            return { Kind::None, {} };
+        }
+    case 'u': {
+        // A key in the "CSI code ; modifiers u" form (kitty's, fixterms'): the character, and
+        // Ctrl (a modifier of 5: 1 + 4) as the Ctrl key the terminal would send.
+        if (parameters.empty() || parameters[0] < '0' || parameters[0] > '9')
+            return { Kind::None, {} };
+        const std::size_t semicolon = parameters.find(';');
+        const int modifiers = semicolon == std::string::npos ? 1 : std::atoi(parameters.c_str() + semicolon + 1);
+        const bool ctrl = modifiers > 0 && ((modifiers - 1) & 4) != 0;
+        const bool alt = modifiers > 0 && ((modifiers - 1) & 2) != 0;
+        char32_t code = char32_t(number);
+        if (ctrl && code >= 'a' && code <= 'z')
+            code = code - 'a' + 1;
+        else if (ctrl && code >= 'A' && code <= 'Z')
+            code = code - 'A' + 1;
+        if (alt && (code == 'f' || code == 'F'))
+            return { Kind::Menu, {} };
+        if (code > 0x7F)
+            return { Kind::None, {} }; // the terminal's encoding of it is not known here
+        return KeyOfCharacter(code);
+    }
+    default:
+        return { Kind::None, {} };
+    }
+}
+
+} // namespace
+
+bool TerminalScreen::ReadSequence(TerminalKey& key)
+{
+    using Kind = TerminalKey::Kind;
+    const int introducer = ReadCode(false);
+    if (introducer == ERR)
+        return false;
+    if (introducer == 'f' || introducer == 'F') {
+        key = { Kind::Menu, {} }; // Alt+F
+        return true;
+    }
+    if (introducer == '[') {
+        std::string parameters;
+        for (;;) {
+            const int code = ReadCode(true);
+            if (code == ERR || code > 0xFF) {
+                // Cut short: what came is dropped; a key after it is read afresh.
+                if (code != ERR)
+                    unreadCodes_.push_front(code);
+                key = { Kind::None, {} };
+                return true;
+            }
+            if (parameters.empty() && code == 'M') {
+                // A mouse report in the old form: three bytes follow, none of them a final.
+                for (int i = 0; i < 3; ++i)
+                    ReadCode(true);
+                key = { Kind::None, {} };
+                return true;
+            }
+            if (IsFinal(code)) {
+                if (code == '~' && (parameters == "200" || parameters == "201")) {
+                    pasting_ = parameters == "200"; // an end without a start is dropped
+                    cursesDrained_ = false;
+                    pastedLine_ = 0;
+                    lastWasReturn_ = false;
+                    key = { Kind::None, {} };
+                    return true;
+                }
+                key = KeyOfControlSequence(parameters, char(code));
+                return true;
+            }
+            if (parameters.size() < kLongestSequence)
+                parameters += char(code);
+        }
+    }
+    if (introducer == 'O') {
+        // SS3: the keypad's and some terminals' arrows, Home, End and Enter.
+        const int code = ReadCode(true);
+        switch (code) {
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'H':
+        case 'F':
+            key = KeyOfControlSequence({}, char(code));
+            return true;
+        case 'M':
+            key = { Kind::Enter, {} };
+            return true;
+        default:
+            if (code > 0xFF)
+                unreadCodes_.push_front(code);
+            key = { Kind::None, {} };
+            return true;
+        }
+    }
+    if (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' || introducer == 'X') {
+        // A string (a colour report, a title): up to BEL or ESC \, all of it dropped.
+        for (int previous = 0;;) {
+            const int code = ReadCode(true);
+            if (code == ERR || code == 0x07 || (previous == 0x1B && code == '\\'))
+                break;
+            previous = code;
+        }
+        key = { Kind::None, {} };
+        return true;
+    }
+    // Alt and another key, or Escape pressed before a key: both keys, as they came.
+    unreadCodes_.push_front(introducer);
+    return false;
+}
+
+bool TerminalScreen::ReadPaste(TerminalKey& key)
+{
+    using Kind = TerminalKey::Kind;
+    std::string text;
+    for (;;) {
+        if (pastedLine_ >= kLongestLine && cursesDrained_ && unreadCodes_.empty() && rawAt_ < raw_.size()) {
+            // The rest of a line that was cut goes at once, up to what may end it.
+            const std::size_t end = raw_.find_first_of("\r\n\x1b", rawAt_);
+            pasteCut_ = true;
+            rawAt_ = end == std::string::npos ? raw_.size() : end;
+            if (rawAt_ == raw_.size())
+                continue;
+        }
+        const int code = ReadCode(false);
+        if (code == ERR)
+            break;
+        if (code == pasteEnd_ && pasteEnd_ != 0) {
+            EndPaste();
+            break;
+        }
+        if (code == 0x1B) {
+            // The end mark, ESC [ 2 0 1 ~; any other escape inside a paste is dropped.
+            std::deque<int> seen;
+            static const char end[] = "[201~";
+            bool ended = true;
+            for (const char* at = end; *at; ++at) {
+                const int next = ReadCode(true);
+                if (next == ERR)
+                    break;
+                seen.push_back(next);
+                if (next != *at) {
+                    ended = false;
+                    break;
+                }
+            }
+            if (ended && seen.size() == sizeof end - 1) {
+                EndPaste();
+                break;
+            }
+            // What followed the escape is pasted text after all.
+            for (auto at = seen.rbegin(); at != seen.rend(); ++at)
+                unreadCodes_.push_front(*at);
+            continue;
+        }
+        if (code == '\r' || code == '\n') {
+            // A line break ends the line as Enter would; CR LF is one.
+            const bool secondHalf = code == '\n' && lastWasReturn_;
+            lastWasReturn_ = code == '\r';
+            if (secondHalf)
+                continue;
+            if (!text.empty()) {
+                unreadCodes_.push_front(code);
+                lastWasReturn_ = false;
+                break;
+            }
+            pastedLine_ = 0;
+            key = { Kind::Enter, {}, true };
+            return true;
+        }
+        lastWasReturn_ = false;
+        // A function key, or a control character other than a tab, types nothing in a paste.
+        if (code > 0xFF || (code < 0x20 && code != '\t') || code == 0x7F)
+            continue;
+        if (pastedLine_ >= kLongestLine) {
+            pasteCut_ = true;
+            continue;
+        }
+        text += char(code);
+        ++pastedLine_;
+    }
+    if (text.empty())
+        return false;
+    key = { Kind::Text, std::move(text), true };
+    return true;
+}
+
+bool TerminalScreen::TakePasteCut()
+{
+    return std::exchange(pasteCut_, false);
+}
+
+void TerminalScreen::SetPasteMode(bool on)
+{
+    if (on == pasteMode_)
+        return;
+    pasteMode_ = on;
+    const char* mode = on ? "\x1b[?2004h" : "\x1b[?2004l";
+    WriteAll(mode, std::strlen(mode));
+}
+
 void TerminalScreen::Suspend()
 {
+    screenTaken = false;
+    SetPasteMode(false);
     def_prog_mode();
     endwin();
 }
 
 void TerminalScreen::Resume()
 {
+    // Whatever the terminal was left in meanwhile (a command that hid the cursor or asked for
+    // mouse reports) is put back first, and the cursor is shown until a frame hides it.
+    const std::string reset = kModesOff + Capability("cnorm");
+    WriteAll(reset.data(), reset.size());
+    cursorShown_ = true;
     // The next refresh puts curses's own modes back; the screen may have been resized or
     // written over meanwhile.
     Resize();
+}
+
+void TerminalScreen::HandOverForCommand()
+{
+    Suspend();
+    const std::string blank = Capability("smcup") + Capability("clear") + Capability("cnorm");
+    WriteAll(blank.data(), blank.size());
+}
+
+bool TerminalScreen::CommandPrinted()
+{
+    termios modes {};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+        modes.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        modes.c_cc[VMIN] = 1;
+        modes.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    }
+    WriteAll("\x1b[6n", 4); // where is the cursor? The answer is ESC [ row ; column R
+    std::string read;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReportWaitMs);
+    std::size_t answer = std::string::npos;
+    int row = 0, column = 0;
+    while (answer == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd input { STDIN_FILENO, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&input, 1, int(left.count())) <= 0)
+            break;
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        read.append(bytes, std::size_t(n));
+        for (std::size_t at = read.find("\x1b["); at != std::string::npos; at = read.find("\x1b[", at + 1)) {
+            char end = 0;
+            int consumed = 0;
+            if (std::sscanf(read.c_str() + at, "\x1b[%d;%d%c%n", &row, &column, &end, &consumed) == 3 && end == 'R') {
+                read.erase(at, std::size_t(consumed));
+                answer = at;
+                break;
+            }
+        }
+    }
+    // Keys typed while the command ran are the window's, in their order.
+    for (auto at = read.rbegin(); at != read.rend(); ++at)
+        unreadCodes_.push_front(static_cast<unsigned char>(*at));
+    promptColumn_ = answer == std::string::npos ? 0 : column;
+    // A terminal that does not say (a test's pseudo-terminal, mostly) is not kept waiting for
+    // a key that a script would never press.
+    return answer != std::string::npos && (row != 1 || column != 1);
+}
+
+void TerminalScreen::PromptAfterCommand()
+{
+    // On a line of its own, under what was printed.
+    const std::string prompt = (promptColumn_ == 1 ? "" : "\r\n") + Capability("rev") + "Press Enter to return to the window" + Capability("sgr0");
+    WriteAll(prompt.data(), prompt.size());
+}
+
+void TerminalScreen::TakePromptKey()
+{
+    char bytes[256];
+    for (pollfd input { STDIN_FILENO, POLLIN, 0 }; poll(&input, 1, 0) > 0 && (input.revents & POLLIN);)
+        if (::read(STDIN_FILENO, bytes, sizeof bytes) <= 0)
+            break;
 }
 
 int TerminalScreen::ReadCode(bool wait)
@@ -173,13 +570,49 @@ int TerminalScreen::ReadCode(bool wait)
         unreadCodes_.pop_front();
         return code;
     }
-    if (!wait)
-        return getch();
-    // The rest of a character's bytes: they come together, but a slow link gets a moment.
-    timeout(kCharacterWaitMs);
-    const int code = getch();
-    nodelay(stdscr, TRUE);
+    if (pasting_ && cursesDrained_)
+        return ReadDirect(wait);
+    int code = ERR;
+    if (!wait) {
+        code = getch();
+    } else {
+        // The rest of a character's bytes: they come together, but a slow link gets a moment.
+        timeout(kCharacterWaitMs);
+        code = getch();
+        nodelay(stdscr, TRUE);
+    }
+    if (code == ERR && pasting_) {
+        // Curses holds nothing more: the paste is read straight from the terminal now.
+        cursesDrained_ = true;
+        return ReadDirect(false);
+    }
     return code;
+}
+
+int TerminalScreen::ReadDirect(bool wait)
+{
+    if (rawAt_ < raw_.size())
+        return static_cast<unsigned char>(raw_[rawAt_++]);
+    raw_.clear();
+    rawAt_ = 0;
+    pollfd input { STDIN_FILENO, POLLIN, 0 };
+    if (poll(&input, 1, wait ? kCharacterWaitMs : 0) <= 0 || !(input.revents & POLLIN))
+        return ERR;
+    raw_.resize(1 << 16);
+    const ssize_t n = read(STDIN_FILENO, raw_.data(), raw_.size());
+    raw_.resize(n > 0 ? std::size_t(n) : 0);
+    return raw_.empty() ? ERR : static_cast<unsigned char>(raw_[rawAt_++]);
+}
+
+void TerminalScreen::EndPaste()
+{
+    pasting_ = false;
+    cursesDrained_ = false;
+    // What came after the paste in the same read is read as keys, before what curses has.
+    for (; rawAt_ < raw_.size(); ++rawAt_)
+        unreadCodes_.push_back(static_cast<unsigned char>(raw_[rawAt_]));
+    raw_.clear();
+    rawAt_ = 0;
 }
 
 bool TerminalScreen::ReadCharacter(TerminalKey& key)
@@ -188,8 +621,26 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
     const int first = ReadCode(false);
     if (first == ERR)
         return false;
+    if (first == KEY_MOUSE) {
+        // Curses takes a mouse report's start (kmous) for a key but leaves its rest unread,
+        // as mouse reporting was never asked for: drop the rest, so none of it types.
+        const char* start = tigetstr("kmous");
+        const bool sgr = start != nullptr && start != reinterpret_cast<const char*>(-1) && std::strchr(start, '<');
+        for (int i = 0, code; (code = ReadCode(true)) != ERR; ++i) {
+            if (sgr ? (code == 'M' || code == 'm' || i >= int(kLongestSequence)) : i == 2)
+                break;
+        }
+        key = { TerminalKey::Kind::None, {} };
+        return true;
+    }
     if (first > 0xFF) {
         key = FunctionKey(first);
+        if (pasteStart_ != 0 && first == pasteStart_) {
+            pasting_ = true;
+            cursesDrained_ = false;
+            pastedLine_ = 0;
+            lastWasReturn_ = false;
+        }
         return true;
     }
     if (first < 0x80) {
@@ -319,7 +770,9 @@ void TerminalScreen::EndFrame()
         if (row < rows_)
             wredrawln(stdscr, row, 1);
     refresh();
+    screenTaken = true;
     WriteOverlays();
+    SetPasteMode(true);
     if (show && !cursorShown_) {
         curs_set(1);
         cursorShown_ = true;
@@ -417,14 +870,7 @@ void TerminalScreen::WriteOverlays()
     getyx(stdscr, row, column);
     AppendMove(out, row, column);
     overlayBytes = nullptr;
-    for (std::size_t written = 0; written < out.size();) {
-        const ssize_t n = write(STDOUT_FILENO, out.data() + written, out.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += std::size_t(n);
-    }
+    WriteAll(out.data(), out.size());
 }
 
 void TerminalScreen::Put(int row, int column, const std::string& text, int cells, attr_t look)
@@ -498,6 +944,10 @@ bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
     case Kind::Home:
         editor.Home();
         return false;
+    case Kind::Up:
+        return editor.Earlier();
+    case Kind::Down:
+        return editor.Later();
     case Kind::End:
         editor.End();
         return false;

@@ -41,6 +41,11 @@ public:
     // Gives the terminal back as it was; nothing when it is not open.
     void Close();
 
+    // Async-signal-safe: gives the terminal back as the shell had it (the normal screen, its
+    // modes, a cursor, no mouse reporting), when a signal ends the program while the screen
+    // is taken; nothing otherwise.
+    static void RestoreForSignal();
+
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
     // Takes the size curses already knows (it has taken a new size before KEY_RESIZE).
@@ -51,6 +56,17 @@ public:
     // Resume takes it again, at the size it has then, and redraws all of it next frame.
     void Suspend();
     void Resume();
+    // Gives the terminal to an outside command as Suspend does, on a blank screen of its own
+    // (the alternate one), so what it prints can be told from what was there.
+    void HandOverForCommand();
+    // Once the command has ended: whether it wrote anything (the terminal's cursor has left
+    // the top left corner; false when the terminal does not say where it is). Keys typed
+    // meanwhile are kept for ReadKey. Leaves the terminal reading keys one by one, unechoed.
+    bool CommandPrinted();
+    // Under what a command printed: asks for a key before the window comes back.
+    void PromptAfterCommand();
+    // Reads and drops what has been typed: the key that answers the prompt.
+    void TakePromptKey();
 
     // The next key, decoded from what the terminal sends by the locale's character set; a
     // typed character keeps its bytes (a byte the locale cannot decode types itself, shown
@@ -58,6 +74,10 @@ public:
     bool ReadKey(TerminalKey& key);
     // Puts back a key that ReadKey gave, so the next ReadKey gives it again.
     void UnreadKey(const TerminalKey& key);
+    // Whether a bracketed paste has started and not ended yet.
+    bool Pasting() const { return pasting_; }
+    // Whether a pasted line was cut at kLongestLine since the last call.
+    bool TakePasteCut();
 
     attr_t LookOf(Look look) const;
 
@@ -82,7 +102,8 @@ public:
     void DrawBox(int top, int left, int height, int width, attr_t look);
 
     // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete, and Ctrl+E,
-    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell) to a field; true when its text changed.
+    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell; Up and Down recall earlier lines) to a field;
+    // true when its text changed.
     static bool EditKey(LineEditor& editor, const TerminalKey& key);
     // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
     // and keeping the text's own line breaks.
@@ -92,8 +113,22 @@ private:
     // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
     // has come, after waiting a moment when `wait` is true.
     int ReadCode(bool wait);
+    // Inside a paste, once curses holds no more bytes: a byte read straight from the
+    // terminal, many at a time (curses reads one per call, too slow for a long paste).
+    int ReadDirect(bool wait);
+    // The paste has ended: what was read past it is read as keys.
+    void EndPaste();
     // One key from one character or function key, before Alt and a letter are put together.
     bool ReadCharacter(TerminalKey& key);
+    // After an Escape: reads the rest of an escape sequence and gives the key it is, or None
+    // for one nothing here takes (mouse reports, focus, unknown keys), so none types text;
+    // false when the Escape stands alone (or starts Alt and a key).
+    bool ReadSequence(TerminalKey& key);
+    // Inside a bracketed paste: the next run of pasted text, or the Enter a line break is,
+    // as far as the bytes have come; false when none are waiting.
+    bool ReadPaste(TerminalKey& key);
+    // Bracketed paste on, once curses has the terminal; off before it gives it back.
+    void SetPasteMode(bool on);
 
     // Text written apart from curses (see Put), as curses holds blanks in its place.
     struct Overlay {
@@ -109,9 +144,19 @@ private:
     std::vector<int> overlaidRows_; // the rows last frame's overlays took
     std::deque<TerminalKey> unread_;
     std::deque<int> unreadCodes_;
+    int pasteStart_ = 0, pasteEnd_ = 0; // the key codes curses gives the paste's marks, if it knows them
+    bool pasting_ = false; // between a paste's start and end marks
+    bool cursesDrained_ = false; // inside a paste, curses has given all it had
+    std::string raw_; // read straight from the terminal inside a paste
+    std::size_t rawAt_ = 0;
+    bool pasteMode_ = false; // the terminal has been asked for bracketed paste
+    bool pasteCut_ = false;
+    bool lastWasReturn_ = false; // the pasted CR of a CR LF pair
+    std::size_t pastedLine_ = 0; // bytes of the current pasted line taken
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    int promptColumn_ = 0; // where a command left the cursor, 0 when not known
     bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "CellGeometry.h"
 #include "CellText.h"
@@ -49,10 +50,18 @@ void TerminalWindow::OpenMenu(const WindowState& window, int menu)
 
 void TerminalWindow::Key(const WindowState& window, const TerminalKey& key)
 {
-    if (menuOpen_)
+    // Escape and then F is Alt+F at a person's pace, as Escape is Meta in a shell's editing.
+    const bool afterEscape = std::exchange(afterEscape_, false);
+    if (!menuOpen_ && afterEscape && !key.pasted && key.kind == Kind::Text && (key.text == "f" || key.text == "F")) {
+        OpenMenu(window, 0);
+        return;
+    }
+    if (menuOpen_) {
         MenuKey(window, key);
-    else
+    } else {
+        afterEscape_ = key.kind == Kind::Escape;
         WindowKey(window, key);
+    }
 }
 
 bool TerminalWindow::TakesText(const WindowState& window) const
@@ -149,6 +158,9 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
         MoveFocus(window, key.kind == Kind::Tab ? 1 : -1);
         return;
     case Kind::Enter:
+        if (const ViewState* focused = window.View(window.focus);
+            focused != nullptr && focused->kind == ViewKind::TextControl && focused->enabled)
+            EditOf(window, *focused).editor.Remember();
         input::PressEnter(window.id);
         return;
     case Kind::Control:
@@ -175,6 +187,18 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
     if (focused->kind != ViewKind::TextControl || !focused->enabled)
         return;
     FieldEdit& edit = EditOf(window, *focused);
+    if (key.kind == Kind::Text && edit.editor.Text().size() + key.text.size() > kLongestLine) {
+        // Cut where the field is full, between two characters, and the rest dropped.
+        TerminalKey kept = key;
+        std::size_t room = kLongestLine - std::min(kLongestLine, edit.editor.Text().size());
+        while (room > 0 && room < kept.text.size() && (static_cast<unsigned char>(kept.text[room]) & 0xC0) == 0x80)
+            --room;
+        kept.text.resize(room);
+        cut_ = true;
+        if (!kept.text.empty() && TerminalScreen::EditKey(edit.editor, kept))
+            edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
+        return;
+    }
     if (TerminalScreen::EditKey(edit.editor, key))
         edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
 }
@@ -275,8 +299,14 @@ void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window
     if (view.enabled) {
         FieldEdit& edit = EditOf(window, view);
         const LineEditor::Visible shown = edit.editor.Show(width);
-        screen.Fill(place.row, fieldFirst, width, screen.LookOf(Look::Field));
-        screen.Put(place.row, fieldFirst, shown.text, width, screen.LookOf(Look::Field));
+        const attr_t look = screen.LookOf(Look::Field);
+        screen.Fill(place.row, fieldFirst, width, look);
+        screen.Put(place.row, fieldFirst, shown.text, width, look);
+        // Marks at the ends say the text goes on out of sight, as in the answer field.
+        if (shown.before && width > 1)
+            screen.Put(place.row, fieldFirst, "<", 1, look | A_REVERSE);
+        if (shown.after && width > 1)
+            screen.Put(place.row, fieldFirst + width - 1, ">", 1, look | A_REVERSE);
         if (view.name == window.focus)
             screen.PlaceCursor(place.row, fieldFirst + shown.cursorCell);
         return;
@@ -317,8 +347,16 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
     const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
     if (columns >= needColumns && rows >= needRows)
         return;
-    const std::string notice
-        = " Terminal too small: needs " + std::to_string(needColumns) + "x" + std::to_string(needRows) + " ";
+    // The longest form that fits, down to the size alone.
+    const std::string size = std::to_string(needColumns) + "x" + std::to_string(needRows);
+    std::string notice;
+    for (const std::string& form :
+        { " Terminal too small: needs " + size + " ", " Too small: needs " + size + " ", "Too small: " + size,
+            "Needs " + size, size }) {
+        notice = form;
+        if (CellsOf(form) <= columns)
+            break;
+    }
     screen.Fill(rows - 1, 0, columns, screen.LookOf(Look::Notice));
     screen.Put(rows - 1, 0, notice, columns, screen.LookOf(Look::Notice));
 }

@@ -28,6 +28,8 @@ public:
     // A key for the window, or for its menu while the menu is open. While TakesText holds, a
     // Text key may be a run of several typed keys.
     void Key(const WindowState& window, const TerminalKey& key);
+    // Whether typed text was cut at kLongestLine (the field full) since the last call.
+    bool TakeCut() { return std::exchange(cut_, false); }
     // Whether typed keys go straight into a field now (the menu closed, a field focused), so a
     // run of them can be inserted at once.
     bool TakesText(const WindowState& window) const;
@@ -79,6 +81,8 @@ private:
     std::map<std::pair<int32, std::string>, Scroll> scrolls_;
     bool menuOpen_ = false;
     int menu_ = 0, menuItem_ = 0;
+    bool afterEscape_ = false; // the last key was Escape: F next opens the menu, as Alt+F
+    bool cut_ = false;
 };
 
 } // namespace kit

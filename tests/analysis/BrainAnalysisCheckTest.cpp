@@ -70,7 +70,34 @@ TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
         manyResponses += "r>> answer " + std::to_string(k) + "\n";
     const Row rows[] = {
         // Clean brains: nothing to say.
-        { "clean", Framed("s>> hello\nr>> Hi.\n  r>> Hello @@2 there\n<<<\np>> cat\nr>> Meow.\n<<<\np?> my cat\nr>> Yes.\n<<<\n"), {} },
+        { "clean", Framed("s>> hello\nr>> Hi.\n  r>> Hello @@1 there\n<<<\np>> cat\nr>> Meow.\n<<<\np?> my cat\nr>> Yes.\n<<<\n"), {} },
+        // Near misses of a marker, each at the typo's own line and column.
+        { "response marker one > short", Framed("s>> hey\nr>> Hey.\nr> Aye.\n<<<\n"),
+          { { 5, 1, Severity::Warning, "\"r>\" is not a marker: did you mean \"r>>\"?" } } },
+        { "response marker in capitals", Framed("s>> hey\nr>> Hey.\nR>> Aye.\n<<<\n"),
+          { { 5, 1, Severity::Warning, "did you mean \"r>>\"? The line is read as a remark, so this response is never drawn" } } },
+        { "head with a blank inside", Framed("s >> hi\n"), { { 3, 1, Severity::Warning, "\"s >>\" is not a marker" } } },
+        { "question mark on the wrong side", Framed("p>? lonely\n"), { { 3, 1, Severity::Warning, "did you mean \"p?>\"" } } },
+        { "else marker, question mark on the wrong side", "n>> T\nv>> 5\ne>>\nr>> a\n<<<\ne>?\nr>> b\n<<<\n",
+          { { 1, 1, Severity::Error, "no \"e?>\"" }, { 6, 1, Severity::Warning, "did you mean \"e?>\"" },
+              { 7, 1, Severity::Warning, "stands in no block" } } },
+        { "end marker one < short, said before what it causes", Framed("s>> a\nr>> A\n<<\ns>> b\nr>> B\n<<<\n"),
+          { { 5, 1, Severity::Warning, "\"<<\" is not an end marker" }, { 3, 1, Severity::Warning, "before the next head" } } },
+        { "end marker one < too many", Framed("s>> a\nr>> A\n<<<<\n"),
+          { { 5, 1, Severity::Warning, "\"<<<<\" is read as the end marker" },
+              { 5, 2, Severity::Warning, "inside a line is still a marker" } } },
+        { "a value line is not a head", Framed("s>> a\nr>>\nS>> shout\n<<<\n"),
+          { { 4, 1, Severity::Warning, "the next line is read as this response" } } },
+        { "directive in capitals", Framed("s>> bye\nr>> <Q> Bye.\n<<<\n"),
+          { { 4, 5, Severity::Warning, "\"<Q>\" is shown as text: directives are written in lower case" } } },
+        // What can never come out as meant.
+        { "question partial that every question contains", Framed("p?> ?\nr>> a\n<<<\np?> why\nr>> b\n<<<\n"),
+          { { 6, 1, Severity::Warning, "every question contains \"?\"" } } },
+        { "echo beyond an exact stimulus's words", Framed("s>> hey\nr>> Hi @@2\n<<<\n"),
+          { { 4, 8, Severity::Warning, "\"@@2\" is always empty here" } } },
+        { "statement partial ending in a question mark", Framed("p>> really?\nr>> Yes.\n<<<\n"),
+          { { 3, 1, Severity::Warning, "did you mean \"p?>\"?" } } },
+        { "empty box", Framed("s>> info\nr>> <b>\n<<<\n"), { { 4, 5, Severity::Warning, "shows an empty box" } } },
         { "partials of different kinds do not shadow", Framed("p>> cat\nr>> a\n<<<\np?> cat\nr>> b\n<<<\n"), {} },
         { "leading blanks before a marker", Framed("  s>> a\n\tr>> b\n <<<\n"), {} },
 
@@ -214,6 +241,10 @@ TEST(BrainAnalysisCheck, FindsEachPlantedFaultAtItsLine)
             wanted += "\n  " + std::to_string(want.line) + ":" + std::to_string(want.column) + ": "
                 + SeverityName(want.severity) + ": ..." + want.fragment + "...";
         EXPECT_TRUE(same) << "expected:" << wanted << "\ngot:" << Describe(got);
+        for (const BrainAnalysis::Diagnostic& d : got) {
+            const std::vector<std::string_view>& names = BrainAnalysis::Names();
+            EXPECT_NE(std::find(names.begin(), names.end(), d.name), names.end()) << "unnamed or unlisted: " << d.text;
+        }
     }
 }
 

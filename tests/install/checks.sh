@@ -52,6 +52,17 @@ check_tree() {
         [ -f "$source/docs/screenshots/$image" ] || fail "the metainfo names a screenshot $image that docs/screenshots lacks"
     done
     grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no default screenshot"
+    # The releases are the change log's, as dpkg reads it: the same versions on the same days.
+    local changelog releases entries
+    changelog=$(mktemp)
+    zcat "$share/doc/vurl/changelog.gz" >"$changelog"
+    entries=$(dpkg-parsechangelog -l "$changelog" --all --format rfc822 | awk -F': ' '
+        /^Version: / { version = $2 }
+        /^Date: / { command = "date -u -d \"" $2 "\" +%F"; command | getline day; close(command); print version, day }')
+    rm -f "$changelog"
+    releases=$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)".*/\1 \2/p' "$metainfo")
+    [ -n "$releases" ] && [ "$releases" = "$entries" ] ||
+        fail "the metainfo's releases ($releases) are not the change log's ($entries)"
     # The tree as a software centre reads it: the metainfo's launchable entry is there too.
     report=$(appstreamcli validate-tree --no-net --strict "$top" 2>&1) || fail "appstreamcli: $report"
 

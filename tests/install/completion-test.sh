@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Shell completion as each shell finds it in an install: bash through bash-completion's own
 # loader (the completion for a command is looked up in the XDG data folders), fish through
-# its vendor folders, zsh through its fpath, typed with Tab in a real zsh in tmux.
+# its vendor folders, zsh through its fpath; then Tab typed into a real zsh and bash in tmux.
 # Usage: completion-test.sh <build>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,7 +9,7 @@ source "$here/checks.sh"
 build=$1
 work=$(mktemp -d)
 socket=vurl-completion-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'for shell in zsh bash; do tmux -L "$socket-$shell" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" --component core >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$work/install.log")"
@@ -30,15 +30,24 @@ cases=(
     "vurl --display=t|terminal"
     "vurl --display |desktop line terminal"
     "vurl -- |juniper.brn sub"
-    "vurl-brain |check test why"
+    "vurl-brain |check record test why"
     "vurl-brain -|--help --version"
     "vurl-brain check |juniper.brn sub"
     "vurl-brain check -|--werror --help --"
     "vurl-brain why |juniper.brn sub"
     "vurl-brain why juniper.brn |"
     "vurl-brain why --verbose |juniper.brn sub"
+    "vurl-brain why -|--verbose --format= --help --"
+    "vurl-brain why --format=|json text"
+    "vurl-brain why --format |json text"
+    "vurl-brain why --format json |juniper.brn sub"
     "vurl-brain test juniper.brn |chat.transcript juniper.brn notes.txt sub"
     "vurl-brain test --all |juniper.brn sub"
+    "vurl-brain test -|--all --coverage --min-coverage= --format= --help --"
+    "vurl-brain test --min-coverage 80 juniper.brn |chat.transcript juniper.brn notes.txt sub"
+    "vurl-brain test -- --all |chat.transcript juniper.brn notes.txt sub"
+    "vurl-brain record |juniper.brn sub"
+    "vurl-brain record juniper.brn |"
     "vurl-brain nonsense |"
 )
 sorted() { tr ' ' '\n' | { grep . || true; } | sort | tr '\n' ' '; }
@@ -81,6 +90,9 @@ for row in "${cases[@]}"; do
     "vurl --display=t") expected="--display=terminal" ;;
     "vurl-brain -") expected="-h -V --help --version" ;;
     "vurl-brain check -") expected="--help --werror" ;;
+    "vurl-brain why -") expected="--help --verbose --format" ;;
+    "vurl-brain why --format=") expected="--format=json --format=text" ;;
+    "vurl-brain test -") expected="--all --coverage --min-coverage --format --help" ;;
     "vurl-brain nonsense ") continue ;;
     esac
     got=$(XDG_CONFIG_HOME="$work/config" fish -c 'complete -C $argv[1]' "$line" | cut -f1)
@@ -88,49 +100,66 @@ for row in "${cases[@]}"; do
     [ "$got" = "$(sorted <<<"$expected")" ] || fail "fish completes '$line' to '$got', not '$expected'"
 done
 
-# zsh: Tab typed into an interactive zsh whose fpath has the install's folder, as a person's
-# .zshrc with compinit gives it; what the screen then shows.
+# Then Tab typed as a person types it, into an interactive zsh whose fpath has the install's
+# folder (as a .zshrc with compinit gives it) and an interactive bash with bash-completion
+# (as Debian's bashrc gives it); what the screen then shows.
 mkdir -p "$work/zdot"
 cat >"$work/zdot/.zshrc" <<EOF
 fpath=("$prefix/share/zsh/site-functions" \$fpath)
 autoload -U compinit && compinit -u -d "$work/zdot/.zcompdump"
 PS1='%% '
 EOF
-tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 20 "ZDOTDIR='$work/zdot' zsh -i"
+printf '%s\n' "source /usr/share/bash-completion/bash_completion" "PS1='% '" >"$work/bashrc"
 screen_shows() { # screen_shows <pattern>: waits up to 5 seconds for the screen to match
     local _
     for _ in $(seq 50); do
-        tmux -L "$socket" capture-pane -p | grep -qE -- "$1" && return 0
+        tmux -L "$server" capture-pane -p | grep -qE -- "$1" && return 0
         sleep 0.1
     done
     return 1
 }
-screen_shows '^% *$' || fail "zsh did not start: $(tmux -L "$socket" capture-pane -p)"
-# keys|what the screen must show after them, Tab and then "@" (typed once zsh has answered
-# the Tab, so the line is read after the completion). Where no brain or folder matches,
-# zsh offers every file, as it does for any pattern of files (its file-patterns style).
-zsh_cases=(
-    "vurl --display=|% vurl --display=.*"$'\n'"desktop +line +terminal"
-    "vurl-brain |check +-- check brains"
-    "vurl-brain ch|% vurl-brain check @$"
-    "vurl-brain check --w|% vurl-brain check --werror @$"
-    "vurl j|% vurl juniper.brn @$"
-    "vurl |^juniper\.brn +sub/ *$"
+# typed_in <shell> <command> <row>...: each row is keys|what the screen must show after
+# them, Tab and then "@" (typed once the shell has answered the Tab, so the line is read
+# after the completion); a pattern of two lines (the line, then a listing) is for Tab Tab,
+# where the first completes what is common and the second lists.
+typed_in() {
+    local shell=$1 command=$2 row keys expected
+    shift 2
+    server=$socket-$shell
+    tmux -L "$server" -f /dev/null new-session -d -x 100 -y 20 "$command"
+    screen_shows '^% *$' || fail "$shell did not start: $(tmux -L "$server" capture-pane -p)"
+    for row in "$@"; do
+        keys=${row%%|*} expected=${row#*|}
+        tmux -L "$server" send-keys C-u C-l
+        screen_shows '^% *$' || fail "$shell did not clear its line"
+        tmux -L "$server" send-keys -l "$keys"
+        tmux -L "$server" send-keys Tab
+        if [[ $expected == *$'\n'* ]]; then
+            tmux -L "$server" send-keys Tab
+            screen_shows "${expected#*$'\n'}" && screen_shows "${expected%%$'\n'*}" ||
+                fail "$shell after '$keys' Tab Tab shows: $(tmux -L "$server" capture-pane -p)"
+        else
+            tmux -L "$server" send-keys -l @
+            screen_shows "$expected" || fail "$shell after '$keys' Tab shows: $(tmux -L "$server" capture-pane -p)"
+        fi
+    done
+}
+# Where no brain or folder matches, zsh offers every file, as it does for any pattern of
+# files (its file-patterns style); bash offers none.
+typed_in zsh "ZDOTDIR='$work/zdot' zsh -i" \
+    "vurl --display=|% vurl --display=.*"$'\n'"desktop +line +terminal" \
+    "vurl-brain |check +-- check brains" \
+    "vurl-brain ch|% vurl-brain check @$" \
+    "vurl-brain check --w|% vurl-brain check --werror @$" \
+    "vurl-brain why --format=j|% vurl-brain why --format=json @$" \
+    "vurl j|% vurl juniper.brn @$" \
+    "vurl |^juniper\.brn +sub/ *$" \
     "vurl-brain test juniper.brn n|% vurl-brain test juniper.brn notes.txt @$"
-)
-for row in "${zsh_cases[@]}"; do
-    keys=${row%%|*} expected=${row#*|}
-    tmux -L "$socket" send-keys C-u C-l
-    screen_shows '^% *$' || fail "zsh did not clear its line"
-    tmux -L "$socket" send-keys -l "$keys"
-    tmux -L "$socket" send-keys Tab
-    if [[ $expected == *$'\n'* ]]; then
-        # Ambiguous: the first Tab completes what is common, the second lists.
-        tmux -L "$socket" send-keys Tab
-        screen_shows "${expected#*$'\n'}" && screen_shows "${expected%%$'\n'*}" ||
-            fail "zsh after '$keys' Tab Tab shows: $(tmux -L "$socket" capture-pane -p)"
-    else
-        tmux -L "$socket" send-keys -l @
-        screen_shows "$expected" || fail "zsh after '$keys' Tab shows: $(tmux -L "$socket" capture-pane -p)"
-    fi
-done
+typed_in bash "bash --noprofile --rcfile '$work/bashrc' -i" \
+    "vurl --display=|% vurl --display=.*"$'\n'"desktop +line +terminal" \
+    "vurl --display=d|% vurl --display=desktop @$" \
+    "vurl-brain |^% vurl-brain *"$'\n'"check +record +test +why" \
+    "vurl-brain check --w|% vurl-brain check --werror @$" \
+    "vurl j|% vurl juniper.brn @$" \
+    "vurl n|% vurl n@$" \
+    "vurl-brain test juniper.brn n|% vurl-brain test juniper.brn notes.txt @$"

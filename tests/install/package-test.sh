@@ -138,8 +138,9 @@ while read -r file; do
 done <"$work/files"
 [ ! -e /usr/share/mime/text/x-vnd.Dwex-vurlbrain.xml ] || fail "the MIME database still has the brain type"
 
-# From an archive, as a person installs it by name: vurl-desktop brings vurl, and purging it
-# with --autoremove takes both away again.
+# From an archive, as a person installs it by name: vurl-desktop brings vurl, marked as
+# installed for it (so autoremove would take it with vurl-desktop); both purged by name, so
+# no other package of this system that autoremove might take is touched.
 mkdir -p "$work/archive" "$work/lists/partial" "$work/cache/archives/partial"
 cp "$core" "$desktop" "$work/archive/"
 (cd "$work/archive" && dpkg-scanpackages --multiversion . >Packages 2>/dev/null)
@@ -150,6 +151,6 @@ archive=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/
 "${apt[@]}" "${archive[@]}" install vurl-desktop >"$work/apt.log" 2>&1 ||
     fail "apt install vurl-desktop from the archive failed: $(cat "$work/apt.log")"
 installed vurl && installed vurl-desktop || fail "apt install vurl-desktop did not bring vurl"
-"${apt[@]}" "${archive[@]}" purge --autoremove vurl-desktop >"$work/apt.log" 2>&1 ||
-    fail "apt purge vurl-desktop failed: $(cat "$work/apt.log")"
-! known vurl && ! known vurl-desktop || fail "apt purge --autoremove vurl-desktop left a package"
+[ "$(apt-mark showauto vurl vurl-desktop)" = vurl ] || fail "vurl is not marked as installed for vurl-desktop"
+"${apt[@]}" purge vurl-desktop vurl >"$work/apt.log" 2>&1 || fail "apt purge failed: $(cat "$work/apt.log")"
+! known vurl && ! known vurl-desktop || fail "apt purge vurl-desktop vurl left a package"

@@ -162,6 +162,10 @@ TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
         { { "test", kJuniper }, "vurl-brain: test needs a BRAIN and at least one TRANSCRIPT\n" },
         { { "check", "--verbose", kJuniper }, "vurl-brain: unknown option '--verbose' for check\n" },
         { { "why", "--all", kJuniper }, "vurl-brain: unknown option '--all' for why\n" },
+        { { "check", "-x", kJuniper }, "vurl-brain: unknown option '-x' for check\n" },
+        { { "--bogus", "check", kJuniper }, "vurl-brain: unknown option '--bogus'\n" },
+        { { "check", "--werror=yes", kJuniper }, "vurl-brain: option '--werror' takes no value\n" },
+        { { "why", kJuniper, "--format" }, "vurl-brain: option '--format' requires an argument\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -169,7 +173,7 @@ TEST_F(VurlBrain, UsageErrorsExitTwoWithAMessage)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(row.message, 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("Try 'vurl-brain --help'."), std::string::npos);
+        EXPECT_EQ(run.err, row.message + std::string("Try 'vurl-brain --help' for more information.\n"));
     }
 }
 
@@ -177,16 +181,19 @@ TEST_F(VurlBrain, HelpAndVersion)
 {
     Result help = Start({ "--help" });
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: vurl-brain check [--werror] BRAIN...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: vurl-brain check [--werror] ", 0), 0u);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(Start({ "why", "--help" }).out, help.out);
 
     Result version = Start({ "--version" });
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "vurl-brain 2.1.0\n");
+    EXPECT_EQ(version.out.rfind("vurl-brain 2.1.0\nCopyright (C) 2026 the Vurl developers\n", 0), 0u) << version.out;
     // The short forms that vurl takes too.
     EXPECT_EQ(Start({ "-V" }).out, version.out);
     EXPECT_EQ(Start({ "-h" }).out, help.out);
+    // Long options abbreviate, as vurl's do.
+    EXPECT_EQ(Start({ "--vers" }).out, version.out);
+    EXPECT_EQ(Start({ "check", "--he" }).out, help.out);
 }
 
 TEST_F(VurlBrain, UnreadableFilesAreNamedWithTheReason)
@@ -225,12 +232,27 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
     };
     const Row rows[] = {
         { "clean", { "check", kJuniper }, 0, {} },
+        // The earlier stimulus a shadowed one points at comes as a note of its own.
         { "warnings only", { "check", kWarnings }, 0,
-          { kWarnings + ":10:1: warning", kWarnings + ":18:1: warning", kWarnings + ":23:11: warning",
-              kWarnings + ":24:10: warning" } },
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
         { "warnings as errors", { "check", "--werror", kWarnings }, 1,
-          { kWarnings + ":10:1: error", kWarnings + ":18:1: error", kWarnings + ":23:11: error",
-              kWarnings + ":24:10: error" } },
+          { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error", kWarnings + ":14:1: note",
+              kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
+        { "one kind left out", { "check", "-Wno-shadowed", kWarnings }, 0,
+          { kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
+        { "one kind left out, then back", { "check", "-Wno-shadowed", "-Wshadowed", "-Wno-word-dropped", kWarnings }, 0,
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":24:10: warning" } },
+        { "one kind as errors", { "check", "-Werror=directive-as-text", kWarnings }, 1,
+          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: error" } },
+        { "errors are not switched off", { "check", "-Wno-missing-header", kBroken }, 1,
+          { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
+        // Abbreviated, and after the brain, as getopt_long takes options.
+        { "warnings as errors, --wer after the brain", { "check", kWarnings, "--wer" }, 1,
+          { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error", kWarnings + ":14:1: note",
+              kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
     };
 
@@ -467,6 +489,39 @@ TEST_F(VurlBrain, RecordWritesATranscriptThatTestPasses)
     Result test = Start({ "test", "--all", "--min-coverage=100", brain, dir + "/r.transcript" });
     EXPECT_EQ(test.status, 0) << record.out << test.out;
     EXPECT_EQ(test.out, "coverage: 6 of 6 blocks (100.0%), 9 of 9 responses (100.0%)\n8 passed, 0 failed\n");
+}
+
+TEST_F(VurlBrain, ProgramLimitsHoldWithTheProgramsWords)
+{
+    // A brain the program will not load is refused by every command.
+    const std::string huge = dir + "/huge.brn";
+    {
+        std::ofstream file(huge);
+        file << "n>> Huge\nv>> 5\ne>>\nr>> Hm.\n<<<\n";
+    }
+    ASSERT_EQ(truncate(huge.c_str(), (16 << 20) + 1), 0);
+    const std::string transcript = Write("h.transcript", "> hi\n< Hm.\n");
+    const std::string refused = "vurl-brain: " + huge + ": it is larger than 16 MiB, far more than any brain needs.\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
+             { "check", huge }, { "why", huge, "hi" }, { "test", huge, transcript }, { "record", huge } }) {
+        SCOPED_TRACE(args[0]);
+        Result run = Start(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, refused);
+        EXPECT_EQ(run.out, "");
+    }
+
+    // A line longer than the line mode takes is cut where it cuts it: the stimulus after the
+    // cut is never seen.
+    const std::string brain = Write("l.brn", "n>> L\nv>> 5\np>> zz\nr>> Whole.\n<<<\ne>>\nr>> Cut.\n<<<\n");
+    const std::string longLine = std::string(1 << 20, 'a') + "zz";
+    const std::string cut = "vurl-brain: a line longer than 1 MiB is cut there; the rest of it is dropped\n";
+    Result piped = Start({ "why", "--format=json", brain }, longLine + "\n");
+    EXPECT_NE(piped.out.find("\"phase\":\"else\""), std::string::npos);
+    EXPECT_EQ(piped.err, cut);
+    Result test = Start({ "test", brain, Write("l.transcript", "> " + longLine + "\n< Cut.\n") });
+    EXPECT_EQ(test.status, 0) << test.out;
+    EXPECT_EQ(test.err, cut);
 }
 
 TEST_F(VurlBrain, TestWithoutAReadableTranscriptRunsNothing)

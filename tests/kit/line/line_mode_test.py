@@ -358,9 +358,17 @@ def input_cases(vurl, env, folder):
 def command_line_cases(folder):
     odd = os.path.join(folder, "--odd-name.brn")
     shutil.copy(STEADY, odd)
+    dash = os.path.join(folder, "-")
+    shutil.copy(STEADY, dash)
     usage = run_usage[0]
-    version = b"vurl 2.1.0\ninterpreter 5.1.0\n"
+    version = (b"vurl 2.1.0\ninterpreter 5.1.0\nCopyright (C) 2026 the Vurl developers\n"
+               b"License MIT (Expat): <https://opensource.org/license/mit>\n"
+               b"This is free software: you are free to change and redistribute it.\n"
+               b"There is NO WARRANTY, to the extent permitted by law.\n")
     hello = b"Computer: Hello from the fixture.\n"
+    try_help = b"Try 'vurl --help' for more information.\n"
+    no_terminal = (b"vurl: --display=terminal, but the full-screen display cannot start: it needs standard input "
+                   b"and output on a terminal that curses can drive\n")
     # name, arguments, environment, stdout kind, then the status, stdout and stderr wanted
     return [
         ("--help", ["--help"], {}, "pipe", 0, usage, b""),
@@ -370,20 +378,33 @@ def command_line_cases(folder):
         ("-V after a brain", [STEADY, "-V"], {}, "pipe", 0, version, b""),
         ("--help into a full disk", ["--help"], {}, "full", 1, b"", b"vurl: write error: No space left on device\n"),
         ("--version closed", ["--version"], {}, "closed", 1, b"", b"vurl: write error: Bad file descriptor\n"),
-        ("unknown long option", ["--bogus", STEADY], {}, "pipe", 2, b"", b"vurl: unknown option '--bogus'\n" + usage),
-        ("unknown short option", ["-x"], {}, "pipe", 2, b"", b"vurl: unknown option '-x'\n" + usage),
-        ("unknown option in a cluster", ["-hq"], {}, "pipe", 2, b"", b"vurl: unknown option '-q'\n" + usage),
-        ("a value for --help", ["--help=yes"], {}, "pipe", 2, b"", b"vurl: option '--help' takes no value\n" + usage),
+        ("unknown long option", ["--bogus", STEADY], {}, "pipe", 2, b"", b"vurl: unknown option '--bogus'\n" + try_help),
+        ("unknown short option", ["-x"], {}, "pipe", 2, b"", b"vurl: unknown option '-x'\n" + try_help),
+        ("unknown option in a cluster", ["-hq"], {}, "pipe", 2, b"", b"vurl: unknown option '-q'\n" + try_help),
+        ("a value for --help", ["--help=yes"], {}, "pipe", 2, b"", b"vurl: option '--help' takes no value\n" + try_help),
         ("a brain named like an option", ["--odd-name.brn"], {}, "pipe", 2, b"",
-         b"vurl: unknown option '--odd-name.brn'\n" + usage),
+         b"vurl: unknown option '--odd-name.brn'\n" + try_help),
         ("-- ends the options", ["--", "--odd-name.brn"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
         # Nobody could load another brain here: the run ends before a line is read.
         ("a missing brain", ["/nonexistent/brain.brn"], {}, "pipe", 1, b"",
          utf8(title("Vurl")) + b"vurl: /nonexistent/brain.brn: No such file or directory\n"),
         ("a folder for a brain", [folder], {}, "pipe", 1, b"",
          utf8(title("Vurl") + "vurl: %s: Is a directory\n" % folder)),
+        # Standard input is the conversation; a file named "-" is still there by its path.
+        ("- is no brain", [STEADY, "-"], {}, "pipe", 2, b"",
+         b"vurl: '-' cannot be a brain: standard input is the conversation (a file named - is ./-)\n" + try_help),
+        ("./- is a brain", ["./-"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display=line", ["--display=line", STEADY], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display line, abbreviated", ["--disp", "li", STEADY], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        ("--display wins over VURL_DISPLAY", ["--display=line", STEADY], dict(VURL_DISPLAY="teletype"), "pipe",
+         0, hello, utf8(STEADY_TITLES)),
+        ("--display=terminal on a pipe", ["--display=terminal", STEADY], {}, "pipe", 2, b"", no_terminal),
+        ("--display names no display", ["--display=teletype"], {}, "pipe", 2, b"",
+         b"vurl: 'teletype' is no display: --display takes desktop, terminal or line\n" + try_help),
+        ("--display without a value", [STEADY, "--display"], {}, "pipe", 2, b"",
+         b"vurl: option '--display' requires an argument\n" + try_help),
         ("an unknown display", [STEADY], dict(VURL_DISPLAY="teletype"), "pipe", 2, b"",
-         b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype".\n'),
+         b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype"\n'),
     ]
 
 
@@ -440,11 +461,13 @@ def signal_cases(vurl, env, folder):
     return failures
 
 
-def on_terminal(program, env, steps, errors_too=False):
+def on_terminal(program, env, steps, errors_too=False, modes=None):
     """Runs `program` (an argument list) with a pseudo-terminal as its controlling terminal, standard input and
     output (and error, for `errors_too`), and goes through `steps`: (until, keys) pairs that type `keys` once `until`
-    holds (None, bytes the terminal has shown, or a function of no arguments). Returns the
-    status and everything the terminal showed."""
+    holds (None, bytes the terminal has shown, ("prompt", n): the line mode's n-th prompt shown
+    and the terminal in its editing modes, or a function of no arguments). Returns the
+    status and everything the terminal showed; `modes`, a list, gets the terminal's local
+    modes (termios lflag) once the program has ended."""
     master, slave = pty.openpty()
 
     def own_terminal():
@@ -465,7 +488,13 @@ def on_terminal(program, env, steps, errors_too=False):
                 break
         if steps:
             until, keys = steps[0]
-            if until is None or (until in screen if isinstance(until, bytes) else until()):
+            if isinstance(until, tuple):
+                # Keys typed before the editor has the terminal are the terminal's own
+                # (Ctrl+R reprints the line there), so the prompt alone is not enough.
+                ready = screen.count(b"User: ") >= until[1] and not termios.tcgetattr(master)[3] & termios.ICANON
+            else:
+                ready = until is None or (until in screen if isinstance(until, bytes) else until())
+            if ready:
                 os.write(master, keys)
                 steps.pop(0)
     try:
@@ -474,8 +503,44 @@ def on_terminal(program, env, steps, errors_too=False):
         process.kill()
         status = "no exit"
         process.wait()
+    if modes is not None:
+        modes.append(termios.tcgetattr(master)[3])
     os.close(master)
     return status, screen
+
+
+def prompt_cases(vurl, env):
+    """The line mode's prompt on a terminal: editing keys, the history, the end of input,
+    and a signal that ends Vurl while a line is half typed."""
+    failures = 0
+    hello = b"Computer: Hello from the fixture."
+    again = b"Computer: Same again."
+    up, left, home, backspace, search = b"\x1b[A", b"\x1b[D", b"\x01", b"\x7f", b"\x12"
+    word, line = b"\x17", b"\x15"  # Ctrl+W, Ctrl+U
+    run_env = dict(env, TERM="dumb", LC_ALL="C.UTF-8")
+    # name, the keys typed at each prompt, and what the terminal must show in the end
+    rows = [
+        ("editing keys", [b"hellp" + backspace + b"o\r", b"rpeat" + left * 4 + b"e\r", b"ello" + home + b"h\r",
+                          b"repeat zz" + word + backspace + b"\r", b"xyz" + line + b"hello\r"],
+         [hello, again, hello, again, hello]),
+        ("Up recalls the lines typed", [b"hello\r", b"repeat\r", up + up + b"\r", up + up + b"\r"],
+         [hello, again, hello, again]),
+        ("Ctrl+R searches back", [b"repeat\r", b"hello\r", search + b"rep\r"], [again, hello, again]),
+    ]
+    for name, typed, answers in rows:
+        steps = [(("prompt", n + 1), keys) for n, keys in enumerate(typed)] + [(("prompt", len(typed) + 1), b"\x04")]
+        status, screen = on_terminal([vurl, STEADY], run_env, steps)
+        said = [line for line in screen.split(b"\r\n") if line.startswith(b"Computer: ")]
+        failures += compare("the prompt: " + name, (status, said, screen.endswith(b"\r\n")),
+                            (0, answers, True), ("status", "answers", "ends its line"))
+    # Ctrl+C ends Vurl as a signal ends any program, the terminal's own modes back.
+    modes = []
+    status, screen = on_terminal([vurl, STEADY], run_env, [(b"User: ", b"half a li"), (b"half a li", b"\x03")],
+                                 modes=modes)
+    cooked = bool(modes) and bool(modes[0] & termios.ICANON) and bool(modes[0] & termios.ECHO)
+    failures += compare("the prompt: Ctrl+C while typing", (status, cooked), (-signal.SIGINT, True),
+                        ("status", "terminal modes restored"))
+    return failures
 
 
 def terminal_cases(vurl, env, folder):
@@ -495,13 +560,21 @@ def terminal_cases(vurl, env, folder):
         run_env.pop("TERM", None)
         if term:
             run_env["TERM"] = term
-        # Titles go to standard error in the line mode, so it is typed to at once.
-        steps = [(b"Vurl", b"\x11")] if full_screen else [(None, b"hello\n\x04")]
+        # The line mode prompts (its standard error, with the titles, is not on the terminal).
+        steps = [(b"Vurl", b"\x11")] if full_screen else [(b"User: ", b"hello\r"), (hello, b"\x04")]
         status, screen = on_terminal([vurl, STEADY], run_env, steps)
         failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
                             (0, full_screen, True), ("status", "curses codes", "answered"))
+    # Why an unknown TERM gets the line mode, in one line; TERM=dumb asks for it.
+    for term, note in (("no-such-terminal", b"vurl: TERM=no-such-terminal is no terminal type this system can draw on, "
+                        b"so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\r\n"),
+                       ("dumb", b"")):
+        status, screen = on_terminal([vurl, STEADY], dict(env, TERM=term), [(b"User: ", b"\x04")], errors_too=True)
+        failures += compare("TERM=%s: the note on the line mode" % term, (status, screen.split(b"--- title")[0]),
+                            (0, note))
     # In the background a command that sets the terminal would be stopped, and Vurl with it.
-    status, screen = on_terminal([vurl, brain], dict(env, TERM="dumb"), [(None, b"stty\nhello\n\x04")])
+    status, screen = on_terminal([vurl, brain], dict(env, TERM="dumb"),
+                                 [(b"User: ", b"stty\r"), (b"Computer: \r\n", b"hello\r"), (hello, b"\x04")])
     failures += compare("a command that sets the terminal", (status, os.path.exists(marker), hello in screen),
                         (0, True, True), ("status", "command done", "answered after it"))
     # The full-screen display hands the terminal over too: the command reads what is typed
@@ -562,8 +635,11 @@ def main():
 
         # The usage is the one --help prints; every other row compares against it.
         status, usage, errors = run(vurl, ["--help"], env=env)
-        if status != 0 or not usage.startswith(b"Usage: vurl ") or errors:
-            failures += compare("--help prints a usage", (status, usage[:12], errors), (0, b"Usage: vurl ", b""))
+        widest = max(len(line) for line in usage.decode().split("\n"))
+        failures += compare("--help prints a usage within 80 columns",
+                            (status, usage[:12], widest <= 80, b"Report bugs" in usage, errors),
+                            (0, b"Usage: vurl ", True, True, b""),
+                            ("status", "start", "within 80 columns", "where to report bugs", "stderr"))
         run_usage.append(usage)
         for name, arguments, extra, stdout, *want in command_line_cases(folder):
             got = run(vurl, arguments, stdin=b"hello\n", stdout=stdout, env=dict(env, **extra), cwd=folder)
@@ -572,6 +648,7 @@ def main():
         failures += input_cases(vurl, env, folder)
         failures += signal_cases(vurl, env, folder)
         failures += terminal_cases(vurl, env, folder)
+        failures += prompt_cases(vurl, env)
     finally:
         shutil.rmtree(folder)
     return 1 if failures else 0

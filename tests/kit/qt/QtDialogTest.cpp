@@ -1,6 +1,7 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QMimeData>
@@ -49,6 +50,12 @@ TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
                 EXPECT_EQ(box->Icon(), QMessageBox::Warning);
                 EXPECT_EQ(ButtonLabels(box), (std::vector<std::string> { "Cancel", "Load" }));
                 EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+                // What a screen reader reads as the box appears.
+                QAccessibleInterface* told = QAccessible::queryAccessibleInterface(box);
+                ASSERT_NE(told, nullptr);
+                EXPECT_EQ(told->role(), QAccessible::AlertMessage);
+                EXPECT_EQ(told->text(QAccessible::Name), "LoadWarning");
+                EXPECT_EQ(told->text(QAccessible::Description), "There is currently no brain loaded.");
                 row.answer(box);
             });
             Settle();

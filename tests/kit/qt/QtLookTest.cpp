@@ -161,6 +161,16 @@ void ExpectLaidOut()
         views.emplace_back(name, field);
         views.emplace_back("a label", label);
     }
+    // The answer reads as shown, not as a second place to type: the theme's window colours in
+    // the field, against the User field's editable ones.
+    const QPalette theme = QApplication::palette();
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        const QPalette answer = QtHarness::Child<QLineEdit>("TextVurl")->palette();
+        const QPalette user = QtHarness::Child<QLineEdit>("TextUser")->palette();
+        EXPECT_EQ(answer.color(group, QPalette::Base), theme.color(group, QPalette::Window)) << "the answer's look";
+        EXPECT_EQ(answer.color(group, QPalette::Text), theme.color(group, QPalette::WindowText));
+        EXPECT_EQ(user.color(group, QPalette::Base), theme.color(group, QPalette::Base)) << "the User field's look";
+    }
     EXPECT_LE(button->sizeHint().height(), button->height());
     EXPECT_LE(button->sizeHint().width(), button->width());
     EXPECT_NEAR(button->x() + button->width() / 2.0, window->width() / 2.0, 1.0) << "the button is centred";

@@ -1,6 +1,9 @@
 // Typing on the Qt display as fast as a typing program does: every key reaches the brain in the
-// line it was typed in, however the keys come in bursts between the kit's answers.
+// line it was typed in, however the keys come in bursts between the kit's answers. Text put in
+// the field through the accessibility interface, as on-screen keyboards and speech input do,
+// is answered as if typed.
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <fstream>
 #include <sstream>
@@ -79,6 +82,47 @@ TEST_F(QtTypingTest, EveryKeyReachesTheBrainInItsLineAtAnySpeed)
             expected.push_back(std::to_string(i));
         EXPECT_EQ(got, expected);
     }
+}
+
+TEST_F(QtTypingTest, TextFromTheAccessibilityInterfaceIsAnsweredAsTyped)
+{
+    using Editable = QAccessibleEditableTextInterface;
+    struct Row {
+        const char* name;
+        const char* typed; // first, by keys
+        std::function<void(Editable*)> edit;
+    };
+    const Row rows[] = {
+        // SetTextContents: what an on-screen keyboard or speech input sends for a whole line.
+        { "the whole text replaced", "", [](Editable* text) { text->replaceText(0, 0, "hello"); } },
+        { "typed text replaced", "goodbye", [](Editable* text) { text->replaceText(0, 7, "hello"); } },
+        { "inserted after typing", "hel", [](Editable* text) { text->insertText(3, "lo"); } },
+        { "inserted before typing", "llo", [](Editable* text) { text->insertText(0, "he"); } },
+        { "deleted from typing", "hello!!", [](Editable* text) { text->deleteText(5, 7); } },
+    };
+    Run({ Greeter() }, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            OnGui([&] {
+                Type(row.typed);
+                QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Child<QLineEdit>("TextUser"));
+                ASSERT_NE(field, nullptr);
+                ASSERT_NE(field->editableTextInterface(), nullptr);
+                row.edit(field->editableTextInterface());
+                EXPECT_EQ(Text("TextUser"), "hello");
+            });
+            Settle();
+            OnGui([] {
+                Key(Qt::Key_Return);
+                Child<QLineEdit>("TextVurl")->clear();
+            });
+            Settle();
+            OnGui([] {
+                EXPECT_EQ(Text("TextVurl"), "Hello to you.");
+                EXPECT_EQ(Text("TextUser"), "");
+            });
+        }
+    });
 }
 
 } // namespace

@@ -175,3 +175,36 @@ TEST_F(LineEditorTest, LongTextScrollsToKeepTheCursorInView)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LineEditorTest, RecallsEarlierLinesAndComesBackToTheTypedOne)
+{
+    LineEditor editor;
+    for (const char* line : { "hello", "", "repeat", "repeat" }) {
+        editor.SetText(line);
+        editor.Remember(); // the empty line and the repeated one are not kept
+    }
+    editor.SetText("draft"); // as typed after the program emptied the field
+    EXPECT_TRUE(editor.Earlier());
+    EXPECT_EQ(editor.Text(), "repeat");
+    EXPECT_EQ(editor.Cursor(), editor.ClusterCount());
+    EXPECT_TRUE(editor.Earlier());
+    EXPECT_EQ(editor.Text(), "hello");
+    EXPECT_FALSE(editor.Earlier()) << "no line before the oldest";
+    EXPECT_EQ(editor.Text(), "hello");
+    EXPECT_TRUE(editor.Later());
+    EXPECT_EQ(editor.Text(), "repeat");
+    EXPECT_TRUE(editor.Later());
+    EXPECT_EQ(editor.Text(), "draft") << "the line being typed comes back";
+    EXPECT_FALSE(editor.Later());
+    // A recalled line edited and entered is a new line of its own.
+    EXPECT_TRUE(editor.Earlier());
+    editor.Insert(" again");
+    editor.Remember();
+    editor.SetText("");
+    EXPECT_TRUE(editor.Earlier());
+    EXPECT_EQ(editor.Text(), "repeat again");
+}
+
+} // namespace

@@ -86,13 +86,14 @@ class Terminal:
     def type(self, text):
         self.tmux("send-keys", "-l", text)
 
-    def paste(self, text):
-        """Pastes `text` as a terminal does: one burst of input."""
+    def paste(self, text, bracketed=False):
+        """Pastes `text` as a terminal does: one burst of input, with bracketed=True between
+        the marks of a bracketed paste (which vurl asks the terminal for)."""
         buffer = os.path.join(self.work, "paste")
         with open(buffer, "w") as f:
             f.write(text)
         self.tmux("load-buffer", buffer)
-        self.tmux("paste-buffer")
+        self.tmux("paste-buffer", *(["-p"] if bracketed else []))
 
     def resize(self, columns, rows):
         self.tmux("resize-window", "-x", str(columns), "-y", str(rows))
@@ -203,12 +204,15 @@ def case_conversation(vurl):
         term.keys("BSpace", "Enter")
         screen = term.wait_for(r"User: +│")
         expect(re.search(r"Computer: +(%s)" % JUNIPER_HELLO, screen), "no second answer to hello", term)
-        # Text longer than the field scrolls; the cursor's end stays in view.
+        # Text longer than the field scrolls; the cursor's end stays in view, and marks at the
+        # field's ends say where text is out of sight.
         term.type("abcdefghij" * 12)
-        term.wait_for(r"User: +[a-j]+j +│")
+        term.wait_for(r"User: +<[a-j]+j +│")
         term.wait_for(r"User: +abcdefghijabcd", gone=True)
         term.keys("Home")
-        term.wait_for(r"User: +abcdefghijabcd")
+        term.wait_for(r"User: +abcdefghijabcd[a-j]+> │")
+        term.keys("Right", "Right", "Right", "Right", "Right")
+        term.wait_for(r"User: +abcdefghijabcd[a-j]+> │")  # within the view: no scroll yet
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
@@ -364,13 +368,20 @@ def case_quit_keys(vurl):
             ("sigterm", send(signal.SIGTERM), 128 + signal.SIGTERM),
             ("sighup", send(signal.SIGHUP), 128 + signal.SIGHUP),
             ("sigint", send(signal.SIGINT), 128 + signal.SIGINT),
-            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM)):
+            ("sigterm over an alert", over_alert(send(signal.SIGTERM)), 128 + signal.SIGTERM),
+            # Signals that end vurl at once give the terminal back first: the normal screen,
+            # its modes, a cursor.
+            ("sigquit", send(signal.SIGQUIT), 128 + signal.SIGQUIT),
+            ("sigusr1", send(signal.SIGUSR1), 128 + signal.SIGUSR1),
+            ("sigalrm", send(signal.SIGALRM), 128 + signal.SIGALRM)):
         term = Terminal(vurl, [JUNIPER])
         try:
             term.wait_for(r"Vurl - Juniper")
             action(term)
             try:
                 expect_clean_exit(term, status)
+                modes = term.tmux("display-message", "-p", "#{alternate_on} #{cursor_flag}").split()
+                expect(modes == ["0", "1"], "left the screen as alternate, cursor: %r" % modes, term)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
         finally:
@@ -417,9 +428,38 @@ def case_resize(vurl):
         term.resize(40, 10)
         screen = term.wait_for(r"Terminal too small: needs 52x12")
         expect("User:" in screen, "nothing of the window drawn", term)
+        # Narrower still, the notice keeps the size it needs in view.
+        term.resize(20, 8)
+        screen = term.wait_for(r"Too small: 52x12")
+        expect(screen.split("\n")[7].startswith("Too small: 52x12"), "the notice is not on the bottom row", term)
         term.resize(100, 30)
         term.wait_for(r"Terminal too small", gone=True)
         term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "the window did not come back to 100x30")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_resize_under_alert(vurl):
+    # A resize while an alert (one the window waits for) or the panel is up lays the window
+    # out again at once, under them.
+    term = Terminal(vurl, [])
+    try:
+        term.wait_for(r"User:")
+        term.keys("Enter")
+        term.wait_for(r"There is currently no brain loaded\.")
+        term.resize(100, 30)
+        screen = term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99) and "no brain loaded" in text,
+                                 "the window did not follow the terminal under the alert")
+        expect("(Press Enter)" in screen.split("\n")[27], "the button did not follow the bottom", term)
+        term.keys("Enter")  # Load: the panel
+        term.wait_for(r"Folder: ")
+        term.resize(90, 26)
+        term.wait_until(lambda text: text.split("\n")[25].startswith("└") and text.split("\n")[25].endswith("┘")
+                        and "Folder: " in text, "the window did not follow the terminal under the panel")
+        term.keys("Escape")
+        term.wait_until(lambda text: box_edges(text) == (0, 25, 0, 89), "the window is not at 90x26 after the panel")
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
@@ -515,6 +555,64 @@ def case_long_paste(vurl):
         term.wait_for(r"Computer: +Go on\.")
         term.paste("hello\rrepeat\r")
         term.wait_for(r"Computer: +Same again\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_unknown_sequences(vurl):
+    # Escape sequences curses does not know never type text: those that are keys act as the
+    # keys (Home as ESC [ 1 ~ under xterm-256color in tmux, a CSI-u Ctrl+A), the rest (mouse
+    # reports, focus events, a colour report) are dropped whole.
+    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.type("ab")
+        term.keys("-H", "1b", "5b", "31", "7e")  # Home
+        term.type("<")
+        term.keys("-H", "1b", "5b", "34", "7e")  # End
+        term.type(">")
+        for sequence in ("1b 5b 3c 30 3b 31 30 3b 35 4d", "1b 5b 4d 20 21 21", "1b 5b 49", "1b 5b 4f",
+                         "1b 5d 31 31 3b 72 67 62 3a 30 2f 30 2f 30 07", "1b 5b 33 7e", "1b 5b 39 39 3b 32 75"):
+            term.keys("-H", *sequence.split())
+        term.type("!")
+        term.wait_for(r"User: +<ab>c! +[│x]")  # xterm-256color draws lines by ACS, which tmux captures as letters
+        term.keys("-H", "1b", "5b", "39", "37", "3b", "35", "75")  # CSI-u Ctrl+A: About
+        term.wait_for(r"Vurl Version")
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        # Escape, then F at a person's pace, opens the menu as Alt+F does.
+        term.keys("Escape")
+        time.sleep(0.5)
+        term.type("f")
+        term.wait_for(r"Load Brain +Ctrl\+L")
+        term.keys("Escape")
+        term.wait_for(r"Load Brain", gone=True)
+        term.wait_for(r"User: +<ab>c! +[│x]")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
+def case_bracketed_paste(vurl):
+    # A bracketed paste is one edit; its line breaks end lines as Enter does, and a line
+    # longer than 1 MiB is cut there, said on the bottom row, the rest of it dropped.
+    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
+    try:
+        term.wait_for(r"Vurl - Steady")
+        term.paste("hello\nrepeat\n", bracketed=True)
+        term.wait_for(r"Computer: +Same again\.")
+        term.paste("no\x1b[31mcolour\ttab", bracketed=True)
+        term.wait_for(r"User: +no\[31mcolour tab +[│x]")
+        term.keys("C-u")
+        term.paste("START" + "x" * (1 << 20) + "DROPPED\nrepeat\n", bracketed=True)
+        term.wait_for(r"Computer: +Same again\.")
+        screen = term.wait_for(r"A line longer than 1 MiB is cut there; the rest of it is dropped")
+        expect("DROPPED" not in screen, "the cut part was typed", term)
+        term.type("z")
+        term.wait_for(r"1 MiB is cut", gone=True)
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
@@ -687,6 +785,29 @@ def case_editing_keys(vurl):
         term.close()
 
 
+def case_history(vurl):
+    # Up and Down in the User field recall the lines entered before, as in a shell, and come
+    # back to the line being typed.
+    term = Terminal(vurl, [STEADY], utf8=True)
+    try:
+        term.wait_for(r"Vurl - Steady")
+        for line, answer in (("hello", "Hello from the fixture"), ("repeat", "Same again")):
+            term.type(line)
+            term.keys("Enter")
+            term.wait_for(r"Computer: +%s\." % answer)
+        term.type("draft")
+        for key, shown in (("Up", "repeat"), ("Up", "hello"), ("Up", "hello"), ("Down", "repeat"), ("Down", "draft"),
+                           ("Up", "repeat")):
+            term.keys(key)
+            term.wait_for(r"User: +%s +│" % shown)
+        term.keys("Up", "Enter")
+        term.wait_for(r"Computer: +Hello from the fixture\.")
+        term.keys("C-q")
+        expect_clean_exit(term)
+    finally:
+        term.close()
+
+
 def case_suspend(vurl):
     # Ctrl+Z stops vurl and gives the shell a sane terminal; fg brings the window back whole,
     # at the terminal's size then, with what was typed. A SIGTSTP from outside does the same.
@@ -729,27 +850,47 @@ def case_suspend(vurl):
 
 
 def case_commands(vurl):
-    # While a "<sys>" command runs the terminal is the shell's: its output shows, then the
-    # window is drawn whole over it. A line typed while a command runs (one that reads, even)
-    # is kept for the window and answered after it.
+    # While a "<sys>" command runs the terminal is the shell's, on a blank screen: what it
+    # prints stays until a key is pressed (as after vim's :!), then the window is drawn whole
+    # over it; a command that printed nothing gives the window back at once. A command reads
+    # the terminal, as under a shell; keys typed while one that does not read runs are the
+    # window's.
     term = Terminal(vurl, [COMMANDS])
     try:
         term.wait_for(r"Vurl - Commands")
         term.type("print")
         term.keys("Enter")
-        term.wait_until(lambda text: "PRINTED BY THE COMMAND" in text and "Vurl - Commands" not in text,
-                        "the command's output never showed on the shell's screen")
+        screen = term.wait_for(r"Press Enter to return to the window")
+        expect(screen.startswith("PRINTED BY THE COMMAND\n") and "Vurl - Commands" not in screen,
+               "the command's output is not alone on its screen", term)
+        time.sleep(0.3)
+        expect("PRINTED" in term.screen(), "the output did not wait for a key", term)
+        term.keys("Enter")
         screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window did not come back whole")
-        expect("PRINTED" not in screen, "the command's output was not painted over", term)
+        expect("PRINTED" not in screen and "to return" not in screen, "the command's output was not painted over", term)
         term.type("read")
         term.keys("Enter")
-        term.wait_for(r"READ DONE")
+        term.wait_for(r"Vurl - Commands", gone=True)
+        term.type("for the command")
+        term.keys("Enter")
+        screen = term.wait_for(r"READ DONE")
+        expect("for the command" in screen, "the command did not read the terminal", term)
+        term.wait_for(r"Press Enter to return")
+        term.keys("Enter")
+        term.wait_for(r"Vurl - Commands")
         term.type("hello")
         term.keys("Enter")
         term.wait_for(r"Computer: +Hello from the commands\.")
         screen = term.wait_until(lambda text: box_edges(text) == (0, 23, 0, 79), "the window is not whole")
-        expect("READ DONE" not in screen and "hello" not in screen.replace("Hello", ""),
-               "what the command and the echo wrote was not painted over", term)
+        expect("READ DONE" not in screen and "for the command" not in screen, "what the command wrote was not painted over", term)
+        # A command that prints nothing visible (it hides the cursor and asks for mouse
+        # reports) gives the window back without a key, and leaves neither mode behind.
+        term.type("modes")
+        term.keys("Enter")
+        term.wait_for(r"User: +modes", gone=True)
+        term.wait_for(r"Vurl - Commands")
+        term.wait_until(lambda text: term.tmux("display-message", "-p", "#{mouse_any_flag} #{cursor_flag}").split()
+                        == ["0", "1"], "the command's modes stayed")
         term.keys("C-q")
         expect_clean_exit(term)
     finally:
@@ -808,6 +949,8 @@ def case_long_box(vurl):
             term.keys("NPage")
         screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
         expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
+        first_row = next(line for line in screen.split("\n") if "word" in line)
+        expect("(!)" in first_row, "the marker did not stay on the box's first row", term)
         term.keys("PPage")
         term.wait_for(r"word2999", gone=True)
         term.keys("Enter")
@@ -830,7 +973,10 @@ CASES = {
     "about-box": case_about_box,
     "quit-keys": case_quit_keys,
     "resize": case_resize,
+    "unknown-sequences": case_unknown_sequences,
+    "bracketed-paste": case_bracketed_paste,
     "monochrome": case_monochrome,
+    "resize-under-alert": case_resize_under_alert,
     "wide-text": case_wide_text,
     "joined-emoji": case_joined_emoji,
     "long-paste": case_long_paste,
@@ -838,6 +984,7 @@ CASES = {
     "undecodable-byte": case_undecodable_byte,
     "locales": case_locales,
     "editing-keys": case_editing_keys,
+    "history": case_history,
     "suspend": case_suspend,
     "commands": case_commands,
     "first-frame": case_first_frame,

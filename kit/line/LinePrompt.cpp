@@ -1,0 +1,315 @@
+#include "LinePrompt.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <histedit.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "WakePipe.h"
+#include "WriteWhole.h"
+
+namespace kit {
+namespace {
+
+constexpr const char* kPrompt = "User: ";
+constexpr int kHistorySize = 1000;
+// A byte that does not decode travels as one of these, which no decoder produces (lone low
+// surrogates), and leaves as the byte it was.
+constexpr wchar_t kRawByte = 0xDC00;
+
+// What the signal handlers need; one editor at a time has the terminal.
+int terminalFd = -1;
+int echoFd = -1;
+termios terminalModes; // the terminal's own modes, as they were before the editor
+volatile sig_atomic_t editing = 0; // a line is being typed: the terminal is in the editor's modes
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+WakePipe* signalWake = nullptr;
+
+constexpr std::array kHandled = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH };
+struct sigaction previousActions[std::size(kHandled)];
+bool installed[std::size(kHandled)];
+
+size_t Slot(int signal)
+{
+    for (size_t i = 0; i < kHandled.size(); ++i)
+        if (kHandled[i] == signal)
+            return i;
+    return 0;
+}
+
+// Does what `signal` did before the editor took it: the program's own handler, or the
+// default action (which may end or stop the program right here).
+void PassOn(int signal)
+{
+    const struct sigaction& previous = previousActions[Slot(signal)];
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL) {
+        previous.sa_handler(signal);
+        return;
+    }
+    if (previous.sa_flags & SA_SIGINFO) {
+        siginfo_t info {};
+        info.si_signo = signal;
+        previous.sa_sigaction(signal, &info, nullptr);
+        return;
+    }
+    struct sigaction ours;
+    sigaction(signal, &previous, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr); // the default action happens here
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(signal, &ours, nullptr);
+}
+
+void OnSignal(int signal)
+{
+    const int savedErrno = errno;
+    if (signal == SIGWINCH) {
+        resized = 1;
+        signalWake->Wake();
+        if (previousActions[Slot(signal)].sa_handler != SIG_DFL)
+            PassOn(signal);
+        errno = savedErrno;
+        return;
+    }
+    termios editorModes;
+    // Outside a line the terminal has its own modes already, and may belong to a command
+    // (touching it from the background would stop the program).
+    const bool typing = editing && tcgetattr(terminalFd, &editorModes) == 0;
+    if (typing)
+        tcsetattr(terminalFd, TCSANOW, &terminalModes);
+    // The half-typed line stays on screen; whatever comes next starts a line of its own
+    // (after Ctrl+C the shell starts one itself).
+    if (typing && signal != SIGINT) {
+        const char lineFeed = '\n';
+        [[maybe_unused]] const ssize_t wrote = write(echoFd, &lineFeed, 1);
+    }
+    PassOn(signal);
+    // Still here. After a stop the program goes on (fg): the editor takes the terminal again.
+    // Any other signal is most likely waiting to end the program as this handler returns
+    // (the program's handler raises it again), so the terminal keeps its own modes.
+    if (typing && signal == SIGTSTP)
+        tcsetattr(terminalFd, TCSANOW, &editorModes);
+    continued = 1;
+    signalWake->Wake();
+    errno = savedErrno;
+}
+
+void InstallHandlers()
+{
+    for (size_t i = 0; i < kHandled.size(); ++i) {
+        struct sigaction ours { };
+        ours.sa_handler = OnSignal;
+        sigfillset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        installed[i] = sigaction(kHandled[i], nullptr, &previousActions[i]) == 0
+            && previousActions[i].sa_handler != SIG_IGN && sigaction(kHandled[i], &ours, nullptr) == 0;
+    }
+}
+
+void RemoveHandlers()
+{
+    for (size_t i = 0; i < kHandled.size(); ++i)
+        if (installed[i])
+            sigaction(kHandled[i], &previousActions[i], nullptr);
+}
+
+const char* Prompt(EditLine*)
+{
+    return kPrompt;
+}
+
+} // namespace
+
+LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
+    : input_(input)
+    , stop_(stop)
+    , locale_(newlocale(LC_CTYPE_MASK, "", locale_t(0)))
+    , signalled_(std::make_unique<WakePipe>())
+{
+    if (locale_ == locale_t(0))
+        locale_ = newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    tcgetattr(input, &terminalModes); // before the editor may set any of its own
+    // Only this thread decodes keys by the person's locale; the program's stays as it is.
+    const locale_t previous = uselocale(locale_);
+    // The editor's own note on a TERM it does not know is left out: the program says why it
+    // reads lines, in its own words.
+    std::FILE* quiet = std::fopen("/dev/null", "we");
+    editor_ = el_init("vurl", stdin, echo, quiet ? quiet : stderr);
+    if (quiet) {
+        el_set(editor_, EL_SETFP, 2, stderr);
+        std::fclose(quiet);
+    }
+    el_set(editor_, EL_CLIENTDATA, this);
+    el_set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
+    el_set(editor_, EL_PROMPT, Prompt);
+    el_set(editor_, EL_EDITOR, "emacs");
+    // As a shell binds them: Ctrl+R searches back as one types, Ctrl+W deletes a word.
+    el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+    el_set(editor_, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
+    history_ = history_winit();
+    HistEventW event;
+    history_w(history_, &event, H_SETSIZE, kHistorySize);
+    history_w(history_, &event, H_SETUNIQUE, 1); // a line said twice running is recalled once
+    el_wset(editor_, EL_HIST, history_w, history_);
+    el_source(editor_, nullptr); // ~/.editrc, as other programs with libedit read it
+    uselocale(previous);
+
+    terminalFd = input;
+    echoFd = fileno(echo);
+    signalWake = signalled_.get();
+    InstallHandlers();
+}
+
+LinePrompt::~LinePrompt()
+{
+    RemoveHandlers();
+    signalWake = nullptr;
+    terminalFd = -1;
+    el_end(editor_);
+    history_wend(history_);
+    freelocale(locale_);
+}
+
+LinePrompt::Result LinePrompt::Read(std::string& line, int& error)
+{
+    const locale_t previous = uselocale(locale_);
+    stopped_ = false;
+    error_ = 0;
+    editing = 1;
+    int count = 0;
+    const wchar_t* typed = el_wgets(editor_, &count);
+    editing = 0;
+    Result result = Result::Line;
+    if (stopped_) {
+        result = Result::Stopped;
+    } else if (error_ != 0) {
+        result = Result::Failed;
+        error = error_;
+    } else if (typed == nullptr || count <= 0) {
+        // Ctrl+D leaves the cursor after the prompt; the shell's prompt starts a line of its own.
+        result = Result::End;
+        WriteWhole(echoFd, "\n");
+    } else {
+        std::wstring wide(typed, size_t(count));
+        if (!wide.empty() && wide.back() == L'\n')
+            wide.pop_back();
+        if (!wide.empty()) {
+            HistEventW event;
+            history_w(history_, &event, H_ENTER, wide.c_str());
+        }
+        line.clear();
+        std::mbstate_t state {};
+        char bytes[MB_LEN_MAX];
+        for (const wchar_t character : wide) {
+            if (character >= kRawByte + 0x80 && character <= kRawByte + 0xFF) {
+                line += char(character - kRawByte);
+                continue;
+            }
+            const size_t length = std::wcrtomb(bytes, character, &state);
+            if (length == size_t(-1)) {
+                line += '?';
+                state = {};
+            } else {
+                line.append(bytes, length);
+            }
+        }
+    }
+    uselocale(previous);
+    return result;
+}
+
+int LinePrompt::ReadCharacter(EditLine* editor, wchar_t* character)
+{
+    LinePrompt* self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    return self->NextCharacter(character);
+}
+
+int LinePrompt::NextCharacter(wchar_t* character)
+{
+    std::mbstate_t state {};
+    char bytes[MB_LEN_MAX];
+    size_t have = 0;
+    for (;;) {
+        unsigned char byte;
+        if (!undecoded_.empty()) {
+            byte = static_cast<unsigned char>(undecoded_.front());
+            undecoded_.erase(0, 1);
+        } else if (const int got = NextByte(byte); got != 1) {
+            return got == -2 ? 0 : got; // stopped reads as the end, and Read says which
+        }
+        if (byte == 0 && have == 0 && terminalModes.c_cc[VEOF] != _POSIX_VDISABLE) {
+            // Ctrl+D typed while the terminal had its own modes (during an answer) waits in
+            // it as a NUL once the editor has the terminal: it still ends the input.
+            *character = wchar_t(terminalModes.c_cc[VEOF]);
+            return 1;
+        }
+        bytes[have++] = char(byte);
+        wchar_t decoded;
+        const size_t length = std::mbrtowc(&decoded, bytes + have - 1, 1, &state);
+        if (length == size_t(-2) && have < sizeof bytes)
+            continue;
+        if (length == size_t(-1) || length == size_t(-2)) {
+            // The first byte alone goes as it came; the rest are decoded afresh.
+            *character = kRawByte + static_cast<unsigned char>(bytes[0]);
+            undecoded_.insert(0, bytes + 1, have - 1);
+            return 1;
+        }
+        *character = decoded;
+        return 1;
+    }
+}
+
+int LinePrompt::NextByte(unsigned char& byte)
+{
+    for (;;) {
+        if (resized) {
+            resized = 0;
+            el_resize(editor_);
+        }
+        if (continued) {
+            continued = 0;
+            el_set(editor_, EL_REFRESH);
+        }
+        pollfd fds[3] = { { input_, POLLIN, 0 }, { stop_, POLLIN, 0 }, { signalled_->ReadEnd(), POLLIN, 0 } };
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errno;
+            return -1;
+        }
+        if (fds[1].revents & POLLIN) {
+            stopped_ = true;
+            return -2;
+        }
+        if (fds[2].revents & POLLIN) {
+            signalled_->Drain();
+            continue;
+        }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        const ssize_t got = read(input_, &byte, 1);
+        if (got == 1)
+            return 1;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got < 0 && errno != EIO) {
+            error_ = errno;
+            return -1;
+        }
+        return 0; // the end of the input, or a terminal that hung up (EIO)
+    }
+}
+
+} // namespace kit
