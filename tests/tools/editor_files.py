@@ -51,6 +51,9 @@ EXPECTED = [
     # The text after "<<<", "e>>" and "e?>" is never read.
     (37, 1, "marker"), (37, 5, "plain"), (38, 5, "plain"), (43, 5, "plain"),
     (41, 4, "plain"), (41, 5, "plain"), (41, 6, "directive"),
+    # A response marker inside a response is another response of the block, read the same way.
+    (47, 8, "marker"), (47, 12, "directive"), (48, 11, "directive"),
+    (49, 10, "marker"), (50, 1, "directive"), (50, 5, "plain"),
 ]
 
 
@@ -179,7 +182,8 @@ with open(script, "w") as f:
 result = run(["vim", "-N", "-u", "NONE", "-i", "NONE", "-es", "--cmd", "set encoding=utf-8",
               "--cmd", "set rtp^=" + os.path.join(editors, "vim"),
               "-c", "filetype on", "-c", "syntax on", "-c", "edit " + probe, "-c", "source " + script])
-vim_names = {"vurlRemark": "remark", "vurlMarker": "marker", "vurlInnerMarker": "marker", "vurlName": "name",
+vim_names = {"vurlRemark": "remark", "vurlMarker": "marker", "vurlInnerMarker": "marker",
+             "vurlInnerResponse": "marker", "vurlName": "name",
              "vurlVersion": "version", "vurlStimulus": "stimulus", "vurlLeadingDirective": "directive",
              "vurlLeadingWord": "directive", "vurlWord": "directive", "vurlResponse": "plain",
              "vurlLeadingBlanks": "plain", "vurlNameSeparator": "plain", "vurlVersionSeparator": "plain",

@@ -20,7 +20,8 @@ syntax match vurlRemark /^\%(\%(n>>\|v>>\|s>>\|p>>\|p?>\|e>>\|e?>\|r>>\|<<<\)\@!
 syntax match vurlName /.*/ contained contains=vurlInnerMarker
 syntax match vurlVersion /.*/ contained contains=vurlInnerMarker
 syntax match vurlStimulus /.*/ contained contains=vurlInnerMarker
-syntax match vurlResponse /.*/ contained contains=vurlWord,vurlInnerMarker
+" A response stops short of a response marker that ends the line, which feeds the next.
+syntax match vurlResponse /\%(\%(r>>$\)\@!.\)*/ contained contains=vurlWord,vurlInnerMarker,vurlInnerResponse
 
 " The separator is the one byte after the marker: an ASCII character, as a longer one leaves
 " its other bytes in the value.
@@ -40,6 +41,8 @@ syntax match vurlLeadingDirective /\%(<q>\|<b>\|<sys>\)\%(.*@@\)\@!/ contained n
 " A word is an item, a run between spaces, that starts with "@@".
 syntax match vurlLeadingWord /@@\d\=/ contained nextgroup=vurlResponse
 syntax match vurlWord / \@<=@@\d\=/ contained
+" A response marker inside a response is another response of the block.
+syntax match vurlInnerResponse /r>>/ contained nextgroup=vurlResponseSeparator,vurlResponse
 
 syntax match vurlMarker /n>>/ nextgroup=vurlNameSeparator,vurlName
 syntax match vurlMarker /v>>/ nextgroup=vurlVersionSeparator,vurlVersion
@@ -57,6 +60,7 @@ syntax sync minlines=1
 highlight default link vurlRemark Comment
 highlight default link vurlMarker Keyword
 highlight default link vurlInnerMarker Keyword
+highlight default link vurlInnerResponse Keyword
 highlight default link vurlName Type
 highlight default link vurlVersion Number
 highlight default link vurlStimulus String
