@@ -45,7 +45,9 @@ if [ "$mode" = orca ]; then
     kill -INT "$orca"
     exit_status "$orca" >/dev/null || true
     "$python" "$here/accessibility-test.py" speech "$work/orca-debug" >"$work/speech"
-    said() { [ "$(grep -cxF -- "$1" "$work/speech")" = "$2" ] || fail "Orca said \"$1\" $(grep -cxF -- "$1" "$work/speech") times, not $2: $(cat "$work/speech")"; }
+    # The answers come before the Tab keys, after which Orca reads the fields as they get the focus.
+    sed '/^tab $/,$d' "$work/speech" >"$work/answers"
+    said() { [ "$(grep -cxF -- "$1" "$work/answers")" = "$2" ] || fail "Orca said \"$1\" $(grep -cxF -- "$1" "$work/answers") times, not $2: $(cat "$work/speech")"; }
     said "Hello to you." 2
     said "Tell me more." 1
     # Each alert as it appears: the word "alert" and its title, then its message.
