@@ -17,6 +17,7 @@
 #include "PanelSession.h"
 #include "QtAlertBox.h"
 #include "QtFilePanel.h"
+#include "QtTaskQueue.h"
 #include "QtWindow.h"
 
 // Outside any namespace, as Qt asks: the icon is compiled into this library.
@@ -110,7 +111,7 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     // the user settings path points where nothing can be created, so nothing is read or written.
     for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-    context_ = std::make_unique<QObject>();
+    context_ = std::make_unique<QtTaskQueue>();
 }
 
 QtDisplay::~QtDisplay()
@@ -127,7 +128,7 @@ QtDisplay::~QtDisplay()
 
 void QtDisplay::OnGuiThread(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+    context_->Post(std::move(task));
 }
 
 void QtDisplay::RunApplication(const std::function<void()>& loop)

@@ -236,6 +236,7 @@ private:
 
     std::set<int32> answered_; // alerts answered here that the kit has not closed yet
     std::uint64_t answerAtLastKey_ = 0; // AnswerSerial() when the last key was handled
+    bool quitAsked_ = false; // RequestQuit has asked the program to quit
     bool lineCut_ = false; // a typed or pasted line was cut at kLongestLine: said on the bottom row
     int32 lastWindow_ = 0; // the main window last drawn
     int quitsSeen_ = 0, resizesSeen_ = 0, suspendsSeen_ = 0;
@@ -304,7 +305,9 @@ void TerminalDisplay::Session::Finish()
 {
     const WindowState* window = MainWindow();
     const ViewState* answer = window ? window->ViewWithRole(ViewRole::Answers) : nullptr;
-    const bool farewell = drawn_ && !handedBack_ && answer != nullptr && answer->textSerial > answerAtLastKey_;
+    // A quit the terminal asked for (a signal, a hang-up) ends the program, not the answer.
+    const bool farewell
+        = drawn_ && !handedBack_ && !quitAsked_ && answer != nullptr && answer->textSerial > answerAtLastKey_;
     if (farewell) {
         window_.CloseMenu();
         Draw();
@@ -349,6 +352,7 @@ bool TerminalDisplay::Session::ReadyToDraw() const
 
 void TerminalDisplay::Session::RequestQuit()
 {
+    quitAsked_ = true;
     // A quit from the terminal closes what is open the way Escape would, then quits.
     for (const AlertState& alert : now_.alerts)
         input::AnswerAlert(alert.id, AlertBoard::ClosedAnswer(alert));
@@ -442,7 +446,9 @@ void TerminalDisplay::Session::ServeSignals()
     if (quitsSeen_ != quitSignals) {
         quitsSeen_ = quitSignals;
         if (quitsSeen_ > 1) {
-            // The program did not quit when asked: give the terminal back and go.
+            // The program did not quit when asked: give the terminal back and go. A command
+            // that ignored the signal may hold its foreground; ours first, to restore it.
+            TakeTerminalFromCommands();
             Close();
             EndBySignal(endingSignal);
         }
@@ -766,6 +772,13 @@ void TerminalDisplay::CommandFinished()
         --shared_.commands;
     }
     wake_->Wake();
+}
+
+void TerminalDisplay::EndAtOnce()
+{
+    // While a command has the terminal it is the shell's already (isendwin).
+    if (!isendwin())
+        endwin();
 }
 
 std::unique_ptr<Display> MakeTerminalDisplay()

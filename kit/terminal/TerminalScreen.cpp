@@ -147,6 +147,12 @@ void TerminalScreen::Close()
     if (screen_ == nullptr)
         return;
     screenTaken = false;
+    if (handedOver_) {
+        // Ended while a command's screen was up: curses has given back all but that screen.
+        const std::string leave = Capability("rmcup");
+        WriteAll(leave.data(), leave.size());
+        handedOver_ = false;
+    }
     SetPasteMode(false);
     curs_set(1);
     endwin();
@@ -493,6 +499,7 @@ void TerminalScreen::Resume()
     const std::string reset = kModesOff + Capability("cnorm");
     WriteAll(reset.data(), reset.size());
     cursorShown_ = true;
+    handedOver_ = false;
     // The next refresh puts curses's own modes back; the screen may have been resized or
     // written over meanwhile.
     Resize();
@@ -503,6 +510,9 @@ void TerminalScreen::HandOverForCommand()
     Suspend();
     const std::string blank = Capability("smcup") + Capability("clear") + Capability("cnorm");
     WriteAll(blank.data(), blank.size());
+    // That screen is ours to leave, on a signal or at the end, though curses has ended.
+    handedOver_ = true;
+    screenTaken = true;
 }
 
 bool TerminalScreen::CommandPrinted()

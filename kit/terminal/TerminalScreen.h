@@ -156,6 +156,7 @@ private:
     bool colours_ = false;
     int rows_ = 0, columns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;
+    bool handedOver_ = false; // a command's screen is up (HandOverForCommand), curses ended
     int promptColumn_ = 0; // where a command left the cursor, 0 when not known
     bool cursorShown_ = true; // as the terminal starts, and as curses takes it up again
 };

@@ -31,6 +31,24 @@ bool HasShortcut(const WindowState& window, char letter)
     return false;
 }
 
+// `shown` (FitCells' text for `width` cells) with "<" and ">" at the ends where text goes
+// on out of sight on that side.
+void DrawMarked(TerminalScreen& screen, int row, int first, int width, const std::string& shown,
+    bool before, bool after, attr_t look)
+{
+    screen.Fill(row, first, width, look);
+    // A mark takes its cell from the text, so no wide character is half covered by one.
+    before = before && width > 1;
+    after = after && width > 1;
+    const int skip = before ? 1 : 0;
+    const int cells = width - skip - (after ? 1 : 0);
+    screen.Put(row, first + skip, FitCells(shown, skip, cells), cells, look);
+    if (before)
+        screen.Put(row, first, "<", 1, look | A_REVERSE);
+    if (after)
+        screen.Put(row, first + width - 1, ">", 1, look | A_REVERSE);
+}
+
 } // namespace
 
 void TerminalWindow::OpenMenu(const WindowState& window, int menu)
@@ -299,14 +317,8 @@ void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window
     if (view.enabled) {
         FieldEdit& edit = EditOf(window, view);
         const LineEditor::Visible shown = edit.editor.Show(width);
-        const attr_t look = screen.LookOf(Look::Field);
-        screen.Fill(place.row, fieldFirst, width, look);
-        screen.Put(place.row, fieldFirst, shown.text, width, look);
-        // Marks at the ends say the text goes on out of sight, as in the answer field.
-        if (shown.before && width > 1)
-            screen.Put(place.row, fieldFirst, "<", 1, look | A_REVERSE);
-        if (shown.after && width > 1)
-            screen.Put(place.row, fieldFirst + width - 1, ">", 1, look | A_REVERSE);
+        DrawMarked(screen, place.row, fieldFirst, width, shown.text, shown.before, shown.after,
+            screen.LookOf(Look::Field));
         if (view.name == window.focus)
             screen.PlaceCursor(place.row, fieldFirst + shown.cursorCell);
         return;
@@ -315,15 +327,10 @@ void TerminalWindow::DrawField(TerminalScreen& screen, const WindowState& window
     Scroll& scroll = scrolls_[{ window.id, view.name }];
     if (scroll.shown.Take(view))
         scroll.first = 0;
-    const attr_t look = screen.LookOf(Look::Answer);
-    screen.Fill(place.row, fieldFirst, width, look);
-    screen.Put(place.row, fieldFirst, FitCells(view.text, scroll.first, width), width, look);
-    // Arrows at the ends say there is more.
-    if (scroll.first > 0)
-        screen.Put(place.row, fieldFirst, "<", 1, look | A_REVERSE);
-    if (CellsOf(view.text) > scroll.first + width)
-        screen.Put(place.row, place.last, ">", 1, look | A_REVERSE);
+    DrawMarked(screen, place.row, fieldFirst, width, FitCells(view.text, scroll.first, width), scroll.first > 0,
+        CellsOf(view.text) > scroll.first + width, screen.LookOf(Look::Answer));
 }
+
 
 void TerminalWindow::DrawButton(
     TerminalScreen& screen, const WindowState& window, const ViewState& view, const Place& place) const

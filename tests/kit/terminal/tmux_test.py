@@ -896,6 +896,21 @@ def case_commands(vurl):
     finally:
         term.close()
 
+    # Ended by a signal while a command's output waits for its key: the normal screen comes
+    # back as the shell had it, with no farewell on it.
+    term = Terminal(vurl, [COMMANDS])
+    try:
+        term.wait_for(r"Vurl - Commands")
+        term.type("print")
+        term.keys("Enter")
+        term.wait_for(r"Press Enter to return to the window")
+        os.kill(term.pid(), signal.SIGTERM)
+        expect_clean_exit(term, 128 + signal.SIGTERM)
+        expect(term.tmux("display-message", "-p", "#{alternate_on}").strip() == "0", "left on the command's screen", term)
+        expect("Computer:" not in term.screen(), "a farewell was printed for a quit by a signal", term)
+    finally:
+        term.close()
+
 
 def case_first_frame(vurl):
     # The first frame is drawn once, whole and at the terminal's size, in one write, so a
