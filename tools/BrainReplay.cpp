@@ -1,5 +1,7 @@
 #include "BrainReplay.h"
 
+#include "BrainFormat.h"
+
 #include "ZBlooper.h"
 #include "ZString.h"
 
@@ -108,4 +110,11 @@ bool IsKnownEffect(const std::string& effect)
 {
     return effect == "quit" || effect.compare(0, 4, "box ") == 0 || effect.compare(0, 4, "sys ") == 0
         || effect.compare(0, 7, "report ") == 0;
+}
+
+std::string HeadText(const BrainAnalysis::Block& block)
+{
+    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
+        return block.marker;
+    return block.marker + " \"" + block.stimulus + "\"";
 }

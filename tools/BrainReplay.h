@@ -44,5 +44,8 @@ private:
     std::vector<std::string> loadReports;
 };
 
+// A block's head as the tools name it: its marker, and its stimulus quoted.
+std::string HeadText(const BrainAnalysis::Block& block);
+
 // "quit", "box TEXT", "sys TEXT" or "report TEXT": the effects a transcript's "!" lines name.
 bool IsKnownEffect(const std::string& effect);

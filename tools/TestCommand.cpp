@@ -29,13 +29,6 @@ std::string DescribeEffects(const std::vector<std::string>& effects)
     return out.empty() ? "no report" : out;
 }
 
-std::string HeadText(const BrainAnalysis::Block& block)
-{
-    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
-        return block.marker;
-    return block.marker + " \"" + block.stimulus + "\"";
-}
-
 // A "<" or "!" line of a transcript.
 struct Expectation {
     int line;

@@ -25,13 +25,6 @@ const char* PhaseName(BrainAnalysis::Phase phase)
     return "none";
 }
 
-std::string HeadText(const BrainAnalysis::Block& block)
-{
-    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
-        return block.marker;
-    return block.marker + " \"" + block.stimulus + "\"";
-}
-
 // As the phases compare a line with a stimulus.
 std::string Folded(std::string s)
 {
