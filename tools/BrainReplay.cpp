@@ -97,7 +97,8 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
         if (quit)
             outcome.effects.push_back("quit");
         std::sort(outcome.effects.begin(), outcome.effects.end());
-        auto same = std::find_if(result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
+        auto same = std::find_if(
+            result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
         if (same == result.end())
             same = result.insert(result.end(), Draw { outcome, {} });
         if (count > 0)

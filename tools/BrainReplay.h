@@ -16,7 +16,10 @@ public:
     struct Outcome {
         std::string answer;
         std::vector<std::string> effects;
-        bool operator==(const Outcome& other) const { return answer == other.answer && effects == other.effects; }
+        bool operator==(const Outcome& other) const
+        {
+            return answer == other.answer && effects == other.effects;
+        }
     };
 
     // One distinct outcome, and which of the answering block's candidates (indexes into
