@@ -1,6 +1,7 @@
 // vurl-brain run as a program: what it prints on each stream and how it exits.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -271,6 +273,57 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
             starts.push_back(start);
         }
         EXPECT_EQ(starts, row.starts) << run.out;
+    }
+}
+
+TEST_F(VurlBrain, CheckAsJsonAndSarifSaysWhatTheTextSays)
+{
+    // The text form's diagnostics, to compare the machine-readable ones with.
+    Result text = Start({ "check", "--no-caret", kWarnings });
+    std::vector<std::string> lines;
+    std::istringstream in(text.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(": note: ") == std::string::npos)
+            lines.push_back(line);
+
+    Result json = Start({ "check", "--format=json", kWarnings });
+    EXPECT_EQ(json.status, 0);
+    const nlohmann::json diagnostics = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(diagnostics.is_array());
+    ASSERT_EQ(diagnostics.size(), lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const nlohmann::json& d = diagnostics[k];
+        SCOPED_TRACE(lines[k]);
+        EXPECT_EQ(lines[k],
+            d["file"].get<std::string>() + ":" + std::to_string(d["line"].get<int>()) + ":"
+                + std::to_string(d["column"].get<int>()) + ": " + d["severity"].get<std::string>() + ": "
+                + d["message"].get<std::string>() + " [-W" + d["name"].get<std::string>() + "]");
+        EXPECT_GT(d["endColumn"].get<int>(), d["column"].get<int>());
+    }
+
+    // SARIF 2.1.0's required shape: a version, runs with their tool's driver, results that
+    // name a rule the driver lists, a level, a message and a physical location.
+    Result sarif = Start({ "check", "--format=sarif", kWarnings, kBroken });
+    EXPECT_EQ(sarif.status, 1);
+    const nlohmann::json log = nlohmann::json::parse(sarif.out);
+    EXPECT_EQ(log["version"], "2.1.0");
+    ASSERT_EQ(log["runs"].size(), 1u);
+    const nlohmann::json& run = log["runs"][0];
+    EXPECT_EQ(run["tool"]["driver"]["name"], "vurl-brain");
+    std::vector<std::string> rules;
+    for (const nlohmann::json& rule : run["tool"]["driver"]["rules"])
+        rules.push_back(rule["id"]);
+    ASSERT_EQ(run["results"].size(), lines.size() + 2);
+    for (const nlohmann::json& result : run["results"]) {
+        EXPECT_NE(std::find(rules.begin(), rules.end(), result["ruleId"].get<std::string>()), rules.end());
+        const std::string level = result["level"];
+        EXPECT_TRUE(level == "error" || level == "warning" || level == "note") << level;
+        EXPECT_FALSE(result["message"]["text"].get<std::string>().empty());
+        const nlohmann::json& where = result["locations"][0]["physicalLocation"];
+        EXPECT_TRUE(
+            where["artifactLocation"]["uri"] == kWarnings || where["artifactLocation"]["uri"] == kBroken);
+        EXPECT_GE(where["region"]["startLine"].get<int>(), 1);
+        EXPECT_GE(where["region"]["startColumn"].get<int>(), 1);
     }
 }
 
