@@ -561,7 +561,8 @@ def terminal_cases(vurl, env, folder):
         if term:
             run_env["TERM"] = term
         # The line mode prompts (its standard error, with the titles, is not on the terminal).
-        steps = [(b"Vurl", b"\x11")] if full_screen else [(b"User: ", b"hello\r"), (hello, b"\x04")]
+        # Keys wait for the editor to hold the terminal, as typed earlier they are the terminal's.
+        steps = [(b"Vurl", b"\x11")] if full_screen else [(("prompt", 1), b"hello\r"), (("prompt", 2), b"\x04")]
         status, screen = on_terminal([vurl, STEADY], run_env, steps)
         failures += compare(name, (status, b"\x1b[" in screen, hello in screen or full_screen),
                             (0, full_screen, True), ("status", "curses codes", "answered"))
@@ -569,7 +570,7 @@ def terminal_cases(vurl, env, folder):
     for term, note in (("no-such-terminal", b"vurl: TERM=no-such-terminal is no terminal type this system can draw on, "
                         b"so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\r\n"),
                        ("dumb", b"")):
-        status, screen = on_terminal([vurl, STEADY], dict(env, TERM=term), [(b"User: ", b"\x04")], errors_too=True)
+        status, screen = on_terminal([vurl, STEADY], dict(env, TERM=term), [(("prompt", 1), b"\x04")], errors_too=True)
         failures += compare("TERM=%s: the note on the line mode" % term, (status, screen.split(b"--- title")[0]),
                             (0, note))
     # In the background a command that sets the terminal would be stopped, and Vurl with it.
