@@ -19,6 +19,8 @@ const char kHelp[] = "Usage: vurl [OPTION]... [BRAIN]...\n"
                      "      --display=DISPLAY  use the display DISPLAY: desktop, terminal or line\n"
                      "                           (wins over VURL_DISPLAY)\n"
                      "  -h, --help             show this help and exit\n"
+                     "      --trace            for each answer, write its phase, block and response\n"
+                     "                           as FILE:LINE on standard error\n"
                      "  -V, --version          show the versions and the licence, and exit\n"
                      "      --                 take every later argument as a brain, even one that\n"
                      "                           starts with -\n"
@@ -102,10 +104,11 @@ std::string DisplayNamed(const std::string& value)
 
 CommandLine CommandLine::Read(int argc, char** argv)
 {
-    enum { kDisplayOption = 256 };
+    enum { kDisplayOption = 256, kTraceOption };
     static const option kOptions[] = {
         { "display", required_argument, nullptr, kDisplayOption },
         { "help", no_argument, nullptr, 'h' },
+        { "trace", no_argument, nullptr, kTraceOption },
         { "version", no_argument, nullptr, 'V' },
         { nullptr, 0, nullptr, 0 },
     };
@@ -128,6 +131,9 @@ CommandLine CommandLine::Read(int argc, char** argv)
             if (line.display.empty())
                 return UsageError(
                     "'" + Shown(optarg) + "' is no display: --display takes desktop, terminal or line");
+            break;
+        case kTraceOption:
+            line.trace = true;
             break;
         default:
             return UsageError(Complaint(argv[optind - 1], optopt, option == ':'));

@@ -1,11 +1,19 @@
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Command.h"
 #include "CommandLine.h"
 #include "Launch.h"
+#include "LineText.h"
 #include "VurlApplication.h"
+#ifdef VURL_HAVE_TERMINAL
+#include "TerminalDisplay.h"
+#endif
 
 namespace {
 
@@ -28,6 +36,58 @@ void FillClosedStandardStreams()
     }
 }
 
+// Whether standard error is the terminal the full-screen display draws on (its standard
+// output), where a line written now would land in the middle of the screen.
+bool ErrorsOnDrawnTerminal()
+{
+#ifdef VURL_HAVE_TERMINAL
+    if (!dynamic_cast<kit::TerminalDisplay*>(&kit::Display::Current()))
+        return false;
+    struct stat error, drawn;
+    return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &error) == 0 && fstat(STDOUT_FILENO, &drawn) == 0
+        && error.st_rdev == drawn.st_rdev;
+#else
+    return false;
+#endif
+}
+
+// --trace's lines on standard error as each answer comes, or, where they would land on the
+// full-screen display's own terminal, held until the display has given the terminal back.
+class TraceOutput {
+public:
+    TraceOutput()
+        : held(ErrorsOnDrawnTerminal())
+    {
+    }
+
+    void Write(const std::string& line)
+    {
+        const std::string shown = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), true) + "\n";
+        std::scoped_lock lock(mutex);
+        if (held) {
+            heldLines += shown;
+            return;
+        }
+        std::fputs(shown.c_str(), stderr);
+        std::fflush(stderr);
+    }
+
+    // Writes the held lines; call once the display has ended.
+    void Finish()
+    {
+        std::scoped_lock lock(mutex);
+        std::fputs(heldLines.c_str(), stderr);
+        std::fflush(stderr);
+        heldLines.clear();
+        held = false;
+    }
+
+private:
+    std::mutex mutex;
+    bool held;
+    std::string heldLines;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,8 +107,13 @@ int main(int argc, char** argv)
     if (!launch.Ready())
         return launch.ExitStatus();
 
-    new VurlApplication();
+    TraceOutput trace;
+    VurlApplication::Options options;
+    if (line.trace)
+        options.trace = [&trace](const std::string& text) { trace.Write("vurl: " + text); };
+    new VurlApplication(std::move(options));
     be_app->Run();
     delete be_app;
+    trace.Finish();
     return launch.ExitStatus();
 }

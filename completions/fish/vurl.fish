@@ -9,4 +9,5 @@ complete -c vurl -f
 complete -c vurl -s h -l help -d 'Show the help and exit'
 complete -c vurl -s V -l version -d 'Show the versions and exit'
 complete -c vurl -l display -x -a 'desktop terminal line' -d 'Choose the display'
+complete -c vurl -l trace -d 'Write the phase, block and response of each answer on standard error'
 complete -c vurl -a '(__vurl_brains)'
