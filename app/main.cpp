@@ -1,12 +1,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BrainWatch.h"
 #include "Command.h"
+#include "Entry.h"
 #include "CommandLine.h"
 #include "Launch.h"
 #include "LineText.h"
@@ -112,7 +115,23 @@ int main(int argc, char** argv)
     if (line.trace)
         options.trace = [&trace](const std::string& text) { trace.Write("vurl: " + text); };
     new VurlApplication(std::move(options));
+    std::unique_ptr<BrainWatch> watch;
+    if (!line.watch.empty()) {
+        // Each save arrives as File > Load Brain's choice does, so it is read, reported
+        // and titled the same way.
+        const BMessenger application(be_app);
+        const entry_ref ref(line.watch);
+        watch = std::make_unique<BrainWatch>(line.watch, [application, ref] {
+            BMessage refs(B_REFS_RECEIVED);
+            refs.AddRef("refs", &ref);
+            application.SendMessage(&refs);
+        });
+        if (!watch->Problem().empty())
+            std::fprintf(stderr, "vurl: cannot watch %s\n",
+                kit::SafeText(watch->Problem(), kit::SinkFor(STDERR_FILENO), true).c_str());
+    }
     be_app->Run();
+    watch.reset(); // before the application it sends to goes
     delete be_app;
     trace.Finish();
     return launch.ExitStatus();
