@@ -234,6 +234,22 @@ def watch_of_a_missing_folder():
           "vurl: cannot watch /nonexistent-vurl-folder: No such file or directory" in done.stderr, done.stderr)
 
 
+def wrong_command_lines():
+    try_help = "Try 'vurl --help' for more information.\n"
+    rows = [
+        ("a value for --trace", ["--trace=yes"], "vurl: option '--trace' takes no value\n"),
+        ("--watch without a brain", ["--watch"], "vurl: option '--watch' requires an argument\n"),
+        ("--watch with an empty name", ["--watch="], "vurl: --watch takes a brain file, not ''\n"),
+        ("--watch of standard input", ["--watch", "-"], "vurl: --watch takes a brain file, not '-'\n"),
+    ]
+    for name, arguments, complaint in rows:
+        done = subprocess.run([VURL] + arguments, input="", capture_output=True, text=True, env=environment(),
+                              timeout=30)
+        check(f"usage: {name}", (done.returncode, done.stdout, done.stderr) == (2, "", complaint + try_help),
+              repr((done.returncode, done.stdout, done.stderr)))
+
+
+wrong_command_lines()
 trace_agrees_with_why()
 no_trace_without_the_option()
 with tempfile.TemporaryDirectory() as folder:
