@@ -20,8 +20,9 @@ constexpr std::size_t kOldStimulusLimit = 255;
 constexpr std::size_t kOldResponseLimit = 511;
 constexpr std::size_t kOldResponsesPerBlock = 32;
 
-const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact, BrainScan::kPartial,
-    BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion, BrainScan::kResponse, BrainScan::kEnd };
+const std::string_view kMarkers[] = { BrainScan::kName, BrainScan::kVersion, BrainScan::kExact,
+    BrainScan::kPartial, BrainScan::kPartialQuestion, BrainScan::kElse, BrainScan::kElseQuestion,
+    BrainScan::kResponse, BrainScan::kEnd };
 const std::string_view kDirectives[] = { BrainFormat::kQuit, BrainFormat::kBox, BrainFormat::kShell };
 constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
@@ -59,7 +60,10 @@ int SequenceAt(const std::string& text, int at, int end)
     const unsigned char lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80)
         return 1;
-    int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    int length = lead >= 0xC2 && lead <= 0xDF ? 2
+        : lead >= 0xE0 && lead <= 0xEF        ? 3
+        : lead >= 0xF0 && lead <= 0xF4        ? 4
+                                              : 0;
     if (length == 0 || at + length > end)
         return 0;
     const unsigned char second = static_cast<unsigned char>(text[at + 1]);
@@ -125,15 +129,19 @@ std::string ForeignEncoding(std::string_view file)
             found = &encoding;
     }
     // Without a mark, ASCII text in UTF-16 has every other byte NUL.
-    static const Encoding unmarked[] = { { "", "UTF-16 little-endian", "UTF-16LE" }, { "", "UTF-16 big-endian", "UTF-16BE" } };
-    if (!found && file.size() >= 4 && file[0] != '\0' && file[1] == '\0' && file[2] != '\0' && file[3] == '\0')
+    static const Encoding unmarked[]
+        = { { "", "UTF-16 little-endian", "UTF-16LE" }, { "", "UTF-16 big-endian", "UTF-16BE" } };
+    if (!found && file.size() >= 4 && file[0] != '\0' && file[1] == '\0' && file[2] != '\0'
+        && file[3] == '\0')
         found = &unmarked[0];
-    if (!found && file.size() >= 4 && file[0] == '\0' && file[1] != '\0' && file[2] == '\0' && file[3] != '\0')
+    if (!found && file.size() >= 4 && file[0] == '\0' && file[1] != '\0' && file[2] == '\0'
+        && file[3] != '\0')
         found = &unmarked[1];
     if (!found)
         return "";
     return std::string("the file is ") + found->name
-        + ", which Vurl does not read: its NUL bytes end the brain at once; save it as UTF-8 (in an editor: Save As with the encoding UTF-8; in a shell: iconv -f "
+        + ", which Vurl does not read: its NUL bytes end the brain at once; save it as UTF-8 (in an editor: "
+          "Save As with the encoding UTF-8; in a shell: iconv -f "
         + found->iconvName + " -t UTF-8 FILE > NEW.brn)";
 }
 
@@ -224,8 +232,10 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
         cutAtNul = false; // said already
     } else if (text.compare(0, 3, kByteOrderMark) == 0) {
         Add(0, Severity::Note, "byte-order-mark",
-            "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first line's "
-            "text; it does no harm here, but save the file as UTF-8 without a byte order mark for other tools");
+            "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first "
+            "line's "
+            "text; it does no harm here, but save the file as UTF-8 without a byte order mark for other "
+            "tools");
     }
 
     ReadHeads();
@@ -251,7 +261,8 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
         return cause != causeOf.end() ? std::make_tuple(cause->second.first, cause->second.second, 0)
                                       : std::make_tuple(d.line, d.column, 1);
     };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     std::vector<Diagnostic> sorted;
     for (std::size_t k : order)
         sorted.push_back(std::move(diagnostics[k]));
@@ -259,8 +270,8 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     for (Diagnostic& d : diagnostics) {
         int at = std::min(lineStarts[d.line - 1] + d.column - 1, static_cast<int>(text.size()));
         int end = at;
-        while (end < static_cast<int>(text.size()) && text[end] != ' ' && text[end] != '\t' && text[end] != '\r'
-            && text[end] != '\n')
+        while (end < static_cast<int>(text.size()) && text[end] != ' ' && text[end] != '\t'
+            && text[end] != '\r' && text[end] != '\n')
             ++end;
         d.endColumn = d.column + (end - at);
     }
@@ -268,12 +279,12 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
 
 const std::vector<std::string_view>& BrainAnalysis::Names()
 {
-    static const std::vector<std::string_view> names = { "byte-order-mark", "crlf", "directive-as-text", "directive-typo",
-        "echo-beyond-words", "empty-box", "empty-brain", "empty-partial", "encoding", "head-at-end", "marker-inside-line",
-        "marker-typo", "missing-else", "missing-header", "no-response", "nul-byte", "old-limits", "runs-on",
-        "second-else", "second-header", "separator", "several-responses", "shadowed", "shell-command",
-        "statement-partial-question", "stray-response", "unsupported-version", "unterminated-block",
-        "value-on-next-line", "word-dropped", "word-inside", "word-number" };
+    static const std::vector<std::string_view> names = { "byte-order-mark", "crlf", "directive-as-text",
+        "directive-typo", "echo-beyond-words", "empty-box", "empty-brain", "empty-partial", "encoding",
+        "head-at-end", "marker-inside-line", "marker-typo", "missing-else", "missing-header", "no-response",
+        "nul-byte", "old-limits", "runs-on", "second-else", "second-header", "separator", "several-responses",
+        "shadowed", "shell-command", "statement-partial-question", "stray-response", "unsupported-version",
+        "unterminated-block", "value-on-next-line", "word-dropped", "word-inside", "word-number" };
     return names;
 }
 
@@ -292,7 +303,8 @@ void BrainAnalysis::ReadHeads()
     for (bool question : { false, true }) {
         int at = BrainFormat::ElseBlock(text, question);
         if (at >= 0)
-            heads.push_back({ at, std::string(question ? BrainScan::kElseQuestion : BrainScan::kElse), false, at, at });
+            heads.push_back(
+                { at, std::string(question ? BrainScan::kElseQuestion : BrainScan::kElse), false, at, at });
     }
     std::sort(heads.begin(), heads.end(), [](const Head& a, const Head& b) { return a.at < b.at; });
 }
@@ -328,10 +340,12 @@ void BrainAnalysis::ReadBlocks()
         // every "r>>" of the text.
         const int first = bodies.Next();
         range.first = static_cast<int>(
-            std::lower_bound(responses.begin(), responses.end(), first >= 0 ? first : range.start) - responses.begin());
+            std::lower_bound(responses.begin(), responses.end(), first >= 0 ? first : range.start)
+            - responses.begin());
         range.last = range.first;
         if (first >= 0)
-            range.last = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
+            range.last = static_cast<int>(
+                std::lower_bound(responses.begin(), responses.end(), range.end) - responses.begin());
         if (head.marker == BrainScan::kExact)
             exactChain.push_back(index);
         else if (head.marker == BrainScan::kPartial)
@@ -351,7 +365,8 @@ void BrainAnalysis::ReadBlocks()
     std::vector<int> byStart(ranges.size());
     for (std::size_t b = 0; b < ranges.size(); ++b)
         byStart[b] = static_cast<int>(b);
-    std::stable_sort(byStart.begin(), byStart.end(), [&](int a, int b) { return ranges[a].start < ranges[b].start; });
+    std::stable_sort(
+        byStart.begin(), byStart.end(), [&](int a, int b) { return ranges[a].start < ranges[b].start; });
     responseOwner.assign(responses.size(), -1);
     std::size_t nearest = 0;
     for (std::size_t k = 0; k < responses.size(); ++k) {
@@ -372,7 +387,8 @@ std::vector<BrainAnalysis::Response> BrainAnalysis::CandidatesOf(int block) cons
     std::vector<Response> candidates;
     for (int k = ranges[block].first; k < ranges[block].last; ++k) {
         int at = responses[k];
-        candidates.push_back({ LineOf(at), ColumnOf(at), std::string(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at))) });
+        candidates.push_back({ LineOf(at), ColumnOf(at),
+            std::string(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at))) });
     }
     return candidates;
 }
@@ -407,7 +423,8 @@ BrainAnalysis::Explanation BrainAnalysis::Explain(std::string_view line) const
     }
     int b = result.question ? questionElseBlock : elseBlock;
     if (b < 0) {
-        result.report = "Else marker not found: " + std::string(result.question ? BrainScan::kElseQuestion : BrainScan::kElse);
+        result.report = "Else marker not found: "
+            + std::string(result.question ? BrainScan::kElseQuestion : BrainScan::kElse);
         return result;
     }
     result.phase = Phase::Else;
@@ -437,7 +454,8 @@ void BrainAnalysis::CheckText()
         std::string more = crlf > 1 ? " (and " + std::to_string(crlf - 1) + " more lines)" : "";
         Add(firstCr, Severity::Warning, "crlf",
             "CRLF line ending" + more
-                + ": the carriage return becomes part of the name and the version; save the file with LF line endings");
+                + ": the carriage return becomes part of the name and the version; save the file with LF "
+                  "line endings");
     }
     std::size_t size = text.size() - 1;
     if (size > kOldBrainLimit)
@@ -458,7 +476,8 @@ void BrainAnalysis::CheckHeader()
     const HeaderLine lines[] = {
         { BrainScan::kName, "name", "no \"n>>\" name line: loading reports \"Name marker not found: n>>\"" },
         { BrainScan::kVersion, "version",
-          "no \"v>>\" version line: loading reports \"Version marker not found: v>>\" and the empty version as not supported" },
+            "no \"v>>\" version line: loading reports \"Version marker not found: v>>\" and the empty "
+            "version as not supported" },
     };
     for (const HeaderLine& header : lines) {
         const BrainFormat::Header read = BrainFormat::ReadHeader(text, header.marker);
@@ -499,12 +518,13 @@ void BrainAnalysis::CheckHeader()
         else
             why = ": only \"5\" and \"5.1\" are";
         Add(at, Severity::Error, "unsupported-version",
-            "version " + Quoted(value) + " is not supported" + why
-                + "; loading reports " + Quoted("Brain scripting language version not supported: " + value));
+            "version " + Quoted(value) + " is not supported" + why + "; loading reports "
+                + Quoted("Brain scripting language version not supported: " + value));
         const int valueAt = static_cast<int>(read.value.data() - text.data());
         const int blanks = z_blankBefore(value.data(), 0, static_cast<int>(value.size()));
         if (blanks > 0 && blanks < static_cast<int>(value.size()))
-            AddFix(valueAt + static_cast<int>(value.size()) - blanks, blanks, "", "Remove the blank after the version");
+            AddFix(valueAt + static_cast<int>(value.size()) - blanks, blanks, "",
+                "Remove the blank after the version");
     }
     if (text.size() <= 1)
         return;
@@ -513,12 +533,14 @@ void BrainAnalysis::CheckHeader()
     const std::string lineBreak = fileEnd > 0 && text[fileEnd - 1] != '\n' ? "\n" : "";
     if (elseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
-            "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else marker not found: e>>\"");
+            "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else "
+            "marker not found: e>>\"");
         AddFix(fileEnd, 0, lineBreak + "e>>\nr>> \n<<<\n", "Add an \"e>>\" block");
     }
     if (questionElseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
-            "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else marker not found: e?>\"");
+            "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else "
+            "marker not found: e?>\"");
         AddFix(fileEnd, 0, lineBreak + "e?>\nr>> \n<<<\n", "Add an \"e?>\" block");
     }
 }
@@ -545,10 +567,12 @@ void BrainAnalysis::CheckStimuli()
         int first = head.valueStart;
         int end = head.valueEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(
+            first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
             Add(head.at, Severity::Note, "old-limits",
-                "the stimulus is " + std::to_string(end - first) + " characters; the original format's readers hold at most "
+                "the stimulus is " + std::to_string(end - first)
+                    + " characters; the original format's readers hold at most "
                     + std::to_string(kOldStimulusLimit));
     }
 
@@ -557,10 +581,12 @@ void BrainAnalysis::CheckStimuli()
         auto [it, isNew] = exact.emplace(ranges[b].folded, b);
         if (!isNew)
             diagnostics.push_back({ blocks[b].line, blocks[b].column, Severity::Warning,
-                "never used: the exact stimulus " + Quoted(blocks[b].stimulus) + " is the same as the one at line "
-                    + std::to_string(blocks[it->second].line) + " (case and blanks at the ends do not count)",
+                "never used: the exact stimulus " + Quoted(blocks[b].stimulus)
+                    + " is the same as the one at line " + std::to_string(blocks[it->second].line)
+                    + " (case and blanks at the ends do not count)",
                 "shadowed",
-                { { blocks[it->second].line, blocks[it->second].column, "the same stimulus, which answers first" } } });
+                { { blocks[it->second].line, blocks[it->second].column,
+                    "the same stimulus, which answers first" } } });
     }
     for (const std::vector<int>* chain : { &partialChain, &questionChain }) {
         const bool questions = chain == &questionChain;
@@ -574,7 +600,8 @@ void BrainAnalysis::CheckStimuli()
             if (j <= folded.size() * (folded.size() + 1) / 2) {
                 for (std::size_t i = 0; i < j; ++i) {
                     const std::string& inner = ranges[(*chain)[i]].folded;
-                    if (!inner.empty() && (folded.find(inner) != std::string::npos || (questions && inner == "?")))
+                    if (!inner.empty()
+                        && (folded.find(inner) != std::string::npos || (questions && inner == "?")))
                         return i;
                 }
                 return j;
@@ -611,10 +638,11 @@ void BrainAnalysis::CheckStimuli()
                 std::string why = ranges[(*chain)[i]].folded == "?"
                     ? "every question contains \"?\", the earlier question partial stimulus at line "
                         + std::to_string(earlier.line) + ", which wins"
-                    : "every line that contains " + Quoted(later.stimulus) + " also contains " + Quoted(earlier.stimulus)
-                        + ", the earlier partial stimulus at line " + std::to_string(earlier.line) + ", which wins";
-                diagnostics.push_back({ later.line, later.column, Severity::Warning, "never answers: " + why, "shadowed",
-                    { { earlier.line, earlier.column, "the earlier stimulus that wins" } } });
+                    : "every line that contains " + Quoted(later.stimulus) + " also contains "
+                        + Quoted(earlier.stimulus) + ", the earlier partial stimulus at line "
+                        + std::to_string(earlier.line) + ", which wins";
+                diagnostics.push_back({ later.line, later.column, Severity::Warning, "never answers: " + why,
+                    "shadowed", { { earlier.line, earlier.column, "the earlier stimulus that wins" } } });
             }
         }
     }
@@ -638,9 +666,11 @@ void BrainAnalysis::CheckBlocks()
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
         const BlockRange& range = ranges[b];
-        auto add = [&](Severity severity, const char* name, std::string message, std::vector<Place> related = {}) {
-            diagnostics.push_back({ block.line, block.column, severity, std::move(message), name, std::move(related) });
-        };
+        auto add
+            = [&](Severity severity, const char* name, std::string message, std::vector<Place> related = {}) {
+                  diagnostics.push_back(
+                      { block.line, block.column, severity, std::move(message), name, std::move(related) });
+              };
         if (range.end < 0) {
             add(Severity::Warning, "unterminated-block",
                 "no \"<<<\" after this head: the block counts no response and answers with nothing");
@@ -654,16 +684,21 @@ void BrainAnalysis::CheckBlocks()
         const int count = range.last - range.first;
         int before = count;
         if (next >= 0)
-            before = static_cast<int>(std::lower_bound(responses.begin(), responses.end(), next) - responses.begin()) - range.first;
+            before = static_cast<int>(
+                         std::lower_bound(responses.begin(), responses.end(), next) - responses.begin())
+                - range.first;
         before = std::max(0, std::min(before, count));
         // Only a block that draws what follows the next head runs on in effect.
         if (count > before) {
             add(Severity::Warning, "runs-on",
                 "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
                     + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
-                    + (before == 0 ? " and takes the responses after line " + std::to_string(LineOf(next)) + " as its own"
-                                   : " and also draws the responses after line " + std::to_string(LineOf(next))),
-                { { LineOf(next), ColumnOf(next), "the next head" }, { LineOf(range.end), ColumnOf(range.end), "the \"<<<\" that ends the block" } });
+                    + (before == 0
+                            ? " and takes the responses after line " + std::to_string(LineOf(next))
+                                + " as its own"
+                            : " and also draws the responses after line " + std::to_string(LineOf(next))),
+                { { LineOf(next), ColumnOf(next), "the next head" },
+                    { LineOf(range.end), ColumnOf(range.end), "the \"<<<\" that ends the block" } });
         } else if (count == 0) {
             add(Severity::Warning, "no-response",
                 "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
@@ -673,7 +708,8 @@ void BrainAnalysis::CheckBlocks()
         if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
             add(Severity::Note, "old-limits",
                 "the block has " + std::to_string(count)
-                    + " responses; the original format's readers hold at most " + std::to_string(kOldResponsesPerBlock));
+                    + " responses; the original format's readers hold at most "
+                    + std::to_string(kOldResponsesPerBlock));
     }
 }
 
@@ -687,12 +723,14 @@ void BrainAnalysis::CheckResponses()
         int line = LineOf(at);
         if (line == previousLine)
             Add(at, Severity::Warning, "several-responses",
-                "several \"r>>\" on one line: each is a response of its own, and the one before runs on to the end of the line");
+                "several \"r>>\" on one line: each is a response of its own, and the one before runs on to "
+                "the end of the line");
         previousLine = line;
 
         char separator = text[at + kMarkerLength];
         if (separator == '\n')
-            Add(at, Severity::Warning, "value-on-next-line", "nothing follows \"r>>\" on its line: the next line is read as this response");
+            Add(at, Severity::Warning, "value-on-next-line",
+                "nothing follows \"r>>\" on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
             Add(at + kMarkerLength, Severity::Warning, "separator",
                 "no blank after \"r>>\": " + SeparatorTaken(separator)
@@ -706,11 +744,13 @@ void BrainAnalysis::CheckResponses()
         int first = valueStart;
         int end = lineEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(
+            first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
             Add(at, Severity::Note, "old-limits",
                 "the response is " + std::to_string(lineEnd - valueStart)
-                    + " characters; the original format's readers hold at most " + std::to_string(kOldResponseLimit));
+                    + " characters; the original format's readers hold at most "
+                    + std::to_string(kOldResponseLimit));
 
         // The directives, on the response as AnalyzeOutput receives it.
         std::string response = text.substr(first, end - first);
@@ -721,16 +761,21 @@ void BrainAnalysis::CheckResponses()
                 continue;
             if (words != std::string::npos)
                 Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
-                    Q(directive) + " does nothing in a response that holds \"@@\": the answer is rebuilt with a leading blank, so it is shown as text");
+                    Q(directive)
+                        + " does nothing in a response that holds \"@@\": the answer is rebuilt with a "
+                          "leading blank, so it is shown as text");
             else if (pos > 0)
                 Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
-                    Q(directive) + " does nothing here: it is read only at the very start of a response, so it is shown as text");
+                    Q(directive)
+                        + " does nothing here: it is read only at the very start of a response, so it is "
+                          "shown as text");
             else if (directive == BrainFormat::kShell) {
                 int commandStart = first + static_cast<int>(BrainFormat::kShell.size());
                 int commandEnd = end;
                 Trimmed(text, commandStart, commandEnd);
                 Add(first, Severity::Note, "shell-command",
-                    "the brain runs the shell command " + Quoted(text.substr(commandStart, commandEnd - commandStart))
+                    "the brain runs the shell command "
+                        + Quoted(text.substr(commandStart, commandEnd - commandStart))
                         + " when this response is drawn");
             }
         }
@@ -741,7 +786,8 @@ void BrainAnalysis::CheckResponses()
         bool usable = number >= '1' && number <= '9';
         if (!usable)
             Add(first + static_cast<int>(words), Severity::Warning, "word-number",
-                "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response becomes nothing");
+                "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response "
+                "becomes nothing");
         // The items of the response, split at spaces only, as the itemizer splits them.
         for (std::size_t k = 0; k < response.size();) {
             if (response[k] == ' ') {
@@ -766,7 +812,8 @@ void BrainAnalysis::CheckResponses()
                         "the rest of this word, " + Quoted(item.substr(kept))
                             + ", is dropped: the whole \"@@\" word is replaced");
             } else if (item.find(BrainFormat::kWordItem) != std::string::npos) {
-                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning, "word-inside",
+                Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning,
+                    "word-inside",
                     "\"@@\" inside a word is not replaced: it is read only at the start of a word");
             }
             k = itemEnd;
@@ -786,7 +833,8 @@ void BrainAnalysis::CheckMarkersInsideLines()
         for (int at = first; at >= 0; at = search.Next(at + 1)) {
             // Only the first name, version and else marker of a kind is read; the others get
             // a warning of their own.
-            bool onlyFirst = marker == BrainScan::kName || marker == BrainScan::kVersion || IsElseMarker(marker);
+            bool onlyFirst
+                = marker == BrainScan::kName || marker == BrainScan::kVersion || IsElseMarker(marker);
             if (onlyFirst && at != first) {
                 if (IsElseMarker(marker))
                     Add(at, Severity::Warning, "second-else",
@@ -803,9 +851,11 @@ void BrainAnalysis::CheckMarkersInsideLines()
             std::string readAs;
             if (marker == BrainScan::kName || marker == BrainScan::kVersion) {
                 int lineEnd = FindLineFeed(text, at);
-                std::string value = at + kValueOffset <= lineEnd ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset) : "";
-                readAs = std::string("read as the ") + (marker == BrainScan::kName ? "name" : "version") + " line: the value is "
-                    + Quoted(value);
+                std::string value = at + kValueOffset <= lineEnd
+                    ? text.substr(at + kValueOffset, lineEnd - at - kValueOffset)
+                    : "";
+                readAs = std::string("read as the ") + (marker == BrainScan::kName ? "name" : "version")
+                    + " line: the value is " + Quoted(value);
             } else if (IsHeadMarker(marker)) {
                 auto it = headBlock.find(at);
                 if (it != headBlock.end()) {
@@ -817,7 +867,8 @@ void BrainAnalysis::CheckMarkersInsideLines()
                     auto holder = std::find_if(heads.rbegin(), heads.rend(),
                         [&](const Head& head) { return head.marker == marker && head.at < at; });
                     readAs = "not read as a head here, being inside the stimulus of the " + Q(marker)
-                        + " at line " + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
+                        + " at line "
+                        + std::to_string(holder != heads.rend() ? LineOf(holder->at) : LineOf(at));
                 }
             } else if (marker == BrainScan::kResponse) {
                 // An earlier "r>>" of a block on the line already says so.
@@ -826,15 +877,17 @@ void BrainAnalysis::CheckMarkersInsideLines()
                 int before = Find(text, BrainScan::kResponse, lineStart);
                 if (owner >= 0 && before >= 0 && before < at)
                     continue;
-                readAs = owner >= 0 ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
-                                    : "read as a response marker, but it stands in no block, so nothing draws it";
+                readAs = owner >= 0
+                    ? "read as a response of the block at line " + std::to_string(blocks[owner].line)
+                    : "read as a response marker, but it stands in no block, so nothing draws it";
             } else {
                 auto ended = endOwner.find(at);
                 readAs = ended != endOwner.end()
                     ? "read as the end of the block at line " + std::to_string(blocks[ended->second].line)
                     : "read as an end marker, but it ends no block";
             }
-            Add(at, Severity::Warning, "marker-inside-line", Q(marker) + " inside a line is still a marker: it is " + readAs);
+            Add(at, Severity::Warning, "marker-inside-line",
+                Q(marker) + " inside a line is still a marker: it is " + readAs);
         }
     }
 }
@@ -880,10 +933,12 @@ void BrainAnalysis::CheckMarkerTypos()
                 ++n;
             if (n == 2 || n >= 4) {
                 Add(p, Severity::Warning, "marker-typo",
-                    n == 2 ? "\"<<\" is not an end marker: did you mean \"<<<\"? The line is read as a remark, so the block "
+                    n == 2 ? "\"<<\" is not an end marker: did you mean \"<<<\"? The line is read as a "
+                             "remark, so the block "
                              "does not end here"
                            : Quoted(std::string(static_cast<std::size_t>(n), '<'))
-                            + " is read as the end marker \"<<<\" and a remark after it: did you mean \"<<<\"?");
+                            + " is read as the end marker \"<<<\" and a remark after it: did you mean "
+                              "\"<<<\"?");
                 AddFix(p, n, "<<<", "Write \"<<<\"");
                 // The block it was meant to end, the nearest above: its head says it runs on,
                 // and that is said after this.
@@ -943,8 +998,8 @@ void BrainAnalysis::CheckMarkerTypos()
             readAs = "no block starts here, and the responses below it are not its own";
         }
         Add(p, Severity::Warning, "marker-typo",
-            Quoted(typed) + " is not a marker: did you mean " + Quoted(meant) + "? The line is read as a remark, so "
-                + readAs);
+            Quoted(typed) + " is not a marker: did you mean " + Quoted(meant)
+                + "? The line is read as a remark, so " + readAs);
         AddFix(p, j - p, meant, "Write " + Quoted(meant));
     }
 
@@ -963,8 +1018,10 @@ void BrainAnalysis::CheckMarkerTypos()
             if (start.size() < directive.size() || start == directive || Folded(start) != directive)
                 continue;
             Add(first, Severity::Warning, "directive-typo",
-                Quoted(start) + " is shown as text: directives are written in lower case; did you mean " + Q(directive) + "?");
-            AddFix(first, static_cast<int>(directive.size()), std::string(directive), "Write " + Q(directive));
+                Quoted(start) + " is shown as text: directives are written in lower case; did you mean "
+                    + Q(directive) + "?");
+            AddFix(
+                first, static_cast<int>(directive.size()), std::string(directive), "Write " + Q(directive));
         }
     }
 }
@@ -978,7 +1035,8 @@ void BrainAnalysis::CheckEchoes()
         const Head& head = heads[ranges[b].head];
         if (block.marker == BrainScan::kPartial && !block.stimulus.empty() && block.stimulus.back() == '?') {
             diagnostics.push_back({ block.line, block.column, Severity::Warning,
-                "the stimulus ends in \"?\", but \"p>>\" answers statements, which do not: it matches only a statement "
+                "the stimulus ends in \"?\", but \"p>>\" answers statements, which do not: it matches only a "
+                "statement "
                 "with the \"?\" inside it; did you mean \"p?>\"?",
                 "statement-partial-question" });
             AddFix(head.at, kMarkerLength, std::string(BrainScan::kPartialQuestion), "Write \"p?>\"");
@@ -992,9 +1050,11 @@ void BrainAnalysis::CheckEchoes()
         for (int r = ranges[b].first; r < ranges[b].last; ++r) {
             const int at = responses[static_cast<std::size_t>(r)];
             std::string response(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)));
-            const int first = static_cast<int>(BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)).data() - text.data());
+            const int first = static_cast<int>(
+                BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)).data() - text.data());
             if (response == BrainFormat::kBox)
-                Add(first, Severity::Warning, "empty-box", "\"<b>\" with no text after it shows an empty box");
+                Add(first, Severity::Warning, "empty-box",
+                    "\"<b>\" with no text after it shows an empty box");
             const std::size_t item = response.find(BrainFormat::kWordItem);
             if (block.marker != BrainScan::kExact || item == std::string::npos)
                 continue;
@@ -1002,9 +1062,9 @@ void BrainAnalysis::CheckEchoes()
             const char digit = digitAt < response.size() ? response[digitAt] : '\0';
             if (digit >= '1' && digit <= '9' && digit - '0' > words)
                 Add(first + static_cast<int>(item), Severity::Warning, "echo-beyond-words",
-                    Quoted(response.substr(item, 3)) + " is always empty here: the block answers only the line "
-                        + Quoted(block.stimulus) + ", which has " + std::to_string(words)
-                        + (words == 1 ? " word" : " words"));
+                    Quoted(response.substr(item, 3))
+                        + " is always empty here: the block answers only the line " + Quoted(block.stimulus)
+                        + ", which has " + std::to_string(words) + (words == 1 ? " word" : " words"));
         }
     }
 }
@@ -1023,10 +1083,12 @@ void BrainAnalysis::CheckStrayResponse(int at)
     auto end = std::lower_bound(ends.begin(), ends.end(), at);
     int lastEnd = end == ends.begin() ? -1 : *std::prev(end);
     if (lastHead < 0)
-        Add(at, Severity::Warning, "stray-response", "this response stands before any block, so nothing draws it");
+        Add(at, Severity::Warning, "stray-response",
+            "this response stands before any block, so nothing draws it");
     else if (lastEnd > lastHead)
         Add(at, Severity::Warning, "stray-response",
-            "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" at "
+            "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" "
+            "at "
                 + Where(lastEnd),
             { PlaceOf(lastEnd, "the \"<<<\" that ended the block before") });
 }
@@ -1042,8 +1104,10 @@ void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bo
         return;
     Add(stray, Severity::Warning, "encoding",
         std::string("the ") + what + (atEnd ? " ends in" : " starts with") + " byte " + HexByte(text[stray])
-            + ", which is not UTF-8: the file is probably in another encoding, such as Latin-1 or Windows-1252, and "
-              "the byte shows as a replacement character; save the file as UTF-8 (in an editor: Save As with the "
+            + ", which is not UTF-8: the file is probably in another encoding, such as Latin-1 or "
+              "Windows-1252, and "
+              "the byte shows as a replacement character; save the file as UTF-8 (in an editor: Save As with "
+              "the "
               "encoding UTF-8; in a shell: iconv -f LATIN1 -t UTF-8 FILE > NEW.brn)");
 }
 
@@ -1053,14 +1117,17 @@ int BrainAnalysis::OwnerOfResponse(int at) const
     return counted != responses.end() && *counted == at ? responseOwner[counted - responses.begin()] : -1;
 }
 
-void BrainAnalysis::Add(int offset, Severity severity, const char* name, std::string message, std::vector<Place> related)
+void BrainAnalysis::Add(
+    int offset, Severity severity, const char* name, std::string message, std::vector<Place> related)
 {
-    diagnostics.push_back({ LineOf(offset), ColumnOf(offset), severity, std::move(message), name, std::move(related) });
+    diagnostics.push_back(
+        { LineOf(offset), ColumnOf(offset), severity, std::move(message), name, std::move(related) });
 }
 
 void BrainAnalysis::AddFix(int offset, int length, std::string text, std::string title)
 {
-    diagnostics.back().fixes.push_back({ LineOf(offset), ColumnOf(offset), length, std::move(text), std::move(title) });
+    diagnostics.back().fixes.push_back(
+        { LineOf(offset), ColumnOf(offset), length, std::move(text), std::move(title) });
 }
 
 BrainAnalysis::Place BrainAnalysis::PlaceOf(int offset, std::string text) const
@@ -1070,7 +1137,8 @@ BrainAnalysis::Place BrainAnalysis::PlaceOf(int offset, std::string text) const
 
 int BrainAnalysis::LineOf(int offset) const
 {
-    return static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+    return static_cast<int>(
+        std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
 }
 
 int BrainAnalysis::ColumnOf(int offset) const

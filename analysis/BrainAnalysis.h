@@ -126,7 +126,8 @@ private:
 
     std::vector<Response> CandidatesOf(int block) const;
     int OwnerOfResponse(int at) const; // the block that counts the "r>>" at `at`, or -1
-    void Add(int offset, Severity severity, const char* name, std::string text, std::vector<Place> related = {});
+    void Add(
+        int offset, Severity severity, const char* name, std::string text, std::vector<Place> related = {});
     Place PlaceOf(int offset, std::string text) const;
     int LineOf(int offset) const;
     int ColumnOf(int offset) const;
@@ -147,5 +148,6 @@ private:
     std::vector<int> responses; // every "r>>", in order
     std::vector<int> responseOwner; // for each "r>>", the nearest block that counts it, or -1
     std::map<int, int> endOwner; // "<<<" -> the first block it ends
-    std::map<std::size_t, std::pair<int, int>> causeOf; // a typo's diagnostic -> the earlier line:column it causes
+    std::map<std::size_t, std::pair<int, int>>
+        causeOf; // a typo's diagnostic -> the earlier line:column it causes
 };

@@ -6,4 +6,5 @@
 inline constexpr long long kLargestBrainFile = 16 * 1024 * 1024;
 
 // Why such a file is refused, as the program's report ends.
-inline constexpr const char kLargestBrainFileReason[] = "it is larger than 16 MiB, far more than any brain needs.";
+inline constexpr const char kLargestBrainFileReason[]
+    = "it is larger than 16 MiB, far more than any brain needs.";

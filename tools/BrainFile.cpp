@@ -68,7 +68,8 @@ std::string CutLongLine(std::string line)
 {
     if (line.size() > kit::LineDisplay::kLongestLine) {
         line.resize(kit::LineDisplay::kLongestLine);
-        std::fprintf(stderr, "vurl-brain: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
+        std::fprintf(
+            stderr, "vurl-brain: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
     }
     return line;
 }

@@ -1,5 +1,7 @@
 #include "BrainReplay.h"
 
+#include "BrainFormat.h"
+
 #include "ZBlooper.h"
 #include "ZString.h"
 
@@ -95,7 +97,8 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
         if (quit)
             outcome.effects.push_back("quit");
         std::sort(outcome.effects.begin(), outcome.effects.end());
-        auto same = std::find_if(result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
+        auto same = std::find_if(
+            result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
         if (same == result.end())
             same = result.insert(result.end(), Draw { outcome, {} });
         if (count > 0)
@@ -108,4 +111,11 @@ bool IsKnownEffect(const std::string& effect)
 {
     return effect == "quit" || effect.compare(0, 4, "box ") == 0 || effect.compare(0, 4, "sys ") == 0
         || effect.compare(0, 7, "report ") == 0;
+}
+
+std::string HeadText(const BrainAnalysis::Block& block)
+{
+    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
+        return block.marker;
+    return block.marker + " \"" + block.stimulus + "\"";
 }

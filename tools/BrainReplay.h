@@ -16,7 +16,10 @@ public:
     struct Outcome {
         std::string answer;
         std::vector<std::string> effects;
-        bool operator==(const Outcome& other) const { return answer == other.answer && effects == other.effects; }
+        bool operator==(const Outcome& other) const
+        {
+            return answer == other.answer && effects == other.effects;
+        }
     };
 
     // One distinct outcome, and which of the answering block's candidates (indexes into
@@ -43,6 +46,9 @@ private:
     VurlInterpreter interpreter;
     std::vector<std::string> loadReports;
 };
+
+// A block's head as the tools name it: its marker, and its stimulus quoted.
+std::string HeadText(const BrainAnalysis::Block& block);
 
 // "quit", "box TEXT", "sys TEXT" or "report TEXT": the effects a transcript's "!" lines name.
 bool IsKnownEffect(const std::string& effect);

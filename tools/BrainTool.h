@@ -31,8 +31,8 @@ enum class LinesFrom { Operands, Input };
 enum class WhyDetail { Answer, StimuliTried };
 
 // Each candidate is shown as the person would see it: the answer rebuilt, and its effects.
-int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from, WhyDetail detail,
-    OutputFormat format);
+int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from,
+    WhyDetail detail, OutputFormat format);
 
 struct TestOptions {
     bool listAll = false; // also fail a line whose block has a response its transcript does not list
@@ -41,7 +41,8 @@ struct TestOptions {
     OutputFormat format = OutputFormat::Text;
 };
 
-int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options);
+int TestCommand(
+    const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options);
 
 // Reads user lines from stdin and writes the transcript of their answers that `test
 // --all` passes, until the input ends or an answer ends the conversation.

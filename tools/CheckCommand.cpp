@@ -78,7 +78,8 @@ public:
         // character, not each byte, takes one column.
         std::string marks;
         const std::size_t caretAt = std::min(static_cast<std::size_t>(column - 1), source.size());
-        const std::size_t caretEnd = std::min(static_cast<std::size_t>(std::max(endColumn, column) - 1), source.size());
+        const std::size_t caretEnd
+            = std::min(static_cast<std::size_t>(std::max(endColumn, column) - 1), source.size());
         for (std::size_t k = 0; k < caretEnd; ++k) {
             if ((static_cast<unsigned char>(source[k]) & 0xC0) == 0x80)
                 continue;
@@ -124,7 +125,8 @@ int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& opt
     bool unreadable = false;
     bool failed = false;
     const bool carets = options.caret == CheckOptions::Caret::Yes
-        || (options.caret == CheckOptions::Caret::Auto && options.format == OutputFormat::Text && isatty(STDOUT_FILENO));
+        || (options.caret == CheckOptions::Caret::Auto && options.format == OutputFormat::Text
+            && isatty(STDOUT_FILENO));
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
     nlohmann::ordered_json sarifResults = nlohmann::ordered_json::array();
     for (const std::string& path : brains) {
@@ -144,18 +146,21 @@ int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& opt
             const std::string severity = SeverityName(shown.severity);
             if (options.format == OutputFormat::Json) {
                 nlohmann::ordered_json value = { { "file", path }, { "line", d.line }, { "column", d.column },
-                    { "endLine", d.line }, { "endColumn", d.endColumn }, { "severity", severity }, { "name", d.name },
-                    { "message", d.text } };
+                    { "endLine", d.line }, { "endColumn", d.endColumn }, { "severity", severity },
+                    { "name", d.name }, { "message", d.text } };
                 value["related"] = nlohmann::ordered_json::array();
                 for (const BrainAnalysis::Place& place : d.related)
-                    value["related"].push_back(
-                        { { "file", path }, { "line", place.line }, { "column", place.column }, { "message", place.text } });
+                    value["related"].push_back({ { "file", path }, { "line", place.line },
+                        { "column", place.column }, { "message", place.text } });
                 json.push_back(value);
             } else if (options.format == OutputFormat::Sarif) {
                 nlohmann::ordered_json location = { { "physicalLocation",
-                    { { "artifactLocation", { { "uri", path } } }, { "region", SarifRegion(text, d.line, d.column, d.endColumn) } } } };
-                nlohmann::ordered_json result = { { "ruleId", d.name.empty() ? std::string("vurl-brain") : d.name },
-                    { "level", severity }, { "message", { { "text", d.text } } }, { "locations", { location } } };
+                    { { "artifactLocation", { { "uri", path } } },
+                        { "region", SarifRegion(text, d.line, d.column, d.endColumn) } } } };
+                nlohmann::ordered_json result
+                    = { { "ruleId", d.name.empty() ? std::string("vurl-brain") : d.name },
+                          { "level", severity }, { "message", { { "text", d.text } } },
+                          { "locations", { location } } };
                 if (!d.related.empty()) {
                     result["relatedLocations"] = nlohmann::ordered_json::array();
                     int id = 0;
@@ -163,18 +168,19 @@ int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& opt
                         result["relatedLocations"].push_back({ { "id", id++ },
                             { "physicalLocation",
                                 { { "artifactLocation", { { "uri", path } } },
-                                    { "region", SarifRegion(text, place.line, place.column, place.column + 1) } } },
+                                    { "region",
+                                        SarifRegion(text, place.line, place.column, place.column + 1) } } },
                             { "message", { { "text", place.text } } } });
                 }
                 sarifResults.push_back(result);
             } else {
-                PrintLine(path + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": " + severity + ": "
-                    + d.text + (shown.flag.empty() ? "" : " " + shown.flag));
+                PrintLine(path + ":" + std::to_string(d.line) + ":" + std::to_string(d.column) + ": "
+                    + severity + ": " + d.text + (shown.flag.empty() ? "" : " " + shown.flag));
                 if (carets)
                     caret.Print(d.line, d.column, d.endColumn);
                 for (const BrainAnalysis::Place& place : d.related) {
-                    PrintLine(path + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": note: "
-                        + place.text);
+                    PrintLine(path + ":" + std::to_string(place.line) + ":" + std::to_string(place.column)
+                        + ": note: " + place.text);
                     if (carets)
                         caret.Print(place.line, place.column, place.column);
                 }
@@ -187,7 +193,8 @@ int CheckCommand(const std::vector<std::string>& brains, const CheckOptions& opt
         nlohmann::ordered_json rules = nlohmann::ordered_json::array();
         for (std::string_view name : BrainAnalysis::Names())
             rules.push_back({ { "id", std::string(name) } });
-        nlohmann::ordered_json driver = { { "name", "vurl-brain" }, { "version", VURL_VERSION }, { "rules", rules } };
+        nlohmann::ordered_json driver
+            = { { "name", "vurl-brain" }, { "version", VURL_VERSION }, { "rules", rules } };
         PrintJson({ { "$schema", "https://json.schemastore.org/sarif-2.1.0.json" }, { "version", "2.1.0" },
             { "runs",
                 { { { "tool", { { "driver", driver } } }, { "columnKind", "unicodeCodePoints" },

@@ -54,7 +54,8 @@ public:
             const std::string key = "content-length:";
             if (lower.compare(0, key.size(), key) == 0) {
                 const std::string value = Trimmed(line->substr(key.size()));
-                if (value.empty() || value.size() > 12 || value.find_first_not_of("0123456789") != std::string::npos)
+                if (value.empty() || value.size() > 12
+                    || value.find_first_not_of("0123456789") != std::string::npos)
                     return std::nullopt;
                 length = std::stoull(value);
                 if (length > kLargestMessage)
@@ -157,7 +158,8 @@ public:
         if (!utf16)
             return byteColumn;
         const std::size_t start = Start(line);
-        const std::size_t end = std::min(start + static_cast<std::size_t>(std::max(byteColumn, 0)), LineEnd(line));
+        const std::size_t end
+            = std::min(start + static_cast<std::size_t>(std::max(byteColumn, 0)), LineEnd(line));
         int units = 0;
         for (std::size_t k = start; k < end;) {
             const std::size_t length = SequenceLength(k);
@@ -184,10 +186,7 @@ public:
     }
 
     // A zero-based line's length in the client's units, its line break left out.
-    int Length(int line) const
-    {
-        return Character(line, static_cast<int>(LineEnd(line) - Start(line)));
-    }
+    int Length(int line) const { return Character(line, static_cast<int>(LineEnd(line) - Start(line))); }
 
     int LineOf(std::size_t offset) const
     {
@@ -198,14 +197,16 @@ public:
     {
         if (line < 0)
             return 0;
-        return static_cast<std::size_t>(line) < starts.size() ? starts[static_cast<std::size_t>(line)] : text.size();
+        return static_cast<std::size_t>(line) < starts.size() ? starts[static_cast<std::size_t>(line)]
+                                                              : text.size();
     }
 
 private:
     std::size_t LineEnd(int line) const
     {
-        std::size_t end = static_cast<std::size_t>(line + 1) < starts.size() ? starts[static_cast<std::size_t>(line + 1)] - 1
-                                                                              : text.size();
+        std::size_t end = static_cast<std::size_t>(line + 1) < starts.size()
+            ? starts[static_cast<std::size_t>(line + 1)] - 1
+            : text.size();
         end = std::max(end, Start(line));
         if (end > Start(line) && text[end - 1] == '\r')
             --end;
@@ -242,7 +243,8 @@ const char* KindText(const std::string& marker)
     if (marker == BrainFormat::kExact)
         return "exact stimulus: answers a line equal to it, ASCII letters in any case";
     if (marker == BrainFormat::kPartial)
-        return "partial stimulus for statements: answers a statement (a line not ending in \"?\") that contains it";
+        return "partial stimulus for statements: answers a statement (a line not ending in \"?\") that "
+               "contains it";
     if (marker == BrainFormat::kPartialQuestion)
         return "partial stimulus for questions: answers a question (a line ending in \"?\") that contains it";
     if (marker == BrainFormat::kElse)
@@ -253,7 +255,8 @@ const char* KindText(const std::string& marker)
 std::string EffectText(const std::string& response)
 {
     if (response.find(BrainFormat::kWordItem) != std::string::npos)
-        return "rebuilds the answer from the user's words (any \"<q>\", \"<b>\" or \"<sys>\" in it stays text)";
+        return "rebuilds the answer from the user's words (any \"<q>\", \"<b>\" or \"<sys>\" in it stays "
+               "text)";
     if (response.compare(0, BrainFormat::kQuit.size(), BrainFormat::kQuit) == 0)
         return "answers, then ends the conversation";
     if (response.compare(0, BrainFormat::kBox.size(), BrainFormat::kBox) == 0)
@@ -328,7 +331,8 @@ private:
             } else if (method == "textDocument/didClose") {
                 const std::string uri = params.at("textDocument").at("uri");
                 documents.erase(uri);
-                Notify("textDocument/publishDiagnostics", { { "uri", uri }, { "diagnostics", Json::array() } });
+                Notify(
+                    "textDocument/publishDiagnostics", { { "uri", uri }, { "diagnostics", Json::array() } });
             } else if (method == "textDocument/hover") {
                 Reply(id, Hover(params));
             } else if (method == "textDocument/documentSymbol") {
@@ -354,7 +358,9 @@ private:
         // which spares it and us the conversion.
         utf16 = true;
         if (params.is_object() && params.contains("capabilities")) {
-            const Json positions = params["capabilities"].value("general", Json::object()).value("positionEncodings", Json::array());
+            const Json positions = params["capabilities"]
+                                       .value("general", Json::object())
+                                       .value("positionEncodings", Json::array());
             for (const Json& encoding : positions)
                 if (encoding == "utf-8")
                     utf16 = false;
@@ -363,8 +369,9 @@ private:
         Reply(id,
             { { "capabilities",
                   { { "positionEncoding", utf16 ? "utf-16" : "utf-8" },
-                      { "textDocumentSync", { { "openClose", true }, { "change", 1 } } }, { "hoverProvider", true },
-                      { "documentSymbolProvider", true }, { "definitionProvider", true },
+                      { "textDocumentSync", { { "openClose", true }, { "change", 1 } } },
+                      { "hoverProvider", true }, { "documentSymbolProvider", true },
+                      { "definitionProvider", true },
                       { "codeActionProvider", { { "codeActionKinds", { "quickfix" } } } } } },
                 { "serverInfo", { { "name", "vurl-brain" }, { "version", VURL_VERSION } } } });
     }
@@ -382,7 +389,8 @@ private:
     Json Range(const LineMap& lines, int line, int column) const
     {
         const int zeroLine = std::max(line - 1, 0);
-        return { { "start", { { "line", zeroLine }, { "character", lines.Character(zeroLine, column - 1) } } },
+        return { { "start",
+                     { { "line", zeroLine }, { "character", lines.Character(zeroLine, column - 1) } } },
             { "end", { { "line", zeroLine }, { "character", lines.Length(zeroLine) } } } };
     }
 
@@ -392,8 +400,8 @@ private:
         Json diagnostics = Json::array();
         for (const BrainAnalysis::Diagnostic& d : document.replay->Analysis().Diagnostics()) {
             const int severity = d.severity == BrainAnalysis::Severity::Error ? 1
-                : d.severity == BrainAnalysis::Severity::Warning                ? 2
-                                                                                : 3;
+                : d.severity == BrainAnalysis::Severity::Warning              ? 2
+                                                                              : 3;
             Json diagnostic = { { "range", Range(lines, d.line, d.column) }, { "severity", severity },
                 { "source", "vurl-brain" }, { "message", d.text } };
             if (!d.name.empty())
@@ -402,7 +410,8 @@ private:
                 diagnostic["relatedInformation"] = Json::array();
                 for (const BrainAnalysis::Place& place : d.related)
                     diagnostic["relatedInformation"].push_back(
-                        { { "location", { { "uri", uri }, { "range", Range(lines, place.line, place.column) } } },
+                        { { "location",
+                              { { "uri", uri }, { "range", Range(lines, place.line, place.column) } } },
                             { "message", place.text } });
             }
             diagnostics.push_back(diagnostic);
@@ -430,27 +439,29 @@ private:
         std::string text;
         for (const BrainAnalysis::Block& block : analysis.Blocks()) {
             if (block.line == line) {
-                text = "**" + block.marker + (block.stimulus.empty() ? "" : " " + block.stimulus) + "**: "
-                    + KindText(block.marker) + ".\n\n";
+                text = "**" + block.marker + (block.stimulus.empty() ? "" : " " + block.stimulus)
+                    + "**: " + KindText(block.marker) + ".\n\n";
                 std::string never;
                 for (const BrainAnalysis::Diagnostic& d : analysis.Diagnostics())
                     if (d.line == line && d.severity != BrainAnalysis::Severity::Note)
                         never += "- " + d.text + "\n";
-                text += never.empty() ? "Nothing in the brain keeps it from answering.\n\n" : "Note:\n" + never + "\n";
+                text += never.empty() ? "Nothing in the brain keeps it from answering.\n\n"
+                                      : "Note:\n" + never + "\n";
                 text += "Responses:\n";
                 std::vector<BrainAnalysis::Response> responses = analysis.ResponsesOf(block);
                 if (responses.empty())
                     text += "- none: the answer is empty\n";
                 for (const BrainAnalysis::Response& response : responses)
-                    text += "- line " + std::to_string(response.line) + ": " + response.text + " (" + EffectText(response.text)
-                        + ")\n";
+                    text += "- line " + std::to_string(response.line) + ": " + response.text + " ("
+                        + EffectText(response.text) + ")\n";
                 break;
             }
             for (const BrainAnalysis::Response& response : analysis.ResponsesOf(block)) {
                 if (response.line != line)
                     continue;
                 text = "**Response** of the block at line " + std::to_string(block.line) + " (" + block.marker
-                    + (block.stimulus.empty() ? "" : " " + block.stimulus) + "): " + EffectText(response.text) + ".";
+                    + (block.stimulus.empty() ? "" : " " + block.stimulus) + "): " + EffectText(response.text)
+                    + ".";
             }
             if (!text.empty())
                 break;
@@ -476,10 +487,12 @@ private:
             const Json selection = Range(lines, block.line, block.column);
             // Kinds the protocol has: a key for an exact stimulus, a string for a partial one,
             // a namespace for an else block.
-            const bool partial = block.marker == BrainFormat::kPartial || block.marker == BrainFormat::kPartialQuestion;
+            const bool partial
+                = block.marker == BrainFormat::kPartial || block.marker == BrainFormat::kPartialQuestion;
             const int kind = block.marker == BrainFormat::kExact ? 20 : partial ? 15 : 3;
             symbols.push_back({ { "name", block.stimulus.empty() ? block.marker : block.stimulus },
-                { "detail", block.marker }, { "kind", kind }, { "range", range }, { "selectionRange", selection } });
+                { "detail", block.marker }, { "kind", kind }, { "range", range },
+                { "selectionRange", selection } });
         }
         return symbols;
     }
@@ -495,7 +508,8 @@ private:
             if (d.line != line || d.related.empty())
                 continue;
             const BrainAnalysis::Place& place = d.related.front();
-            return { { "uri", params.at("textDocument").at("uri") }, { "range", Range(lines, place.line, place.column) } };
+            return { { "uri", params.at("textDocument").at("uri") },
+                { "range", Range(lines, place.line, place.column) } };
         }
         return nullptr;
     }
@@ -521,8 +535,8 @@ private:
                 edits.push_back({ { "range", range }, { "newText", fix.text } });
                 Json changes = Json::object();
                 changes[uri] = edits;
-                actions.push_back(
-                    { { "title", fix.title }, { "kind", "quickfix" }, { "edit", { { "changes", changes } } } });
+                actions.push_back({ { "title", fix.title }, { "kind", "quickfix" },
+                    { "edit", { { "changes", changes } } } });
             }
         }
         return actions;
@@ -565,7 +579,10 @@ private:
             exited = true; // the client has gone
     }
 
-    void Reply(const Json& id, const Json& result) { Send({ { "jsonrpc", "2.0" }, { "id", id }, { "result", result } }); }
+    void Reply(const Json& id, const Json& result)
+    {
+        Send({ { "jsonrpc", "2.0" }, { "id", id }, { "result", result } });
+    }
 
     void Error(const Json& id, int code, const std::string& text)
     {

@@ -65,7 +65,8 @@ int RecordCommand(const std::string& brain)
         PrintDraws(draws);
         // Nothing after an answer that always quits can be reached.
         bool alwaysQuits = std::all_of(draws.begin(), draws.end(), [](const BrainReplay::Draw& d) {
-            return std::find(d.outcome.effects.begin(), d.outcome.effects.end(), "quit") != d.outcome.effects.end();
+            return std::find(d.outcome.effects.begin(), d.outcome.effects.end(), "quit")
+                != d.outcome.effects.end();
         });
         if (alwaysQuits)
             break;

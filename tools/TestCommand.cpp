@@ -29,13 +29,6 @@ std::string DescribeEffects(const std::vector<std::string>& effects)
     return out.empty() ? "no report" : out;
 }
 
-std::string HeadText(const BrainAnalysis::Block& block)
-{
-    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
-        return block.marker;
-    return block.marker + " \"" + block.stimulus + "\"";
-}
-
 // A "<" or "!" line of a transcript.
 struct Expectation {
     int line;
@@ -59,7 +52,8 @@ struct Alternative {
 
     bool Quits() const
     {
-        return std::any_of(effects.begin(), effects.end(), [](const Expectation& e) { return e.text == "quit"; });
+        return std::any_of(
+            effects.begin(), effects.end(), [](const Expectation& e) { return e.text == "quit"; });
     }
 };
 
@@ -160,9 +154,13 @@ public:
             } else if (line.compare(0, 2, "! ") == 0) {
                 std::string effect = line.substr(2);
                 if (!IsKnownEffect(effect))
-                    Fail(number, "unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"");
+                    Fail(number,
+                        "unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! "
+                        "report TEXT\"");
                 else if (raw.empty() && effect.compare(0, 7, "report ") != 0)
-                    Fail(number, "only \"! report TEXT\" may stand before the first \"> \" line, for loading's reports");
+                    Fail(number,
+                        "only \"! report TEXT\" may stand before the first \"> \" line, for loading's "
+                        "reports");
                 else
                     (raw.empty() ? load : raw.back()).items.push_back({ '!', { number, effect } });
             } else {
@@ -181,7 +179,8 @@ public:
                     rest == 1 ? "this line is never reached: the conversation has ended"
                               : "this line and the " + std::to_string(rest - 1)
                             + " after it are never reached: the conversation has ended",
-                    { { transcriptPath, step.line, 1, "every answer listed for this line ends it (\"! quit\")" } });
+                    { { transcriptPath, step.line, 1,
+                        "every answer listed for this line ends it (\"! quit\")" } });
                 break;
             }
         }
@@ -207,7 +206,8 @@ private:
         std::sort(expected.begin(), expected.end());
         if (expected != replay.LoadReports())
             Fail(load.items.empty() ? 1 : load.items.front().second.line,
-                "expected loading to give " + DescribeEffects(expected) + " got " + DescribeEffects(replay.LoadReports()));
+                "expected loading to give " + DescribeEffects(expected) + " got "
+                    + DescribeEffects(replay.LoadReports()));
         else if (!expected.empty())
             ++passed;
     }
@@ -216,8 +216,10 @@ private:
     ToolPlace Answerer(const BrainAnalysis::Explanation& why) const
     {
         if (!why.block)
-            return { brainPath, 1, 1, "no block answers the line: the interpreter reports \"" + why.report + "\"" };
-        return { brainPath, why.block->line, why.block->column, "the line is answered by this block (" + HeadText(*why.block) + ")" };
+            return { brainPath, 1, 1,
+                "no block answers the line: the interpreter reports \"" + why.report + "\"" };
+        return { brainPath, why.block->line, why.block->column,
+            "the line is answered by this block (" + HeadText(*why.block) + ")" };
     }
 
     void Check(const Step& step)
@@ -237,7 +239,8 @@ private:
         std::vector<ToolPlace> related;
         const ToolPlace forLine { transcriptPath, step.line, 1, "for the line \"" + step.input + "\"" };
 
-        if (std::none_of(draws.begin(), draws.end(), [&](const BrainReplay::Draw& d) { return listed(d.outcome); })) {
+        if (std::none_of(
+                draws.begin(), draws.end(), [&](const BrainReplay::Draw& d) { return listed(d.outcome); })) {
             std::string got;
             for (const BrainReplay::Draw& d : draws)
                 got += (got.empty() ? "" : " or ") + Describe(d.outcome.answer, d.outcome.effects);
@@ -254,7 +257,8 @@ private:
                     continue;
                 if (!d.candidates.empty()) {
                     const BrainAnalysis::Response& response = why.responses[d.candidates.front()];
-                    related.push_back({ brainPath, response.line, response.column, "the draw of this response" });
+                    related.push_back(
+                        { brainPath, response.line, response.column, "the draw of this response" });
                 }
                 Fail(step.line,
                     "expected " + expected + " got " + Describe(d.outcome.answer, d.outcome.effects)
@@ -276,7 +280,8 @@ private:
                 if (d.outcome.answer != a.answer)
                     continue;
                 for (const Expectation& effect : a.effects) {
-                    if (std::find(d.outcome.effects.begin(), d.outcome.effects.end(), effect.text) == d.outcome.effects.end())
+                    if (std::find(d.outcome.effects.begin(), d.outcome.effects.end(), effect.text)
+                        == d.outcome.effects.end())
                         return effect.line;
                 }
                 return a.line > 0 ? a.line : step.line;
@@ -287,7 +292,8 @@ private:
     }
 
     template <typename Listed>
-    void MarkReached(const BrainAnalysis::Explanation& why, const std::vector<BrainReplay::Draw>& draws, Listed listed)
+    void MarkReached(
+        const BrainAnalysis::Explanation& why, const std::vector<BrainReplay::Draw>& draws, Listed listed)
     {
         if (!why.block)
             return;
@@ -333,7 +339,8 @@ CoverageReport Report(const BrainAnalysis& analysis, const std::string& brainPat
         report.responses += static_cast<int>(responses.size());
         if (!coverage.blocks[b]) {
             report.unreached.push_back(
-                { { brainPath, blocks[b].line, blocks[b].column, "no transcript line reaches this block (" + HeadText(blocks[b]) + ")" },
+                { { brainPath, blocks[b].line, blocks[b].column,
+                      "no transcript line reaches this block (" + HeadText(blocks[b]) + ")" },
                     "note", {} });
             continue;
         }
@@ -353,7 +360,8 @@ CoverageReport Report(const BrainAnalysis& analysis, const std::string& brainPat
 
 } // namespace
 
-int TestCommand(const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options)
+int TestCommand(
+    const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options)
 {
     std::string brainText;
     if (!ReadBrainToolFile(brain, brainText))
@@ -391,13 +399,15 @@ int TestCommand(const std::string& brain, const std::vector<std::string>& transc
     if (options.coverage) {
         report = Report(replay.Analysis(), brain, coverage);
         auto below = [&](int part, int whole) {
-            return options.minCoverage >= 0 && whole > 0 && 100L * part < static_cast<long>(options.minCoverage) * whole;
+            return options.minCoverage >= 0 && whole > 0
+                && 100L * part < static_cast<long>(options.minCoverage) * whole;
         };
-        belowMinimum = below(report.blocksReached, report.blocks) || below(report.responsesReached, report.responses);
+        belowMinimum
+            = below(report.blocksReached, report.blocks) || below(report.responsesReached, report.responses);
     }
     const std::string shares = std::to_string(report.blocksReached) + " of " + std::to_string(report.blocks)
-        + " blocks (" + Percent(report.blocksReached, report.blocks) + "), " + std::to_string(report.responsesReached)
-        + " of " + std::to_string(report.responses) + " responses ("
+        + " blocks (" + Percent(report.blocksReached, report.blocks) + "), "
+        + std::to_string(report.responsesReached) + " of " + std::to_string(report.responses) + " responses ("
         + Percent(report.responsesReached, report.responses) + ")";
 
     if (options.format == OutputFormat::Json) {

@@ -2,7 +2,8 @@
 
 nlohmann::ordered_json PlaceJson(const ToolPlace& place)
 {
-    return { { "file", place.file }, { "line", place.line }, { "column", place.column }, { "message", place.message } };
+    return { { "file", place.file }, { "line", place.line }, { "column", place.column },
+        { "message", place.message } };
 }
 
 nlohmann::ordered_json DiagnosticJson(const ToolDiagnostic& diagnostic)

@@ -25,13 +25,6 @@ const char* PhaseName(BrainAnalysis::Phase phase)
     return "none";
 }
 
-std::string HeadText(const BrainAnalysis::Block& block)
-{
-    if (block.marker == BrainFormat::kElse || block.marker == BrainFormat::kElseQuestion)
-        return block.marker;
-    return block.marker + " \"" + block.stimulus + "\"";
-}
-
 // As the phases compare a line with a stimulus.
 std::string Folded(std::string s)
 {
@@ -89,7 +82,8 @@ nlohmann::ordered_json BlockJson(const std::string& path, const BrainAnalysis::B
 nlohmann::ordered_json WhyJson(const std::string& path, const std::string& line,
     const BrainAnalysis::Explanation& why, const std::vector<BrainReplay::Draw>& draws)
 {
-    nlohmann::ordered_json result = { { "input", line }, { "question", why.question }, { "phase", PhaseName(why.phase) } };
+    nlohmann::ordered_json result
+        = { { "input", line }, { "question", why.question }, { "phase", PhaseName(why.phase) } };
     result["block"] = why.block ? BlockJson(path, *why.block) : nlohmann::ordered_json(nullptr);
     if (!why.block)
         result["report"] = why.report;
@@ -140,8 +134,8 @@ private:
         if (detail == WhyDetail::StimuliTried) {
             for (const BrainAnalysis::Block* tried : why.tried) {
                 std::string miss = NearMiss(*tried, line, why.question);
-                PrintLine("  tried " + Place(*tried) + " (" + HeadText(*tried) + "): "
-                    + (miss.empty() ? "no match" : "no match, " + miss));
+                PrintLine("  tried " + Place(*tried) + " (" + HeadText(*tried)
+                    + "): " + (miss.empty() ? "no match" : "no match, " + miss));
             }
             for (const BrainAnalysis::Block& block : replay.Analysis().Blocks()) {
                 bool otherKind = (block.marker == BrainFormat::kPartial && why.question)
@@ -153,7 +147,8 @@ private:
         }
         const std::string kind = why.question ? "question" : "statement";
         if (!why.block) {
-            PrintLine("  " + kind + ", phase none: no block answers; the interpreter reports \"" + why.report + "\"");
+            PrintLine("  " + kind + ", phase none: no block answers; the interpreter reports \"" + why.report
+                + "\"");
             return;
         }
         PrintLine("  " + kind + ", phase " + PhaseName(why.phase) + ": block " + Place(*why.block) + " ("
@@ -162,13 +157,17 @@ private:
             PrintLine("  no candidate: the answer is empty");
         std::vector<const BrainReplay::Outcome*> shown = Shown(draws, why);
         for (std::size_t k = 0; k < why.responses.size(); ++k) {
-            PrintLine("  candidate " + path + ":" + std::to_string(why.responses[k].line) + ": " + shown[k]->answer);
+            PrintLine("  candidate " + path + ":" + std::to_string(why.responses[k].line) + ": "
+                + shown[k]->answer);
             for (const std::string& effect : shown[k]->effects)
                 PrintLine("    ! " + effect);
         }
     }
 
-    std::string Place(const BrainAnalysis::Block& block) const { return path + ":" + std::to_string(block.line); }
+    std::string Place(const BrainAnalysis::Block& block) const
+    {
+        return path + ":" + std::to_string(block.line);
+    }
 
     std::string path;
     BrainReplay replay;
@@ -185,8 +184,8 @@ nlohmann::ordered_json WhyJson(BrainReplay& replay, const std::string& path, con
     return WhyJson(path, line, why, draws);
 }
 
-int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from, WhyDetail detail,
-    OutputFormat format)
+int WhyCommand(const std::string& brain, const std::vector<std::string>& lines, LinesFrom from,
+    WhyDetail detail, OutputFormat format)
 {
     std::string text;
     if (!ReadBrainToolFile(brain, text))

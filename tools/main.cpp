@@ -13,53 +13,55 @@
 
 namespace {
 
-const char* const kUsage = "Usage: vurl-brain check [--werror] [-Wno-NAME] [-Werror=NAME] [--caret|--no-caret]\n"
-                           "                        [--format=json|sarif] BRAIN...\n"
-                           "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
-                           "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
-                           "                       BRAIN TRANSCRIPT...\n"
-                           "       vurl-brain record BRAIN\n"
-                           "       vurl-brain lsp\n"
-                           "       vurl-brain -h|--help | -V|--version\n";
+const char* const kUsage
+    = "Usage: vurl-brain check [--werror] [-Wno-NAME] [-Werror=NAME] [--caret|--no-caret]\n"
+      "                        [--format=json|sarif] BRAIN...\n"
+      "       vurl-brain why [--verbose] [--format=json] BRAIN [LINE...]\n"
+      "       vurl-brain test [--all] [--coverage] [--min-coverage=N] [--format=json]\n"
+      "                       BRAIN TRANSCRIPT...\n"
+      "       vurl-brain record BRAIN\n"
+      "       vurl-brain lsp\n"
+      "       vurl-brain -h|--help | -V|--version\n";
 
-const char* const kHelp = "\n"
-                          "Checks, explains and tests Vurl brains (.brn) with the interpreter's own rules.\n"
-                          "\n"
-                          "Commands:\n"
-                          "  check BRAIN...      print FILE:LINE:COLUMN: error|warning|note: TEXT for each\n"
-                          "                      problem; exit 1 when there is an error\n"
-                          "      --werror        count warnings as errors (also -Werror)\n"
-                          "      -Wno-NAME       leave out the warnings and notes of kind NAME, shown after\n"
-                          "                      each as [-WNAME]; -WNAME shows them again\n"
-                          "      -Werror=NAME    count the warnings of kind NAME as errors\n"
-                          "      --caret         show the source line and a caret under each (the default\n"
-                          "                      on a terminal); --no-caret leaves them out\n"
-                          "      --format=json|sarif  one JSON array of diagnostics, or a SARIF 2.1.0 log\n"
-                          "  why BRAIN [LINE...] for each line (from the arguments, or one per line from\n"
-                          "                      standard input), the phase and the block that answer it and\n"
-                          "                      the block's candidate responses\n"
-                          "      --verbose       also every stimulus tried before the answering one\n"
-                          "  test BRAIN TRANSCRIPT...\n"
-                          "                      run each transcript through the interpreter (\"<sys>\" is\n"
-                          "                      recorded, never run); exit 1 when a line fails\n"
-                          "      --all           also fail a line whose block has a response the transcript\n"
-                          "                      does not list\n"
-                          "      --coverage      then list the blocks and responses no line reached\n"
-                          "      --min-coverage=N  also exit 1 when under N% of the blocks or responses\n"
-                          "                      were reached\n"
-                          "  record BRAIN        read lines from standard input and write the transcript\n"
-                          "                      of their answers, every draw listed, for test --all\n"
-                          "  lsp                 serve the Language Server Protocol on standard input and\n"
-                          "                      output, for editors: check's diagnostics as you type\n"
-                          "  --format=json       why and test: one JSON document per line explained, or\n"
-                          "                      for the whole test run\n"
-                          "\n"
-                          "  --                  ends the options: later arguments are brains, lines or\n"
-                          "                      transcripts even when they start with \"-\"\n"
-                          "\n"
-                          "Exit status: 0 when all is well, 1 as the command says, 2 for a usage error, a\n"
-                          "file that cannot be read or output that cannot be written. man vurl-brain\n"
-                          "tells more.\n";
+const char* const kHelp
+    = "\n"
+      "Checks, explains and tests Vurl brains (.brn) with the interpreter's own rules.\n"
+      "\n"
+      "Commands:\n"
+      "  check BRAIN...      print FILE:LINE:COLUMN: error|warning|note: TEXT for each\n"
+      "                      problem; exit 1 when there is an error\n"
+      "      --werror        count warnings as errors (also -Werror)\n"
+      "      -Wno-NAME       leave out the warnings and notes of kind NAME, shown after\n"
+      "                      each as [-WNAME]; -WNAME shows them again\n"
+      "      -Werror=NAME    count the warnings of kind NAME as errors\n"
+      "      --caret         show the source line and a caret under each (the default\n"
+      "                      on a terminal); --no-caret leaves them out\n"
+      "      --format=json|sarif  one JSON array of diagnostics, or a SARIF 2.1.0 log\n"
+      "  why BRAIN [LINE...] for each line (from the arguments, or one per line from\n"
+      "                      standard input), the phase and the block that answer it and\n"
+      "                      the block's candidate responses\n"
+      "      --verbose       also every stimulus tried before the answering one\n"
+      "  test BRAIN TRANSCRIPT...\n"
+      "                      run each transcript through the interpreter (\"<sys>\" is\n"
+      "                      recorded, never run); exit 1 when a line fails\n"
+      "      --all           also fail a line whose block has a response the transcript\n"
+      "                      does not list\n"
+      "      --coverage      then list the blocks and responses no line reached\n"
+      "      --min-coverage=N  also exit 1 when under N% of the blocks or responses\n"
+      "                      were reached\n"
+      "  record BRAIN        read lines from standard input and write the transcript\n"
+      "                      of their answers, every draw listed, for test --all\n"
+      "  lsp                 serve the Language Server Protocol on standard input and\n"
+      "                      output, for editors: check's diagnostics as you type\n"
+      "  --format=json       why and test: one JSON document per line explained, or\n"
+      "                      for the whole test run\n"
+      "\n"
+      "  --                  ends the options: later arguments are brains, lines or\n"
+      "                      transcripts even when they start with \"-\"\n"
+      "\n"
+      "Exit status: 0 when all is well, 1 as the command says, 2 for a usage error, a\n"
+      "file that cannot be read or output that cannot be written. man vurl-brain\n"
+      "tells more.\n";
 
 int UsageError(const std::string& message)
 {
@@ -86,7 +88,8 @@ int PrintVersion()
 
 // What was wrong with the option getopt_long stopped at, `argument`, for `command` (empty
 // before the command).
-std::string Complaint(const std::string& argument, int shortOption, bool missingValue, const std::string& command)
+std::string Complaint(
+    const std::string& argument, int shortOption, bool missingValue, const std::string& command)
 {
     const std::string forCommand = command.empty() ? "" : " for " + command;
     if (argument.rfind("--", 0) == 0) {
@@ -139,7 +142,8 @@ int main(int argc, char** argv)
         return UsageError("a command is needed");
     const std::string command = argv[optind];
     if (command == "lsp") {
-        if (optind + 1 < argc && std::strcmp(argv[optind + 1], "--stdio") != 0) // the flag editors' clients pass
+        if (optind + 1 < argc
+            && std::strcmp(argv[optind + 1], "--stdio") != 0) // the flag editors' clients pass
             return UsageError("lsp takes no arguments but --stdio");
         return LanguageServerCommand();
     }
@@ -233,8 +237,8 @@ int main(int argc, char** argv)
         else if (value == "sarif" && command == "check")
             format = OutputFormat::Sarif;
         else if (value != "text")
-            return UsageError(std::string("--format takes text") + (command == "check" ? ", json or sarif" : " or json")
-                + ", not '" + value + "'");
+            return UsageError(std::string("--format takes text")
+                + (command == "check" ? ", json or sarif" : " or json") + ", not '" + value + "'");
     }
 
     if (command == "check") {

@@ -14,8 +14,8 @@ namespace {
 // clock seconds as the reseed takes them, and a spread over the whole range.
 std::vector<unsigned> Seeds()
 {
-    std::vector<unsigned> seeds { 0u, 1u, 2u, 3u, 127772u, 127773u, 127774u, 16807u, 2147483645u,
-        2147483646u, 2147483647u, 2147483648u, 2147483649u, 4294967294u, 4294967295u };
+    std::vector<unsigned> seeds { 0u, 1u, 2u, 3u, 127772u, 127773u, 127774u, 16807u, 2147483645u, 2147483646u,
+        2147483647u, 2147483648u, 2147483649u, 4294967294u, 4294967295u };
     for (int negative : { -1, -2, -127773, -2147483647 })
         seeds.push_back(static_cast<unsigned>(negative));
     const unsigned midnight = 1798243200u; // 2026-12-26 00:00:00 UTC

@@ -1,6 +1,7 @@
 // vurl-brain run as a program: what it prints on each stream and how it exits.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -187,7 +189,8 @@ TEST_F(VurlBrain, HelpAndVersion)
 
     Result version = Start({ "--version" });
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("vurl-brain 2.1.0\nCopyright (C) 2026 the Vurl developers\n", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("vurl-brain 2.1.0\nCopyright (C) 2026 the Vurl developers\n", 0), 0u)
+        << version.out;
     // The short forms that vurl takes too.
     EXPECT_EQ(Start({ "-V" }).out, version.out);
     EXPECT_EQ(Start({ "-h" }).out, help.out);
@@ -234,25 +237,26 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
         { "clean", { "check", kJuniper }, 0, {} },
         // The earlier stimulus a shadowed one points at comes as a note of its own.
         { "warnings only", { "check", kWarnings }, 0,
-          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
-              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
+            { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+                kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
         { "warnings as errors", { "check", "--werror", kWarnings }, 1,
-          { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error", kWarnings + ":14:1: note",
-              kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
+            { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error",
+                kWarnings + ":14:1: note", kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
         { "one kind left out", { "check", "-Wno-shadowed", kWarnings }, 0,
-          { kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
-        { "one kind left out, then back", { "check", "-Wno-shadowed", "-Wshadowed", "-Wno-word-dropped", kWarnings }, 0,
-          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
-              kWarnings + ":14:1: note", kWarnings + ":24:10: warning" } },
+            { kWarnings + ":23:11: warning", kWarnings + ":24:10: warning" } },
+        { "one kind left out, then back",
+            { "check", "-Wno-shadowed", "-Wshadowed", "-Wno-word-dropped", kWarnings }, 0,
+            { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+                kWarnings + ":14:1: note", kWarnings + ":24:10: warning" } },
         { "one kind as errors", { "check", "-Werror=directive-as-text", kWarnings }, 1,
-          { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
-              kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: error" } },
+            { kWarnings + ":10:1: warning", kWarnings + ":6:1: note", kWarnings + ":18:1: warning",
+                kWarnings + ":14:1: note", kWarnings + ":23:11: warning", kWarnings + ":24:10: error" } },
         { "errors are not switched off", { "check", "-Wno-missing-header", kBroken }, 1,
-          { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
+            { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
         // Abbreviated, and after the brain, as getopt_long takes options.
         { "warnings as errors, --wer after the brain", { "check", kWarnings, "--wer" }, 1,
-          { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error", kWarnings + ":14:1: note",
-              kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
+            { kWarnings + ":10:1: error", kWarnings + ":6:1: note", kWarnings + ":18:1: error",
+                kWarnings + ":14:1: note", kWarnings + ":23:11: error", kWarnings + ":24:10: error" } },
         { "errors", { "check", kJuniper, kBroken }, 1, { kBroken + ":1:1: error", kBroken + ":2:1: error" } },
     };
 
@@ -272,26 +276,98 @@ TEST_F(VurlBrain, CheckPrintsOneDiagnosticPerLineAndExitsByTheWorst)
     }
 }
 
+TEST_F(VurlBrain, CheckAsJsonAndSarifSaysWhatTheTextSays)
+{
+    // The text form's diagnostics, to compare the machine-readable ones with.
+    Result text = Start({ "check", "--no-caret", kWarnings });
+    std::vector<std::string> lines;
+    std::istringstream in(text.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(": note: ") == std::string::npos)
+            lines.push_back(line);
+
+    Result json = Start({ "check", "--format=json", kWarnings });
+    EXPECT_EQ(json.status, 0);
+    const nlohmann::json diagnostics = nlohmann::json::parse(json.out);
+    ASSERT_TRUE(diagnostics.is_array());
+    ASSERT_EQ(diagnostics.size(), lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const nlohmann::json& d = diagnostics[k];
+        SCOPED_TRACE(lines[k]);
+        EXPECT_EQ(lines[k],
+            d["file"].get<std::string>() + ":" + std::to_string(d["line"].get<int>()) + ":"
+                + std::to_string(d["column"].get<int>()) + ": " + d["severity"].get<std::string>() + ": "
+                + d["message"].get<std::string>() + " [-W" + d["name"].get<std::string>() + "]");
+        EXPECT_GT(d["endColumn"].get<int>(), d["column"].get<int>());
+    }
+
+    // SARIF 2.1.0's required shape: a version, runs with their tool's driver, results that
+    // name a rule the driver lists, a level, a message and a physical location.
+    Result sarif = Start({ "check", "--format=sarif", kWarnings, kBroken });
+    EXPECT_EQ(sarif.status, 1);
+    const nlohmann::json log = nlohmann::json::parse(sarif.out);
+    EXPECT_EQ(log["version"], "2.1.0");
+    ASSERT_EQ(log["runs"].size(), 1u);
+    const nlohmann::json& run = log["runs"][0];
+    EXPECT_EQ(run["tool"]["driver"]["name"], "vurl-brain");
+    std::vector<std::string> rules;
+    for (const nlohmann::json& rule : run["tool"]["driver"]["rules"])
+        rules.push_back(rule["id"]);
+    ASSERT_EQ(run["results"].size(), lines.size() + 2);
+    for (const nlohmann::json& result : run["results"]) {
+        EXPECT_NE(std::find(rules.begin(), rules.end(), result["ruleId"].get<std::string>()), rules.end());
+        const std::string level = result["level"];
+        EXPECT_TRUE(level == "error" || level == "warning" || level == "note") << level;
+        EXPECT_FALSE(result["message"]["text"].get<std::string>().empty());
+        const nlohmann::json& where = result["locations"][0]["physicalLocation"];
+        EXPECT_TRUE(
+            where["artifactLocation"]["uri"] == kWarnings || where["artifactLocation"]["uri"] == kBroken);
+        EXPECT_GE(where["region"]["startLine"].get<int>(), 1);
+        EXPECT_GE(where["region"]["startColumn"].get<int>(), 1);
+    }
+}
+
 TEST_F(VurlBrain, WhyNamesThePhaseTheBlockAndItsCandidates)
 {
     Result run = Start({ "why", kJuniper, "HELLO", "I like roses", "What is this?" });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
         "> HELLO\n"
-        "  statement, phase exact: block " + kJuniper + ":9 (s>> \"hello\")\n"
-        "  candidate " + kJuniper + ":10: Hello there! Mind the seedlings.\n"
-        "  candidate " + kJuniper + ":11: Oh, hello. I was just watering the ferns.\n"
-        "  candidate " + kJuniper + ":12: Hi! Come in, the kettle is on.\n"
-        "> I like roses\n"
-        "  statement, phase partial: block " + kJuniper + ":67 (p>> \"i like\")\n"
-        // Each candidate as the person sees it: "@@3" rebuilt, with the blank it starts with.
-        "  candidate " + kJuniper + ":68:  So you like roses and so do the bees.\n"
-        "  candidate " + kJuniper + ":69:  Then we should plant some roses together.\n"
-        "> What is this?\n"
-        "  question, phase else: block " + kJuniper + ":96 (e?>)\n"
-        "  candidate " + kJuniper + ":97: I would have to ask the bees about that.\n"
-        "  candidate " + kJuniper + ":98: Good question. I know plants better than that.\n"
-        "  candidate " + kJuniper + ":99: Hmm, I do not know. Ask me about gardening?\n");
+        "  statement, phase exact: block "
+            + kJuniper
+            + ":9 (s>> \"hello\")\n"
+              "  candidate "
+            + kJuniper
+            + ":10: Hello there! Mind the seedlings.\n"
+              "  candidate "
+            + kJuniper
+            + ":11: Oh, hello. I was just watering the ferns.\n"
+              "  candidate "
+            + kJuniper
+            + ":12: Hi! Come in, the kettle is on.\n"
+              "> I like roses\n"
+              "  statement, phase partial: block "
+            + kJuniper
+            + ":67 (p>> \"i like\")\n"
+              // Each candidate as the person sees it: "@@3" rebuilt, with the blank it starts with.
+              "  candidate "
+            + kJuniper
+            + ":68:  So you like roses and so do the bees.\n"
+              "  candidate "
+            + kJuniper
+            + ":69:  Then we should plant some roses together.\n"
+              "> What is this?\n"
+              "  question, phase else: block "
+            + kJuniper
+            + ":96 (e?>)\n"
+              "  candidate "
+            + kJuniper
+            + ":97: I would have to ask the bees about that.\n"
+              "  candidate "
+            + kJuniper
+            + ":98: Good question. I know plants better than that.\n"
+              "  candidate "
+            + kJuniper + ":99: Hmm, I do not know. Ask me about gardening?\n");
 
     Result none = Start({ "why", kBroken, "anyone?" });
     EXPECT_EQ(none.out,
@@ -315,9 +391,14 @@ TEST_F(VurlBrain, WhyVerboseListsTheStimuliTriedFirst)
     const std::string pebble = kSource + "/brains/pebble.brn";
     EXPECT_EQ(run.out,
         "> -- I roll\n"
-        "  tried " + pebble + ":6 (s>> \"hello\"): no match\n"
-        "  statement, phase partial: block " + pebble + ":14 (p>> \"roll\")\n"
-        "  candidate " + pebble + ":15: I would rather stay put.\n");
+        "  tried "
+            + pebble
+            + ":6 (s>> \"hello\"): no match\n"
+              "  statement, phase partial: block "
+            + pebble
+            + ":14 (p>> \"roll\")\n"
+              "  candidate "
+            + pebble + ":15: I would rather stay put.\n");
 }
 
 TEST_F(VurlBrain, TestReportsEachFailureAtItsExpectationAndASummary)
@@ -327,13 +408,16 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsExpectationAndASummary)
         "s>> hi\nr>> Hello.\nr>> Hey.\n<<<\n"
         "p>> name is\nr>> Nice to meet you @@4\n<<<\n"
         "s>> bye\nr>> <q> Bye.\n<<<\n"
-        "s>> run\nr>> <sys> touch " + dir + "/ran\n<<<\n"
-        "s>> info\nr>> <b> A box.\n<<<\n"
-        "s>> maybe\nr>> Stay.\nr>> <q> Go.\n<<<\n"
-        "e>>\nr>> Hm.\n<<<\n");
+        "s>> run\nr>> <sys> touch "
+            + dir
+            + "/ran\n<<<\n"
+              "s>> info\nr>> <b> A box.\n<<<\n"
+              "s>> maybe\nr>> Stay.\nr>> <q> Go.\n<<<\n"
+              "e>>\nr>> Hm.\n<<<\n");
     // The notes that name the block a line reached.
     auto block = [&](int line, const std::string& head) {
-        return brain + ":" + std::to_string(line) + ":1: note: the line is answered by this block (" + head + ")\n";
+        return brain + ":" + std::to_string(line) + ":1: note: the line is answered by this block (" + head
+            + ")\n";
     };
     struct Row {
         const char* name;
@@ -346,44 +430,53 @@ TEST_F(VurlBrain, TestReportsEachFailureAtItsExpectationAndASummary)
         { "one of the draws listed", "> hi\n< Hey.\n", false, 0, "1 passed, 0 failed\n" },
         { "every draw listed", "# greeting\n\n> hi\n< Hello.\n< Hey.\n", true, 0, "1 passed, 0 failed\n" },
         { "a draw not listed with --all", "> hi\n< Hey.\n", true, 1,
-          "t:1:1: error: expected \"Hey.\" got \"Hello.\" (a draw the transcript does not list)\n" + brain
-              + ":4:1: note: the draw of this response\n0 passed, 1 failed\n" },
+            "t:1:1: error: expected \"Hey.\" got \"Hello.\" (a draw the transcript does not list)\n" + brain
+                + ":4:1: note: the draw of this response\n0 passed, 1 failed\n" },
         { "wrong answer, at its < line", "> hi\n< Howdy.\n", false, 1,
-          "t:2:1: error: expected \"Howdy.\" got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line \"hi\"\n"
-              + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
+            "t:2:1: error: expected \"Howdy.\" got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line \"hi\"\n"
+                + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
         { "rebuilt answer starts with a blank", "> my name is Ada\n<  Nice to meet you Ada\n", true, 0,
-          "1 passed, 0 failed\n" },
-        { "effects in any order", "> run\n! sys touch " + dir + "/ran\n> info\n! box A box.\n> bye\n! quit\n< Bye.\n",
-          true, 0, "3 passed, 0 failed\n" },
+            "1 passed, 0 failed\n" },
+        { "effects in any order",
+            "> run\n! sys touch " + dir + "/ran\n> info\n! box A box.\n> bye\n! quit\n< Bye.\n", true, 0,
+            "3 passed, 0 failed\n" },
         { "an effect that was not expected, at the answer's line", "> bye\n< Bye.\n", false, 1,
-          "t:2:1: error: expected \"Bye.\" got \"Bye.\" + ! quit\nt:1:1: note: for the line \"bye\"\n"
-              + block(10, "s>> \"bye\"") + "0 passed, 1 failed\n" },
+            "t:2:1: error: expected \"Bye.\" got \"Bye.\" + ! quit\nt:1:1: note: for the line \"bye\"\n"
+                + block(10, "s>> \"bye\"") + "0 passed, 1 failed\n" },
         { "an expected effect that did not happen, at its ! line", "> hi\n< Hey.\n! quit\n", false, 1,
-          "t:3:1: error: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line \"hi\"\n"
-              + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
+            "t:3:1: error: expected \"Hey.\" + ! quit got \"Hello.\" or \"Hey.\"\nt:1:1: note: for the line "
+            "\"hi\"\n"
+                + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
         { "no < line: at the > line", "> hi\n", false, 1,
-          "t:1:1: error: expected \"\" got \"Hello.\" or \"Hey.\"\n" + block(3, "s>> \"hi\"") + "0 passed, 1 failed\n" },
+            "t:1:1: error: expected \"\" got \"Hello.\" or \"Hey.\"\n" + block(3, "s>> \"hi\"")
+                + "0 passed, 1 failed\n" },
         { "the empty line and the empty answer", ">\n< Hm.\n> info\n<\n! box A box.\n", false, 0,
-          "2 passed, 0 failed\n" },
+            "2 passed, 0 failed\n" },
         { "CRLF transcript", "> hi\r\n< Hey.\r\n", false, 0, "1 passed, 0 failed\n" },
         { "malformed lines", "hi\n> hi\n<Hey.\n< Hey.\n! maybe\n", false, 1,
-          "t:1:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
-          "t:3:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
-          "t:5:1: error: unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! report TEXT\"\n"
-          "1 passed, 3 failed\n" },
+            "t:1:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+            "t:3:1: error: not a transcript line: it must start with \"> \", \"< \", \"! \" or \"#\"\n"
+            "t:5:1: error: unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! "
+            "report TEXT\"\n"
+            "1 passed, 3 failed\n" },
         // Effects paired with their answer: a "!" line between two "<" lines belongs to the one above.
-        { "paired effects, every draw", "> maybe\n< Go.\n! quit\n< Stay.\n", true, 0, "1 passed, 0 failed\n" },
-        { "paired effects: the line after one that may quit is reached", "> maybe\n< Go.\n! quit\n< Stay.\n> hi\n< Hey.\n",
-          false, 0, "2 passed, 0 failed\n" },
+        { "paired effects, every draw", "> maybe\n< Go.\n! quit\n< Stay.\n", true, 0,
+            "1 passed, 0 failed\n" },
+        { "paired effects: the line after one that may quit is reached",
+            "> maybe\n< Go.\n! quit\n< Stay.\n> hi\n< Hey.\n", false, 0, "2 passed, 0 failed\n" },
         { "unpaired: the effect is every answer's", "> maybe\n< Stay.\n< Go.\n! quit\n", true, 1,
-          "t:1:1: error: expected \"Stay.\" + ! quit or \"Go.\" + ! quit got \"Stay.\" (a draw the transcript "
-          "does not list)\n" + brain + ":20:1: note: the draw of this response\n0 passed, 1 failed\n" },
+            "t:1:1: error: expected \"Stay.\" + ! quit or \"Go.\" + ! quit got \"Stay.\" (a draw the "
+            "transcript "
+            "does not list)\n"
+                + brain + ":20:1: note: the draw of this response\n0 passed, 1 failed\n" },
         { "paired effect that belongs to the other answer", "> maybe\n< Stay.\n! quit\n< Go.\n", false, 1,
-          "t:3:1: error: expected \"Stay.\" + ! quit or \"Go.\" got \"Stay.\" or \"Go.\" + ! quit\n"
-          "t:1:1: note: for the line \"maybe\"\n" + block(19, "s>> \"maybe\"") + "0 passed, 1 failed\n" },
-        { "lines after a farewell are never reached", "> bye\n< Bye.\n! quit\n> hi\n< Hey.\n> hi\n< Hey.\n", false, 1,
-          "t:4:1: error: this line and the 1 after it are never reached: the conversation has ended\n"
-          "t:1:1: note: every answer listed for this line ends it (\"! quit\")\n1 passed, 1 failed\n" },
+            "t:3:1: error: expected \"Stay.\" + ! quit or \"Go.\" got \"Stay.\" or \"Go.\" + ! quit\n"
+            "t:1:1: note: for the line \"maybe\"\n"
+                + block(19, "s>> \"maybe\"") + "0 passed, 1 failed\n" },
+        { "lines after a farewell are never reached", "> bye\n< Bye.\n! quit\n> hi\n< Hey.\n> hi\n< Hey.\n",
+            false, 1,
+            "t:4:1: error: this line and the 1 after it are never reached: the conversation has ended\n"
+            "t:1:1: note: every answer listed for this line ends it (\"! quit\")\n1 passed, 1 failed\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -416,9 +509,9 @@ TEST_F(VurlBrain, TestCoverageNamesWhatNoLineReached)
     Result run = Start({ "test", "--coverage", brain, transcript });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-        brain + ":4:1: note: no transcript line lists the answer of this response\n"
-        + brain + ":7:1: note: no transcript line reaches this block (s>> \"bye\")\n"
-        "coverage: 2 of 3 blocks (66.6%), 2 of 4 responses (50.0%)\n2 passed, 0 failed\n");
+        brain + ":4:1: note: no transcript line lists the answer of this response\n" + brain
+            + ":7:1: note: no transcript line reaches this block (s>> \"bye\")\n"
+              "coverage: 2 of 3 blocks (66.6%), 2 of 4 responses (50.0%)\n2 passed, 0 failed\n");
 
     struct Row {
         const char* minimum;
@@ -437,35 +530,57 @@ TEST_F(VurlBrain, TestCoverageNamesWhatNoLineReached)
 
 TEST_F(VurlBrain, TestAndWhyAsJson)
 {
-    const std::string brain = Write("j.brn", "n>> J\nv>> 5\ns>> bye\nr>> <q> Bye.\n<<<\np>> am\nr>> Hi @@3.\n<<<\n"
-                                             "e>>\nr>> Hm.\n<<<\n");
+    const std::string brain = Write("j.brn",
+        "n>> J\nv>> 5\ns>> bye\nr>> <q> Bye.\n<<<\np>> am\nr>> Hi @@3.\n<<<\n"
+        "e>>\nr>> Hm.\n<<<\n");
     const std::string transcript = Write("j.transcript", "> bye\n< Bye.\n");
     Result test = Start({ "test", "--format=json", "--coverage", brain, transcript });
     EXPECT_EQ(test.status, 1);
     EXPECT_EQ(test.out,
         "{\"brain\":\"" + brain + "\",\"passed\":0,\"failed\":1,\"diagnostics\":[{\"file\":\"" + transcript
-            + "\",\"line\":2,\"column\":1,\"message\":\"expected \\\"Bye.\\\" got \\\"Bye.\\\" + ! quit\",\"severity\":"
-              "\"error\",\"related\":[{\"file\":\"" + transcript + "\",\"line\":1,\"column\":1,\"message\":\"for the line "
-              "\\\"bye\\\"\"},{\"file\":\"" + brain + "\",\"line\":3,\"column\":1,\"message\":\"the line is answered by "
-              "this block (s>> \\\"bye\\\")\"}]}],\"coverage\":{\"blocks\":3,\"blocksReached\":1,\"responses\":3,"
-              "\"responsesReached\":0,\"unreached\":[{\"file\":\"" + brain + "\",\"line\":4,\"column\":1,\"message\":"
-              "\"no transcript line lists the answer of this response\",\"severity\":\"note\",\"related\":[]},"
-              "{\"file\":\"" + brain + "\",\"line\":6,\"column\":1,\"message\":\"no transcript line reaches this block "
-              "(p>> \\\"am\\\")\",\"severity\":\"note\",\"related\":[]},{\"file\":\"" + brain + "\",\"line\":9,\"column\":1,"
-              "\"message\":\"no transcript line reaches this block (e>>)\",\"severity\":\"note\",\"related\":[]}]}}\n");
+            + "\",\"line\":2,\"column\":1,\"message\":\"expected \\\"Bye.\\\" got \\\"Bye.\\\" + ! "
+              "quit\",\"severity\":"
+              "\"error\",\"related\":[{\"file\":\""
+            + transcript
+            + "\",\"line\":1,\"column\":1,\"message\":\"for the line "
+              "\\\"bye\\\"\"},{\"file\":\""
+            + brain
+            + "\",\"line\":3,\"column\":1,\"message\":\"the line is answered by "
+              "this block (s>> "
+              "\\\"bye\\\")\"}]}],\"coverage\":{\"blocks\":3,\"blocksReached\":1,\"responses\":3,"
+              "\"responsesReached\":0,\"unreached\":[{\"file\":\""
+            + brain
+            + "\",\"line\":4,\"column\":1,\"message\":"
+              "\"no transcript line lists the answer of this "
+              "response\",\"severity\":\"note\",\"related\":[]},"
+              "{\"file\":\""
+            + brain
+            + "\",\"line\":6,\"column\":1,\"message\":\"no transcript line reaches this block "
+              "(p>> \\\"am\\\")\",\"severity\":\"note\",\"related\":[]},{\"file\":\""
+            + brain
+            + "\",\"line\":9,\"column\":1,"
+              "\"message\":\"no transcript line reaches this block "
+              "(e>>)\",\"severity\":\"note\",\"related\":[]}]}}\n");
 
     // Each candidate with its text as written and its answer as the person sees it.
     Result why = Start({ "why", "--format=json", brain, "bye", "I am Ada" });
     EXPECT_EQ(why.status, 0);
     EXPECT_EQ(why.out,
         "{\"input\":\"bye\",\"question\":false,\"phase\":\"exact\",\"block\":{\"file\":\"" + brain
-            + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"},\"candidates\":[{\"file\":\"" + brain
+            + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"},\"candidates\":[{\"file\":"
+              "\""
+            + brain
             + "\",\"line\":4,\"column\":1,\"text\":\"<q> Bye.\",\"answer\":\"Bye.\",\"effects\":[\"quit\"]}],"
               "\"tried\":[]}\n"
-              "{\"input\":\"I am Ada\",\"question\":false,\"phase\":\"partial\",\"block\":{\"file\":\"" + brain
-            + "\",\"line\":6,\"column\":1,\"marker\":\"p>>\",\"stimulus\":\"am\"},\"candidates\":[{\"file\":\"" + brain
-            + "\",\"line\":7,\"column\":1,\"text\":\"Hi @@3.\",\"answer\":\" Hi Ada\",\"effects\":[]}],\"tried\":[{"
-              "\"file\":\"" + brain + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"}]}\n");
+              "{\"input\":\"I am Ada\",\"question\":false,\"phase\":\"partial\",\"block\":{\"file\":\""
+            + brain
+            + "\",\"line\":6,\"column\":1,\"marker\":\"p>>\",\"stimulus\":\"am\"},\"candidates\":[{\"file\":"
+              "\""
+            + brain
+            + "\",\"line\":7,\"column\":1,\"text\":\"Hi @@3.\",\"answer\":\" Hi "
+              "Ada\",\"effects\":[]}],\"tried\":[{"
+              "\"file\":\""
+            + brain + "\",\"line\":3,\"column\":1,\"marker\":\"s>>\",\"stimulus\":\"bye\"}]}\n");
 }
 
 TEST_F(VurlBrain, RecordWritesATranscriptThatTestPasses)
@@ -501,7 +616,8 @@ TEST_F(VurlBrain, ProgramLimitsHoldWithTheProgramsWords)
     }
     ASSERT_EQ(truncate(huge.c_str(), (16 << 20) + 1), 0);
     const std::string transcript = Write("h.transcript", "> hi\n< Hm.\n");
-    const std::string refused = "vurl-brain: " + huge + ": it is larger than 16 MiB, far more than any brain needs.\n";
+    const std::string refused
+        = "vurl-brain: " + huge + ": it is larger than 16 MiB, far more than any brain needs.\n";
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> {
              { "check", huge }, { "why", huge, "hi" }, { "test", huge, transcript }, { "record", huge } }) {
         SCOPED_TRACE(args[0]);

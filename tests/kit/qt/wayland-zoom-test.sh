@@ -66,6 +66,11 @@ first=$(geometry)
 # the frame Qt draws itself on weston.
 [ "$first" = "306, 184)" ] || fail "the window is ${first%)} with its frame, not 306, 184 (300 by 151 as on X)"
 
+# weston's keys go to the window once it has the keyboard.
+enters() { grep -c "wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@$main," "$log" || true; }
+has_keyboard() { [ "$(enters)" -gt 0 ]; }
+eventually has_keyboard || fail "the window never got the keyboard"
+
 for press in first second; do
     before=$(maximizes)
     xdotool key super+shift+m
@@ -85,7 +90,6 @@ sleep 0.5
 xdotool key super+shift+m
 sleep 1
 alive "the About box was maximized"
-enters() { grep -c "wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@$main," "$log" || true; }
 entered=$(enters)
 xdotool key Return
 # weston gives the keys back to the window once the box's closing has faded out.
