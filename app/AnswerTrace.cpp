@@ -38,7 +38,9 @@ void AnswerTrace::Loaded(const std::string& brainPath, std::string_view text)
 
 int AnswerTrace::LineOf(int offset) const
 {
-    return 1 + static_cast<int>(std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
+    return 1
+        + static_cast<int>(
+            std::upper_bound(lineStarts.begin(), lineStarts.end(), offset) - lineStarts.begin());
 }
 
 std::string AnswerTrace::Line(const VurlInterpreter::Choice& choice) const

@@ -49,8 +49,8 @@ BrainWatch::BrainWatch(const std::string& path, std::function<void()> saved)
         std::free(real);
     }
     for (const auto& [folder, name] : places) {
-        const int descriptor = inotify_add_watch(
-            inotify, folder.c_str(), kWritten | kSaveEnded | kGone | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF);
+        const int descriptor = inotify_add_watch(inotify, folder.c_str(),
+            kWritten | kSaveEnded | kGone | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF);
         if (descriptor < 0) {
             // The folder holding the name as given must be there; a link's target is a bonus.
             if (watched.empty()) {

@@ -7,15 +7,15 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "BrainWatch.h"
 #include "Command.h"
-#include "Entry.h"
 #include "CommandLine.h"
 #include "Display.h"
+#include "Entry.h"
 #include "Launch.h"
 #include "LineText.h"
 #include "VurlApplication.h"

@@ -388,7 +388,8 @@ bool LineDisplay::ReadLine(std::string& line)
             ReportCut();
             break;
         }
-        pollfd fds[3] = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 }, { posted_->ReadEnd(), POLLIN, 0 } };
+        pollfd fds[3]
+            = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 }, { posted_->ReadEnd(), POLLIN, 0 } };
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
