@@ -17,7 +17,10 @@ const char kHelp[] = "Usage: vurl [OPTION]... [BRAIN]...\n"
                      "      --display=DISPLAY  use the display DISPLAY: desktop, terminal or line\n"
                      "                           (wins over VURL_DISPLAY)\n"
                      "  -h, --help             show this help and exit\n"
+                     "      --trace            for each answer, write its phase, block and response\n"
+                     "                           as FILE:LINE on standard error\n"
                      "  -V, --version          show the versions and the licence, and exit\n"
+                     "      --watch=BRAIN      load BRAIN, and load it again whenever it is saved\n"
                      "      --                 take every later argument as a brain, even one that\n"
                      "                           starts with -\n"
                      "\n"
@@ -100,11 +103,13 @@ std::string DisplayNamed(const std::string& value)
 
 CommandLine CommandLine::Read(int argc, char** argv)
 {
-    enum { kDisplayOption = 256 };
+    enum { kDisplayOption = 256, kTraceOption, kWatchOption };
     static const option kOptions[] = {
         { "display", required_argument, nullptr, kDisplayOption },
         { "help", no_argument, nullptr, 'h' },
+        { "trace", no_argument, nullptr, kTraceOption },
         { "version", no_argument, nullptr, 'V' },
+        { "watch", required_argument, nullptr, kWatchOption },
         { nullptr, 0, nullptr, 0 },
     };
     CommandLine line;
@@ -127,6 +132,14 @@ CommandLine CommandLine::Read(int argc, char** argv)
                 return UsageError(
                     "'" + Shown(optarg) + "' is no display: --display takes desktop, terminal or line");
             break;
+        case kTraceOption:
+            line.trace = true;
+            break;
+        case kWatchOption:
+            if (*optarg == '\0' || std::string(optarg) == "-")
+                return UsageError("--watch takes a brain file, not '" + Shown(optarg) + "'");
+            line.watch = optarg;
+            break;
         default:
             return UsageError(Complaint(argv[optind - 1], optopt, option == ':'));
         }
@@ -136,6 +149,8 @@ CommandLine CommandLine::Read(int argc, char** argv)
         line.status = Print(help ? kHelp : kVersion);
         return line;
     }
+    if (!line.watch.empty())
+        line.documents.push_back(line.watch); // the first document is the one loaded
     for (int i = optind; i < argc; ++i) {
         // Where other programs read "-" as standard input, Vurl already talks over it.
         if (std::string(argv[i]) == "-")

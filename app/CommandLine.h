@@ -7,13 +7,18 @@
 struct CommandLine {
     // Reads the options: -h/--help and -V/--version print on standard output and ask for an
     // exit (status 1 if that output could not be written); --display=DISPLAY chooses the
-    // display; a usage error (an unknown option, a wrong or missing value, "-" as a brain)
+    // display; --trace asks for a line on standard error for each answer; --watch=BRAIN
+    // names a brain to load first and again whenever its file is saved (a later --watch
+    // wins); a usage error (an unknown option, a wrong or missing value, "-" as a brain)
     // prints one line and where help is on standard error and asks for exit status 2; "--"
-    // ends the options. Every other argument names a document, in order.
+    // ends the options. Every other argument names a document, in order, after the one
+    // --watch names.
     static CommandLine Read(int argc, char** argv);
 
     bool exit = false; // the work is done: exit with `status` without starting a display
     int status = 0;
     std::string display; // desktop, terminal or line from --display; empty when not given
+    bool trace = false;
+    std::string watch; // the brain from --watch; empty when not given
     std::vector<std::string> documents;
 };

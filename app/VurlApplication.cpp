@@ -260,10 +260,10 @@ Unloadable ReadBrain(const entry_ref& ref, bool launch, std::string& text)
 
 } // namespace
 
-VurlApplication::VurlApplication()
+VurlApplication::VurlApplication(Options options)
     : BApplication("application/x-vnd.Dwex-Vurl")
 {
-    mainWindow = new VurlWindow();
+    mainWindow = new VurlWindow(std::move(options.trace));
     mainWindow->Show();
 }
 
@@ -293,6 +293,7 @@ void VurlApplication::RefsReceived(BMessage* message)
     // Lock fails only once the window has closed, when there is nothing left to load into.
     if (mainWindow->Lock()) {
         mainWindow->interpreter->Load(text.c_str());
+        mainWindow->answerTrace.Loaded(ref.Path(), text);
         mainWindow->brainLoaded = true;
         char* name = mainWindow->interpreter->GetName();
         mainWindow->SetFileForTitle(name);

@@ -6,13 +6,21 @@
 
 #include "Application.h"
 
+#include <functional>
+#include <string>
+
 class VurlWindow;
 
 // Starts the program with its window shown and no brain, loads every brain file that
 // arrives (from the open panel, a launch or a drop on the window) and shows the About box.
 class VurlApplication : public BApplication {
 public:
-    VurlApplication();
+    struct Options {
+        // Takes one line for each answer (--trace), from the window's thread; none when empty.
+        std::function<void(const std::string&)> trace;
+    };
+
+    explicit VurlApplication(Options options = {});
     ~VurlApplication() override;
 
     // Reads the first file under "refs" whole and loads it into the window's interpreter,

@@ -34,8 +34,9 @@ const VurlPlatform& WindowPlatform()
 
 } // namespace
 
-VurlWindow::VurlWindow()
+VurlWindow::VurlWindow(std::function<void(const std::string&)> trace)
     : BWindow(WINDOW_RECT, "Vurl", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE)
+    , trace(std::move(trace))
 {
     interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), WindowPlatform());
 
@@ -132,7 +133,10 @@ void VurlWindow::SayIt()
     }
 
     bool quit = false;
-    char* answer = interpreter->Respond(textUser->Text(), quit);
+    VurlInterpreter::Choice choice;
+    char* answer = interpreter->Respond(textUser->Text(), quit, &choice);
+    if (trace)
+        trace(answerTrace.Line(choice));
     textVurl->SetText(answer);
     textUser->SetText("");
     textUser->MakeFocus(true);

@@ -2,6 +2,11 @@
 
 #include "Window.h"
 
+#include <functional>
+#include <string>
+
+#include "AnswerTrace.h"
+
 class BButton;
 class BFilePanel;
 class BMenu;
@@ -24,7 +29,8 @@ enum : uint32 {
 // It owns the interpreter. Every handler runs on the window's thread.
 class VurlWindow : public BWindow {
 public:
-    VurlWindow();
+    // `trace`, when set, takes one line for each answer.
+    explicit VurlWindow(std::function<void(const std::string&)> trace = {});
     ~VurlWindow() override;
 
     void MessageReceived(BMessage* message) override;
@@ -42,6 +48,8 @@ private:
 
     VurlInterpreter* interpreter;
     bool brainLoaded;
+    std::function<void(const std::string&)> trace;
+    AnswerTrace answerTrace;
     BFilePanel* openPanel;
     BMenuBar* menuBar;
     BMenu* fileMenu;

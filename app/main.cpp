@@ -2,18 +2,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include "BrainWatch.h"
 #include "Command.h"
 #include "CommandLine.h"
 #include "Display.h"
+#include "Entry.h"
 #include "Launch.h"
 #include "LineText.h"
 #include "VurlApplication.h"
+#ifdef VURL_HAVE_TERMINAL
+#include "TerminalDisplay.h"
+#endif
 
 namespace {
 
@@ -35,6 +43,58 @@ void FillClosedStandardStreams()
         }
     }
 }
+
+// Whether standard error is the terminal the full-screen display draws on (its standard
+// output), where a line written now would land in the middle of the screen.
+bool ErrorsOnDrawnTerminal()
+{
+#ifdef VURL_HAVE_TERMINAL
+    if (!dynamic_cast<kit::TerminalDisplay*>(&kit::Display::Current()))
+        return false;
+    struct stat error, drawn;
+    return isatty(STDERR_FILENO) && fstat(STDERR_FILENO, &error) == 0 && fstat(STDOUT_FILENO, &drawn) == 0
+        && error.st_rdev == drawn.st_rdev;
+#else
+    return false;
+#endif
+}
+
+// --trace's lines on standard error as each answer comes, or, where they would land on the
+// full-screen display's own terminal, held until the display has given the terminal back.
+class TraceOutput {
+public:
+    TraceOutput()
+        : held(ErrorsOnDrawnTerminal())
+    {
+    }
+
+    void Write(const std::string& line)
+    {
+        const std::string shown = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), true) + "\n";
+        std::scoped_lock lock(mutex);
+        if (held) {
+            heldLines += shown;
+            return;
+        }
+        std::fputs(shown.c_str(), stderr);
+        std::fflush(stderr);
+    }
+
+    // Writes the held lines; call once the display has ended.
+    void Finish()
+    {
+        std::scoped_lock lock(mutex);
+        std::fputs(heldLines.c_str(), stderr);
+        std::fflush(stderr);
+        heldLines.clear();
+        held = false;
+    }
+
+private:
+    std::mutex mutex;
+    bool held;
+    std::string heldLines;
+};
 
 // The status and the one line when memory runs out, as GNU tools end then.
 constexpr int kOutOfMemoryStatus = 1;
@@ -100,11 +160,32 @@ int main(int argc, char** argv)
     if (!launch.Ready())
         return launch.ExitStatus();
 
-    VurlApplication* application = new VurlApplication();
+    TraceOutput trace;
+    VurlApplication::Options options;
+    if (line.trace)
+        options.trace = [&trace](const std::string& text) { trace.Write("vurl: " + text); };
+    VurlApplication* application = new VurlApplication(std::move(options));
+    std::unique_ptr<BrainWatch> watch;
+    if (!line.watch.empty()) {
+        // Each save arrives as File > Load Brain's choice does, so it is read, reported
+        // and titled the same way.
+        const BMessenger messenger(application);
+        const entry_ref ref(line.watch);
+        watch = std::make_unique<BrainWatch>(line.watch, [messenger, ref] {
+            BMessage refs(B_REFS_RECEIVED);
+            refs.AddRef("refs", &ref);
+            messenger.SendMessage(&refs);
+        });
+        if (!watch->Problem().empty())
+            std::fprintf(stderr, "vurl: cannot watch %s\n",
+                kit::SafeText(watch->Problem(), kit::SinkFor(STDERR_FILENO), true).c_str());
+    }
     application->Run();
+    watch.reset(); // before the application it sends to goes
     // Where nobody can choose another brain, the one named that cannot be loaded ends the run.
     const std::string failure = application->LaunchFailure();
     delete application;
+    trace.Finish();
     if (!failure.empty()) {
         const std::string name = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), true);
         std::fprintf(stderr, "vurl: %s: %s\n", name.c_str(), failure.c_str());

@@ -32,28 +32,29 @@ bool StartsWith(const char* s, std::string_view prefix)
 }
 
 // s>> stimulus                  the whole line, ASCII case aside, is the stimulus
-// Tries every exact head in file order; gives the first matching block's start or -1.
-int ExactBlock(std::string_view brain, const BrainFormat::Line& line)
+// Tries every exact head in file order; gives the first matching one, or a head without
+// a stimulus when none matches.
+BrainFormat::Head ExactBlock(std::string_view brain, const BrainFormat::Line& line)
 {
     BrainFormat::Heads heads(brain, BrainScan::kExact, line.EqualStarts());
     for (BrainFormat::Head head {}; heads.Next(head);) {
         if (head.HasStimulus() && line.Equals(BrainFormat::Stimulus(brain, head)))
-            return head.lineEnd;
+            return head;
     }
-    return -1;
+    return { -1, -1 };
 }
 
 // p>> stimulus   (p?> for a question)   the stimulus occurs somewhere in the line
 // Tries every partial head of the line's kind in file order, as ExactBlock does.
-int PartialBlock(std::string_view brain, const BrainFormat::Line& line)
+BrainFormat::Head PartialBlock(std::string_view brain, const BrainFormat::Line& line)
 {
     BrainFormat::Heads heads(
         brain, line.IsQuestion() ? BrainScan::kPartialQuestion : BrainScan::kPartial, line.InsideStarts());
     for (BrainFormat::Head head {}; heads.Next(head);) {
         if (head.HasStimulus() && line.Contains(BrainFormat::Stimulus(brain, head)))
-            return head.lineEnd;
+            return head;
     }
-    return -1;
+    return { -1, -1 };
 }
 
 // r>> response                  the drawn response, its text cut out of the block
@@ -173,7 +174,16 @@ char* VurlInterpreter::GetVersion()
     return NewBuffer(version, std::strlen(version), 1);
 }
 
-char* VurlInterpreter::Respond(const char* input, bool& quit)
+char* VurlInterpreter::Respond(const char* input, bool& quit, Choice* chosen)
+{
+    Choice choice;
+    char* answer = Choose(input, quit, choice);
+    if (chosen)
+        *chosen = choice;
+    return answer;
+}
+
+char* VurlInterpreter::Choose(const char* input, bool& quit, Choice& choice)
 {
     std::string_view brain(brainText, brainLength);
     if (brain.size() <= 1) {
@@ -183,15 +193,25 @@ char* VurlInterpreter::Respond(const char* input, bool& quit)
     Reseed();
 
     const BrainFormat::Line line(input);
-    int blockStart = ExactBlock(brain, line);
-    if (blockStart < 0)
-        blockStart = PartialBlock(brain, line);
-    if (blockStart < 0)
-        blockStart = BrainFormat::ElseBlock(brain, line.IsQuestion());
-    if (blockStart < 0) {
+    // An exact or partial block starts at its head's line feed, an else block at its marker.
+    BrainFormat::Head head = ExactBlock(brain, line);
+    choice.phase = Choice::Phase::Exact;
+    if (!head.HasStimulus()) {
+        head = PartialBlock(brain, line);
+        choice.phase = Choice::Phase::Partial;
+    }
+    if (!head.HasStimulus()) {
+        const int elseAt = BrainFormat::ElseBlock(brain, line.IsQuestion());
+        head = { elseAt, elseAt };
+        choice.phase = Choice::Phase::Else;
+    }
+    if (!head.HasStimulus()) {
+        choice.phase = Choice::Phase::None;
         Report("Else marker not found: ", line.IsQuestion() ? "e?>" : "e>>");
         return z_empty();
     }
+    choice.head = head.at;
+    const int blockStart = head.lineEnd;
 
     BrainFormat::Responses responses(brain);
     int count = responses.Count(blockStart);
@@ -201,7 +221,8 @@ char* VurlInterpreter::Respond(const char* input, bool& quit)
     int drawn = platform.rand() % count;
     if (drawn < 0)
         drawn += count;
-    char* response = z_trimd(CutResponse(brain, responses.At(blockStart, count - 1 - drawn)));
+    choice.response = responses.At(blockStart, count - 1 - drawn);
+    char* response = z_trimd(CutResponse(brain, choice.response));
     return AnalyzeOutput(input, response, quit);
 }
 

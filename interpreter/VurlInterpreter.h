@@ -29,11 +29,20 @@ public:
     char* GetName();
     char* GetVersion();
 
+    // What Respond chose for a line, as byte offsets into the text given to Load.
+    struct Choice {
+        enum class Phase { Exact, Partial, Else, None };
+        Phase phase = Phase::None;
+        int head = -1; // the answering block's head marker; -1 with Phase::None
+        int response = -1; // the drawn response's "r>>"; -1 when the block has none
+    };
+
     // The answer to one user line: the chosen block's response, drawn at random and
     // expanded by AnalyzeOutput. Reseeds the generator on every call. Release the answer
     // with z_del; it is z_empty() after a report (empty brain, missing else block) and
-    // for a block with no response. input is only read.
-    char* Respond(const char* input, bool& quit);
+    // for a block with no response. input is only read. When chosen is not null, it
+    // receives the block and response the answer came from.
+    char* Respond(const char* input, bool& quit, Choice* chosen = nullptr);
 
     // Expands a response's directives: "@@" items become the user's chosen word, then a
     // leading "<q>" sets quit and answers the rest, "<b>" shows the rest through the
@@ -50,6 +59,7 @@ protected:
     char* version;
 
 private:
+    char* Choose(const char* input, bool& quit, Choice& choice);
     char* ReadHeaderValue(std::string_view marker, const char* missingReport);
     char* CarryOutDirective(char* text, bool& quit);
     void Reseed();

@@ -62,6 +62,7 @@ LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
     , outputSink_(SinkFor(fileno(output)))
     , errorSink_(SinkFor(fileno(errors)))
     , wake_(std::make_unique<WakePipe>())
+    , posted_(std::make_unique<WakePipe>())
     , commandOutput_(std::make_unique<CommandOutput>(fileno(output), fileno(errors)))
 {
 }
@@ -163,6 +164,7 @@ void LineDisplay::Post(Event event)
         events_.push_back(std::move(event));
     }
     changed_.notify_all();
+    posted_->Wake();
 }
 
 void LineDisplay::WindowChanged(const WindowState& window)
@@ -211,9 +213,18 @@ void LineDisplay::Feed()
         // One line at a time: the answer (or the alert) it causes is written out before the
         // next line is typed, so the output keeps the conversation's order.
         while (!Activity::WaitIdle(std::chrono::milliseconds(200))) {
-            std::scoped_lock guard(mutex_);
-            if (stopping_)
-                break;
+            bool alertWaiting = false;
+            {
+                std::scoped_lock guard(mutex_);
+                if (stopping_)
+                    break;
+                for (const Event& event : events_)
+                    alertWaiting = alertWaiting || event.kind == Event::Kind::Alert;
+            }
+            // An alert raised with a window locked (a brain loaded again by --watch, with
+            // problems) holds that window up until it is answered: answer it here.
+            if (alertWaiting)
+                Report();
         }
         const Outcome outcome = Report();
         if (outcome == Outcome::Quit)
@@ -377,8 +388,9 @@ bool LineDisplay::ReadLine(std::string& line)
             ReportCut();
             break;
         }
-        pollfd fds[2] = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0) {
+        pollfd fds[3]
+            = { { input_, POLLIN, 0 }, { wake_->ReadEnd(), POLLIN, 0 }, { posted_->ReadEnd(), POLLIN, 0 } };
+        if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return ReadFailed(errno);
@@ -390,6 +402,10 @@ bool LineDisplay::ReadLine(std::string& line)
         }
         if (fds[1].revents & POLLIN)
             wake_->Drain();
+        if (fds[2].revents & POLLIN) {
+            posted_->Drain();
+            Report(); // the program's quitting shows as stopping_, above
+        }
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
         char buffer[65536];

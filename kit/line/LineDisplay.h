@@ -8,7 +8,8 @@
 // safe first (LineText.h).
 // A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
 // a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
-// line not answered. A read error ends the run with exit status 1.
+// line not answered. A read error ends the run with exit status 1. A title or alert that
+// comes between lines is reported as it comes; at the prompt, once the line is entered.
 
 #include <atomic>
 #include <condition_variable>
@@ -105,6 +106,9 @@ private:
     const TextSink outputSink_;
     const TextSink errorSink_;
     std::unique_ptr<WakePipe> wake_;
+    // Woken by each event, so one the program makes between lines (a brain loaded again by
+    // --watch) is reported while the next line is awaited, not once it comes.
+    std::unique_ptr<WakePipe> posted_;
     std::thread thread_;
 
     std::mutex mutex_;

@@ -25,7 +25,9 @@ export PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$prefix/share:/usr/share"
 cases=(
     "vurl |juniper.brn sub"
     "vurl --d|--display="
-    "vurl -|--display= --help --version --"
+    "vurl -|--display= --help --trace --version --watch= --"
+    "vurl --watch=|juniper.brn sub"
+    "vurl --watch |juniper.brn sub"
     "vurl --display=|desktop line terminal"
     "vurl --display=t|terminal"
     "vurl --display |desktop line terminal"
@@ -84,10 +86,11 @@ done
 for row in "${cases[@]}"; do
     line=${row%%|*} expected=${row#*|}
     case $line in
-    "vurl -") expected="-h -V --display --help --version" ;;
+    "vurl -") expected="-h -V --display --help --trace --version --watch" ;;
     "vurl --d") expected="--display" ;;
     "vurl --display=") expected="--display=desktop --display=line --display=terminal" ;;
     "vurl --display=t") expected="--display=terminal" ;;
+    "vurl --watch=") expected="--watch=juniper.brn --watch=sub" ;;
     "vurl-brain -") expected="-h -V --help --version" ;;
     "vurl-brain check -") expected="--help --werror" ;;
     "vurl-brain why -") expected="--help --verbose --format" ;;
