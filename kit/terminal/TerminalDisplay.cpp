@@ -779,6 +779,10 @@ void TerminalDisplay::EndAtOnce()
     // While a command has the terminal it is the shell's already (isendwin).
     if (!isendwin())
         endwin();
+    // endwin can fail, run as it is from whichever thread ran out while the display's thread
+    // may be inside curses: the shell's modes as they were before curses, written directly,
+    // make sure the person gets a working terminal back.
+    TerminalScreen::RestoreForSignal();
 }
 
 std::unique_ptr<Display> MakeTerminalDisplay()
