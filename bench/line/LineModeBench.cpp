@@ -79,6 +79,7 @@ void Register(const std::string& name, const std::string& program)
         ->Arg(1000)
         ->Arg(10000)
         ->Arg(100000)
+        ->Arg(1000000)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }

@@ -370,7 +370,7 @@ LineDisplay::Outcome LineDisplay::Report()
         }
         switch (event.kind) {
         case Event::Kind::Window:
-            ReportWindow(event.window);
+            ReportWindow(std::move(event.window));
             break;
         case Event::Kind::Alert:
             ReportAlert(event.alert);
@@ -388,7 +388,7 @@ LineDisplay::Outcome LineDisplay::Report()
     }
 }
 
-void LineDisplay::ReportWindow(const WindowState& window)
+void LineDisplay::ReportWindow(WindowState&& window)
 {
     if (window_ != 0 && window.id != window_)
         return; // the line mode follows the first window it was shown
@@ -406,7 +406,7 @@ void LineDisplay::ReportWindow(const WindowState& window)
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
         Answered(EditsTaken(window));
     }
-    lastWindow_ = window;
+    lastWindow_ = std::move(window);
 }
 
 void LineDisplay::ReportAlert(const AlertState& alert)

@@ -95,7 +95,7 @@ private:
     // Writes out and answers what the kit has handed over: Answered when it answered an
     // alert or a panel, Quit once the application has quit and everything is written.
     Outcome Report();
-    void ReportWindow(const WindowState& window);
+    void ReportWindow(WindowState&& window);
     void ReportAlert(const AlertState& alert);
     // The next input line, without its line feed and one trailing CR; false at end of input
     // or when the display is stopping. A line longer than kLongestLine is cut there (with a
