@@ -26,7 +26,8 @@ void EditText(int32 window, const std::string& view, const std::string& text,
 // the window stops before a line once something else is waiting (an answer set off work
 // elsewhere, the program is quitting), and the field's ViewState::editsTaken tells the display
 // which lines were taken, so it types the rest again once the kit is idle. The window's state
-// is published after each edit and each Enter, as for EditText and PressEnter.
+// is published after each line's Enter (what an alert or a panel the line brings up shows is
+// the state before the line's edit).
 void TypeLines(int32 window, const std::string& view, const std::vector<std::string>& lines,
     const std::vector<std::uint64_t>& edits);
 void Focus(int32 window, const std::string& view);

@@ -277,11 +277,9 @@ void BWindow::TypeLines(BMessage* message)
     for (int32 i = 0; field != nullptr && message->FindString("text", i, &text) == B_OK
          && message->FindInt64("edit", i, &edit) == B_OK;
          ++i) {
-        // Each line as if it came in a message of its own: the display hears of the edit and of
-        // what Enter did, every time, so it can tell which lines were taken.
+        // The display hears of every line, so it can tell which lines were taken: the state
+        // after each Enter holds the line's edit among the field's edits taken.
         field->SetTextFromInput(text, kit::kNoSerial, std::uint64_t(edit));
-        changed_ = true;
-        PublishChange();
         if (defaultButton_ != nullptr && defaultButton_->IsEnabled())
             Act(defaultButton_->Message());
         changed_ = true;

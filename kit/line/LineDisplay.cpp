@@ -341,6 +341,17 @@ std::uint64_t LineDisplay::EditsTaken(const WindowState& window) const
     return field != nullptr ? field->editsTaken : 0;
 }
 
+std::uint64_t LineDisplay::EditsBegun() const
+{
+    // Lines typed together show the window's state after each Enter only, so an alert or a
+    // panel comes from the first of them the last state does not count yet.
+    const std::uint64_t taken = EditsTaken(lastWindow_);
+    for (const Line& line : typed_)
+        if (line.batched && line.edit > taken)
+            return line.edit;
+    return taken;
+}
+
 void LineDisplay::Answered(std::uint64_t edits)
 {
     while (!typed_.empty() && (typed_.front().edit == 0 || typed_.front().edit <= edits))
@@ -374,14 +385,14 @@ LineDisplay::Outcome LineDisplay::Report()
             break;
         case Event::Kind::Alert:
             ReportAlert(event.alert);
-            Answered(EditsTaken(lastWindow_));
+            Answered(EditsBegun());
             outcome = Outcome::Answered;
             break;
         case Event::Kind::Panel:
             // Nobody can browse from a pipe; the program goes on as if the person cancelled.
             Write(errors_, "--- open panel: cancelled ---\n");
             event.panel->Cancel();
-            Answered(EditsTaken(lastWindow_));
+            Answered(EditsBegun());
             outcome = Outcome::Answered;
             break;
         }

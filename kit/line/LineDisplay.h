@@ -90,6 +90,10 @@ private:
     // The edits the input field of `window` has taken; lines up to there (and those typed
     // without a field) are answered once the window shows an answer or an alert.
     std::uint64_t EditsTaken(const WindowState& window) const;
+    // The edits of the lines the window has taken or is taking now (while an alert or a
+    // panel it brought up is shown).
+    std::uint64_t EditsBegun() const;
+    // Every line typed up to edit number `edits` is answered.
     void Answered(std::uint64_t edits);
     enum class Outcome { Quiet, Answered, Quit };
     // Writes out and answers what the kit has handed over: Answered when it answered an
