@@ -310,7 +310,7 @@ void BrainAnalysis::ReadBlocks()
     BrainFormat::Responses bodies(text);
     for (std::size_t h = 0; h < heads.size(); ++h) {
         const Head& head = heads[h];
-        bool isElse = head.marker[0] == 'e';
+        bool isElse = IsElseMarker(head.marker);
         if (!isElse && !head.hasStimulus)
             continue;
         BlockRange range { static_cast<int>(h), isElse ? head.at : head.valueEnd, -1, 0, 0, {} };
@@ -526,7 +526,7 @@ void BrainAnalysis::CheckHeader()
 void BrainAnalysis::CheckStimuli()
 {
     for (const Head& head : heads) {
-        if (head.marker[0] == 'e')
+        if (IsElseMarker(head.marker))
             continue;
         if (!head.hasStimulus) {
             Add(head.at, Severity::Warning, "head-at-end",

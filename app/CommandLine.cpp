@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LineText.h"
@@ -146,21 +144,4 @@ CommandLine CommandLine::Read(int argc, char** argv)
         line.documents.emplace_back(argv[i]);
     }
     return line;
-}
-
-void ReportUnopenableDocuments(const std::vector<std::string>& documents)
-{
-    for (const std::string& name : documents) {
-        // Non-blocking, so a FIFO without a writer cannot hold the start up.
-        const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        int error = fd < 0 ? errno : 0;
-        struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-            error = EISDIR;
-        if (fd >= 0)
-            close(fd);
-        if (error != 0)
-            std::fprintf(stderr, "vurl: %s: %s\n", Shown(name).c_str(), std::strerror(error));
-    }
-    std::fflush(stderr);
 }

@@ -17,7 +17,3 @@ struct CommandLine {
     std::string display; // desktop, terminal or line from --display; empty when not given
     std::vector<std::string> documents;
 };
-
-// One line on standard error for each document that cannot be opened as a file, with the
-// system's reason. The application still receives them all and ignores those.
-void ReportUnopenableDocuments(const std::vector<std::string>& documents);

@@ -1,13 +1,16 @@
 #include "VurlApplication.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
 
 #include "Alert.h"
+#include "Display.h"
 #include "File.h"
 #include "Version.h"
 #include "VurlInterpreter.h"
@@ -29,29 +32,89 @@ const char kAboutText[] = "Vurl (a chat program that answers from a brain of sti
 // Why a file was not taken as a brain.
 enum class Unloadable {
     None,
-    CannotOpen, // missing, a folder, not readable, not a regular file
+    Missing, // also a dangling link, or a path through something that is not a folder
+    Folder,
+    Denied,
+    NotAFile, // a device or a socket; a FIFO chosen after the start
+    NotOpened, // any other reason it did not open
     NoSize,
     TooLarge,
     Unreadable, // a read failed, or came back short of the size
     KeptChanging, // no two readings in a row agreed
 };
 
+bool CannotOpen(Unloadable why)
+{
+    return why == Unloadable::Missing || why == Unloadable::Folder || why == Unloadable::Denied
+        || why == Unloadable::NotAFile || why == Unloadable::NotOpened;
+}
+
+Unloadable FromOpenStatus(status_t status)
+{
+    switch (status) {
+    case B_ENTRY_NOT_FOUND:
+        return Unloadable::Missing;
+    case B_IS_A_DIRECTORY:
+        return Unloadable::Folder;
+    case B_PERMISSION_DENIED:
+        return Unloadable::Denied;
+    case B_BAD_TYPE:
+        return Unloadable::NotAFile;
+    default:
+        return Unloadable::NotOpened;
+    }
+}
+
 // The end of "The file "NAME" was not loaded: ", for an alert.
 const char* Sentence(Unloadable why)
 {
     switch (why) {
+    case Unloadable::Missing:
+        return "it does not exist.";
+    case Unloadable::Folder:
+        return "it is a folder.";
+    case Unloadable::Denied:
+        return "you have no permission to read it.";
+    case Unloadable::NotAFile:
+        return "it is not a file.";
+    case Unloadable::NotOpened:
+        return "it could not be opened.";
     case Unloadable::NoSize:
         return "its size could not be read.";
     case Unloadable::TooLarge:
         return kLargestBrainFileReason;
     case Unloadable::KeptChanging:
         return "it kept changing while it was read.";
-    case Unloadable::CannotOpen:
     case Unloadable::Unreadable:
     case Unloadable::None:
         break;
     }
     return "it could not be read.";
+}
+
+// The end of "vurl: NAME: ", for standard error: the system's words where it has them.
+std::string Reason(Unloadable why)
+{
+    switch (why) {
+    case Unloadable::Missing:
+        return std::strerror(ENOENT);
+    case Unloadable::Folder:
+        return std::strerror(EISDIR);
+    case Unloadable::Denied:
+        return std::strerror(EACCES);
+    case Unloadable::NotAFile:
+        return "not a file or a pipe";
+    case Unloadable::TooLarge:
+        return "larger than 16 MiB, far more than any brain needs";
+    case Unloadable::KeptChanging:
+        return "kept changing while it was read";
+    case Unloadable::NotOpened:
+    case Unloadable::NoSize:
+    case Unloadable::Unreadable:
+    case Unloadable::None:
+        break;
+    }
+    return std::strerror(EIO);
 }
 
 // A file that was not taken as a brain. The brain already loaded stays.
@@ -68,10 +131,12 @@ void ReportUnloadable(const entry_ref& ref, Unloadable why)
 }
 
 // How often a file that changes while it is read is read again before it is reported, and
-// how long a file must have been left alone before one reading of it is trusted to follow
-// another at once: a file written a moment ago may still be being written.
+// how long to wait between readings after a change. A file changed less than kQuiet ago may
+// still be being written (a save that truncates, then writes, and was held up between):
+// its confirming reading waits until it has been left alone that long.
 constexpr int kReadings = 10;
-constexpr std::chrono::milliseconds kQuiet { 20 };
+constexpr std::chrono::milliseconds kRetryPause { 20 };
+constexpr std::chrono::milliseconds kQuiet { 100 };
 
 // Whether a file's size and times are those it had: a rewrite shows in them even where it
 // leaves the size as it was.
@@ -141,7 +206,7 @@ Unloadable ReadSettled(BFile& file, std::string& text)
             return failure;
         if (result == Reading::TooLarge)
             return Unloadable::TooLarge;
-        std::chrono::nanoseconds pause = kQuiet;
+        std::chrono::nanoseconds pause = kRetryPause;
         if (result == Reading::Whole) {
             if (havePrevious && Unchanged(previousStart, end) && text == previous)
                 return Unloadable::None;
@@ -162,13 +227,35 @@ Unloadable ReadSettled(BFile& file, std::string& text)
     return why;
 }
 
-// Reads the brain file `ref` whole into `text`.
-Unloadable ReadBrain(const entry_ref& ref, std::string& text)
+// Reads a pipe to its end; it cannot be read again.
+Unloadable ReadPipe(BFile& file, std::string& text)
+{
+    constexpr size_t kChunk = 64 * 1024;
+    text.clear();
+    for (;;) {
+        const size_t had = text.size();
+        text.resize(had + kChunk);
+        const ssize_t got = file.Read(text.data() + had, kChunk);
+        if (got < 0)
+            return Unloadable::Unreadable;
+        text.resize(had + size_t(got));
+        if (text.size() > size_t(VurlApplication::kMaxBrainSize))
+            return Unloadable::TooLarge;
+        if (got == 0)
+            return Unloadable::None;
+    }
+}
+
+// Reads the brain file `ref` whole into `text`. A launch document may be a pipe.
+Unloadable ReadBrain(const entry_ref& ref, bool launch, std::string& text)
 {
     BFile file;
-    if (file.SetTo(&ref, B_READ_ONLY) != B_OK)
-        return Unloadable::CannotOpen;
-    return ReadSettled(file, text);
+    if (status_t status = file.SetTo(&ref, launch ? B_READ_ONLY | kOpenPipes : B_READ_ONLY); status != B_OK)
+        return FromOpenStatus(status);
+    struct stat state;
+    if (file.GetStat(&state) != B_OK)
+        return Unloadable::NoSize;
+    return S_ISFIFO(state.st_mode) ? ReadPipe(file, text) : ReadSettled(file, text);
 }
 
 } // namespace
@@ -188,10 +275,18 @@ void VurlApplication::RefsReceived(BMessage* message)
     if (message->FindRef("refs", 0, &ref) != B_OK)
         return;
 
+    const bool launch = message->CountValues(kLaunchField) > 0;
     std::string text;
-    if (const Unloadable why = ReadBrain(ref, text); why != Unloadable::None) {
-        if (why != Unloadable::CannotOpen) // as designed, a file that cannot be opened is ignored
-            ReportUnloadable(ref, why);
+    if (const Unloadable why = ReadBrain(ref, launch, text); why != Unloadable::None) {
+        if (CannotOpen(why) && !launch)
+            return; // a file chosen or dropped that is gone or not a file: nothing happens
+        if (launch && !kit::Display::Current().HasPerson()) {
+            // Nobody could choose another brain, and every line would go unanswered.
+            launchFailure_ = Reason(why);
+            PostMessage(B_QUIT_REQUESTED);
+            return;
+        }
+        ReportUnloadable(ref, why);
         return;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "BrainFileLimit.h"
 
 #include "Application.h"
@@ -15,13 +17,22 @@ public:
 
     // Reads the first file under "refs" whole and loads it into the window's interpreter,
     // then titles the window with the persona's name. Runs on the application's thread
-    // (panel, launch) or on the window's (drop); either way under the window's lock.
+    // (panel, launch) or on the window's (drop); either way under the window's lock. A file
+    // that cannot be read whole leaves the brain as it was: reported in an alert, but a
+    // file chosen later that cannot even be opened is ignored without one. A launch
+    // document is reported whatever went wrong; where nobody can choose another brain
+    // (Display::HasPerson), the application quits at once instead (LaunchFailure).
     void RefsReceived(BMessage* message) override;
     void AboutRequested() override;
+
+    // After Run: why the launch document could not be loaded when that ended the run (as
+    // the system words it, "No such file or directory"), or empty.
+    const std::string& LaunchFailure() const { return launchFailure_; }
 
     // The largest file taken as a brain; a larger one is refused with a report.
     static constexpr off_t kMaxBrainSize = kLargestBrainFile;
 
 private:
     VurlWindow* mainWindow;
+    std::string launchFailure_;
 };

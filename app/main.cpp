@@ -1,10 +1,18 @@
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <system_error>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Command.h"
 #include "CommandLine.h"
+#include "Display.h"
 #include "Launch.h"
+#include "LineText.h"
 #include "VurlApplication.h"
 
 namespace {
@@ -28,15 +36,60 @@ void FillClosedStandardStreams()
     }
 }
 
+// The status and the one line when memory runs out, as GNU tools end then.
+constexpr int kOutOfMemoryStatus = 1;
+
+// Any thread whose memory has run out ends the program here, at once: its loops cannot be
+// relied on to end it, since every step of theirs may need memory too. The terminal is put
+// back first, so that the line is seen and the shell has its terminal as it was.
+[[noreturn]] void EndOutOfMemory()
+{
+    static std::atomic<bool> ending { false };
+    if (ending.exchange(true)) {
+        for (;;) // another thread is ending the program already
+            pause();
+    }
+    if (kit::Display::IsInstalled())
+        kit::Display::Current().EndAtOnce();
+    static const char kLine[] = "vurl: out of memory\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(kOutOfMemoryStatus);
+}
+
+// An exception nothing caught: a thread that could not start (std::thread's system_error)
+// is memory that ran out too; anything else is a fault of ours, which still puts the
+// terminal back before the usual abort.
+[[noreturn]] void EndByUncaughtException()
+{
+    if (const std::exception_ptr exception = std::current_exception()) {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const std::bad_alloc&) {
+            EndOutOfMemory();
+        } catch (const std::system_error& error) {
+            if (error.code() == std::errc::resource_unavailable_try_again
+                || error.code() == std::errc::not_enough_memory)
+                EndOutOfMemory();
+        } catch (...) {
+        }
+    }
+    if (kit::Display::IsInstalled())
+        kit::Display::Current().EndAtOnce();
+    std::abort();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before anything allocates or starts a thread: from here on, in every thread, memory
+    // that runs out ends the program with one line and kOutOfMemoryStatus.
+    std::set_new_handler(EndOutOfMemory);
+    std::set_terminate(EndByUncaughtException);
     FillClosedStandardStreams();
     const CommandLine line = CommandLine::Read(argc, argv);
     if (line.exit)
         return line.status;
-    ReportUnopenableDocuments(line.documents);
     kit::EndCommandsWithProgram();
 
     // Picks the display (desktop, terminal or plain lines); the desktop toolkit gets the
@@ -47,8 +100,15 @@ int main(int argc, char** argv)
     if (!launch.Ready())
         return launch.ExitStatus();
 
-    new VurlApplication();
-    be_app->Run();
-    delete be_app;
+    VurlApplication* application = new VurlApplication();
+    application->Run();
+    // Where nobody can choose another brain, the one named that cannot be loaded ends the run.
+    const std::string failure = application->LaunchFailure();
+    delete application;
+    if (!failure.empty()) {
+        const std::string name = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), true);
+        std::fprintf(stderr, "vurl: %s: %s\n", name.c_str(), failure.c_str());
+        return 1;
+    }
     return launch.ExitStatus();
 }

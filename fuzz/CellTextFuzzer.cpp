@@ -89,7 +89,7 @@ void CheckEditor(FuzzedDataProvider& data)
         const std::vector<std::size_t> boundaries = Boundaries(before);
         const std::size_t cursor = editor.Cursor();
         const std::size_t at = boundaries[cursor];
-        switch (data.ConsumeIntegralInRange(0, 8)) {
+        switch (data.ConsumeIntegralInRange(0, 10)) {
         case 0: {
             // What is typed reaches the text byte for byte, where the cursor was.
             const std::string typed = data.ConsumeRandomLengthString(16);
@@ -129,6 +129,19 @@ void CheckEditor(FuzzedDataProvider& data)
         case 5:
             editor.Home();
             break;
+        case 9:
+            editor.Remember();
+            break;
+        case 10: {
+            // A recalled line comes with the cursor at its end; stepping back and forth is always
+            // possible once a line was recalled.
+            if (editor.Earlier()) {
+                Expect(editor.Cursor() == editor.ClusterCount(), "Earlier leaves the cursor before the end", before);
+                Expect(editor.Later(), "Later after Earlier did nothing", before);
+                Expect(editor.Cursor() == editor.ClusterCount(), "Later leaves the cursor before the end", before);
+            }
+            break;
+        }
         case 6:
             editor.End();
             break;

@@ -4,8 +4,8 @@
 // answering phases meet them, the else blocks, a block's responses, and how a user line is
 // compared with a stimulus. Respond answers from it and BrainAnalysis (behind vurl-brain's
 // check, why and test) explains from it, so each rule of the format is written here once.
-// Every search is BrainScan's; nothing here is faster than it reads. The brain text is
-// only read, and must outlive what refers to it.
+// Every search is BrainScan's, and so is every speed trick. The brain text is only read,
+// and must outlive what refers to it.
 
 #include "BrainScan.h"
 

@@ -18,8 +18,6 @@ constexpr std::size_t kBrainBufferSize = 16384;
 constexpr std::size_t kValueBufferSize = 512;
 constexpr std::size_t kResponseBufferSize = 512;
 
-using BrainScan::kValueOffset;
-
 char* NewBuffer(const char* s, std::size_t count, std::size_t minimumSize)
 {
     char* buffer = new char[count + 1 < minimumSize ? minimumSize : count + 1];

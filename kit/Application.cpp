@@ -33,6 +33,7 @@ BApplication::BApplication(const char* signature)
             entry_ref ref(path);
             refs.AddRef("refs", &ref);
         }
+        refs.AddInt32(kLaunchField, 1);
         PostMessage(&refs);
     }
 }

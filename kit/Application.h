@@ -33,8 +33,11 @@ public:
     int32 CountWindows() const;
     BWindow* WindowAt(int32 index) const;
 
-    // The files named when the program was started: the documents it was opened with.
+    // The files named when the program was started: the documents it was opened with. Their
+    // B_REFS_RECEIVED also holds kLaunchField (an int32, 1), which no other message holds,
+    // so that they can be told from files chosen later.
     static void SetLaunchDocuments(std::vector<std::string> paths);
+    static constexpr const char* kLaunchField = "be:launch";
 
 private:
     friend class BWindow;

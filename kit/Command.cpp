@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/wait.h>
@@ -24,6 +26,10 @@ constexpr int kSlots = 64;
 std::atomic<bool> readsInput { false }; // SetCommandsReadInput
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
+
+// The terminal whose foreground a command holds now, or -1: read from signal handlers.
+std::atomic<int> heldTerminal { -1 };
+static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
 
 int Record(pid_t target)
 {
@@ -73,10 +79,49 @@ enum class Placement {
            // control (stopped for the terminal, fg) must cover the command too
 };
 
+// The descriptors a command gets in place of the program's, opened before the fork: a
+// child that could not open them (a full descriptor table) would run with the program's own
+// instead, and read the conversation.
+class Descriptors {
+public:
+    // `readInput`: the command reads the program's own input (SetCommandsReadInput).
+    explicit Descriptors(bool readInput)
+        : readInput_(readInput)
+        , input_(readInput ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~Descriptors()
+    {
+        if (input_ >= 0)
+            close(input_);
+    }
+    Descriptors(const Descriptors&) = delete;
+    Descriptors& operator=(const Descriptors&) = delete;
+
+    // False, with errno set, when they could not all be opened.
+    bool Ready() const { return readInput_ || input_ >= 0; }
+
+    // In the child: puts them in place, async-signal-safe; false when that failed.
+    bool Install() const
+    {
+        if (readInput_)
+            return true;
+        // dup2 leaves the copy open across exec; a descriptor that is already standard
+        // input needs its close-on-exec flag cleared instead.
+        if (input_ == STDIN_FILENO)
+            return fcntl(STDIN_FILENO, F_SETFD, 0) == 0;
+        return dup2(input_, STDIN_FILENO) == STDIN_FILENO;
+    }
+
+private:
+    bool readInput_;
+    int input_;
+};
+
 // Starts `command` placed as asked and records it in `slot` (-1 when no slot was free);
 // the child's pid, or -1. Between fork and exec the child makes only async-signal-safe
 // calls, with every signal blocked so that none of the program's handlers runs there.
-pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
+pid_t Spawn(const char* command, Placement placement, int terminal, const Descriptors& descriptors, int& slot)
 {
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* const argv[] = { shell, dashC, const_cast<char*>(command), nullptr };
@@ -103,15 +148,11 @@ pid_t Spawn(const char* command, Placement placement, int terminal, int& slot)
         // Ctrl+C then interrupts the command, not Vurl.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
-        // Its own input, so it never eats the conversation's lines or keys, unless the display
-        // has handed it the terminal.
-        if (!readsInput) {
-            const int input = open("/dev/null", O_RDONLY);
-            if (input != STDIN_FILENO) {
-                dup2(input, STDIN_FILENO);
-                close(input);
-            }
-        }
+        // Its own input, so it never eats the conversation's lines or keys (unless the
+        // display has handed it the terminal): never run without it (status 127, as for a
+        // command that cannot start).
+        if (!descriptors.Install())
+            _exit(127);
         // None of the program's own descriptors (the wake pipes, a desktop connection).
         closefrom(3);
         // The signals a thread of ours blocks are none of the command's business; those the
@@ -194,14 +235,25 @@ int RunCommand(const char* command)
         : controlling.Background()             ? Placement::InJob
                                                : Placement::OwnGroup;
     int slot = -1;
-    const pid_t child = Spawn(command, placement, terminal, slot);
+    const Descriptors descriptors(readsInput);
+    const pid_t child = descriptors.Ready() ? Spawn(command, placement, terminal, descriptors, slot) : -1;
+    if (!descriptors.Ready() || child < 0) {
+        // As a shell says why it cannot run a command, on the command's own standard error.
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot run a command: %s\n", program_invocation_short_name, std::strerror(error));
+        std::fflush(stderr);
+    }
     if (child > 0) {
+        if (placement == Placement::Foreground)
+            heldTerminal = terminal;
         WaitForEnd(child, placement, terminal);
         if (slot >= 0)
             running[slot] = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-        if (placement == Placement::Foreground)
+        if (placement == Placement::Foreground) {
+            heldTerminal = -1;
             TakeTerminalBack(terminal);
+        }
     }
 
     if (display)
@@ -221,12 +273,21 @@ void SignalCommands(int signal)
             kill(-id, signal); // a group, or the one process of a negated pid
 }
 
+void TakeTerminalFromCommands()
+{
+    if (const int terminal = heldTerminal.load(); terminal >= 0)
+        TakeTerminalBack(terminal);
+}
+
 namespace {
 
 void EndWithCommands(int signal)
 {
     const int saved = errno;
     SignalCommands(signal);
+    // A command that ignores the signal outlives us: the terminal is the shell's again, not
+    // left to a group that no shell is waiting for.
+    TakeTerminalFromCommands();
     // Then ends the program the way the signal would have, so its parent sees the signal.
     std::signal(signal, SIG_DFL);
     raise(signal);

@@ -53,6 +53,16 @@ public:
     virtual void CommandStarting() { }
     virtual void CommandFinished() { }
 
+    // Whether a person answers the alerts and file panels shown here. The line mode answers
+    // them itself (an alert with its Escape button, a panel by cancelling it), so a program
+    // there cannot ask anyone for another file.
+    virtual bool HasPerson() const { return true; }
+
+    // Any thread, once, when the program must end at once, without its loops (memory has run
+    // out): gives back what the display took from the terminal (its modes, the alternate
+    // screen) without waiting for any thread or allocating. The program exits right after.
+    virtual void EndAtOnce() { }
+
     // After RunApplication has returned: the status the program exits with, other than 0
     // when the display lost what it had to show (an answer it could not write out).
     virtual int ExitStatus() const { return 0; }

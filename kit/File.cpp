@@ -1,6 +1,5 @@
 #include "File.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -56,13 +55,19 @@ BFile::~BFile()
     Unset();
 }
 
-status_t BFile::SetTo(const entry_ref* ref, uint32 /*openMode: reading is all the kit offers*/)
+status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
     Unset();
     if (ref == nullptr || !ref->IsSet())
         return B_BAD_VALUE;
-    // O_NONBLOCK so that opening a FIFO with no writer cannot hang us; it is refused below.
-    int fd = OpenForReading(ref->Path().c_str(), O_NONBLOCK);
+    const std::string path = ref->Path();
+    // A pipe asked for is opened as a shell's reader opens it, waiting for a writer: opened
+    // without waiting, a named pipe whose writer comes later would read as empty at once.
+    // Anything else is opened without waiting (O_NONBLOCK), so that a FIFO nobody asked for
+    // cannot hang us; it is refused below.
+    struct stat named;
+    const bool pipe = (openMode & kOpenPipes) != 0 && ::stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    int fd = OpenForReading(path.c_str(), pipe ? 0 : O_NONBLOCK);
     if (fd < 0)
         return FromErrno(errno);
     struct stat st;
@@ -71,11 +76,12 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 /*openMode: reading is all th
         ::close(fd);
         return status;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) && !(pipe && S_ISFIFO(st.st_mode))) {
         ::close(fd);
         return S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : B_BAD_TYPE;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!pipe)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     position_ = 0;
     return B_OK;

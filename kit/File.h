@@ -9,6 +9,11 @@
 #include "Entry.h"
 #include "KitDefs.h"
 
+// An open mode of our own beside B_READ_ONLY: a FIFO opens too, as the named pipe or the
+// process substitution (`<(...)`) of a command line, and waits for its writer like any reader
+// of a pipe. Without it only regular files open, so that nothing chosen later can block.
+enum : uint32 { kOpenPipes = 0x1000 };
+
 class BFile {
 public:
     BFile() = default;
@@ -16,15 +21,16 @@ public:
     BFile& operator=(const BFile&) = delete;
     ~BFile();
 
-    // Opens the entry. Only regular files open: a folder gives B_IS_A_DIRECTORY and any
-    // other kind (a FIFO, a device, a socket) B_BAD_TYPE, so that reading never blocks.
+    // Opens the entry. Only regular files open (FIFOs too with kOpenPipes): a folder gives
+    // B_IS_A_DIRECTORY and any other kind (a FIFO, a device, a socket) B_BAD_TYPE, so that
+    // reading never blocks on what nobody asked to wait for.
     status_t SetTo(const entry_ref* ref, uint32 openMode);
     status_t InitCheck() const { return fd_ >= 0 ? B_OK : B_NO_INIT; }
     status_t GetSize(off_t* size) const;
     // The open file's status as the system keeps it (size, kind, times of change).
     status_t GetStat(struct stat* st) const;
-    // Reads up to `size` bytes from the current position, or at `position`, until that
-    // many or the end: the number read, 0 at the end, or a negative status.
+    // Reads up to `size` bytes from the current position, or at `position` (a regular file
+    // only), until that many or the end: the number read, 0 at the end, or a negative status.
     // An error after some bytes gives the bytes read before it; the next read then meets it.
     ssize_t Read(void* buffer, size_t size);
     ssize_t ReadAt(off_t position, void* buffer, size_t size);
@@ -44,5 +50,5 @@ private:
     ssize_t ReadFrom(off_t position, bool at, void* buffer, size_t size);
 
     int fd_ = -1;
-    off_t position_ = 0; // where Read goes on
+    off_t position_ = 0; // where Read goes on, counted here since a pipe cannot tell
 };

@@ -3,6 +3,7 @@
 // author types.
 
 #include "BrainAnalysis.h"
+#include "BrainFormat.h"
 #include "BrainReplay.h"
 #include "BrainTool.h"
 #include "ToolJson.h"
@@ -238,26 +239,26 @@ struct Document {
 
 const char* KindText(const std::string& marker)
 {
-    if (marker == "s>>")
+    if (marker == BrainFormat::kExact)
         return "exact stimulus: answers a line equal to it, ASCII letters in any case";
-    if (marker == "p>>")
+    if (marker == BrainFormat::kPartial)
         return "partial stimulus for statements: answers a statement (a line not ending in \"?\") that contains it";
-    if (marker == "p?>")
+    if (marker == BrainFormat::kPartialQuestion)
         return "partial stimulus for questions: answers a question (a line ending in \"?\") that contains it";
-    if (marker == "e>>")
+    if (marker == BrainFormat::kElse)
         return "else block for statements: answers a statement no stimulus answers";
     return "else block for questions: answers a question no stimulus answers";
 }
 
 std::string EffectText(const std::string& response)
 {
-    if (response.find("@@") != std::string::npos)
+    if (response.find(BrainFormat::kWordItem) != std::string::npos)
         return "rebuilds the answer from the user's words (any \"<q>\", \"<b>\" or \"<sys>\" in it stays text)";
-    if (response.compare(0, 3, "<q>") == 0)
+    if (response.compare(0, BrainFormat::kQuit.size(), BrainFormat::kQuit) == 0)
         return "answers, then ends the conversation";
-    if (response.compare(0, 3, "<b>") == 0)
+    if (response.compare(0, BrainFormat::kBox.size(), BrainFormat::kBox) == 0)
         return "shows the rest in a box; the answer is empty";
-    if (response.compare(0, 5, "<sys>") == 0)
+    if (response.compare(0, BrainFormat::kShell.size(), BrainFormat::kShell) == 0)
         return "runs the rest as a shell command; the answer is empty";
     return "answers with its text";
 }
@@ -475,7 +476,8 @@ private:
             const Json selection = Range(lines, block.line, block.column);
             // Kinds the protocol has: a key for an exact stimulus, a string for a partial one,
             // a namespace for an else block.
-            const int kind = block.marker == "s>>" ? 20 : block.marker[0] == 'p' ? 15 : 3;
+            const bool partial = block.marker == BrainFormat::kPartial || block.marker == BrainFormat::kPartialQuestion;
+            const int kind = block.marker == BrainFormat::kExact ? 20 : partial ? 15 : 3;
             symbols.push_back({ { "name", block.stimulus.empty() ? block.marker : block.stimulus },
                 { "detail", block.marker }, { "kind", kind }, { "range", range }, { "selectionRange", selection } });
         }

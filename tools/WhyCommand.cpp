@@ -3,6 +3,7 @@
 #include "BrainReplay.h"
 #include "BrainTool.h"
 #include "ToolJson.h"
+#include "ZString.h"
 
 #include <cstdio>
 #include <iostream>
@@ -39,15 +40,12 @@ std::string Folded(std::string s)
     return s;
 }
 
+// s trimmed as the interpreter trims a stimulus, Unicode spaces and all.
 std::string WithoutOuterBlanks(const std::string& s)
 {
-    auto blank = [](char c) { return c > 0 && c <= ' '; };
-    std::size_t first = 0, end = s.size();
-    while (first < end && blank(s[first]))
-        ++first;
-    while (end > first && blank(s[end - 1]))
-        --end;
-    return s.substr(first, end - first);
+    int first = 0, end = static_cast<int>(s.size());
+    z_trimRange(s.c_str(), first, end);
+    return s.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first));
 }
 
 // Why a stimulus that did not answer came close: the line equals it but for blanks at its

@@ -58,6 +58,8 @@ public:
     // answers.
     void CommandStarting() override;
     void CommandFinished() override;
+    // Alerts and panels are answered here, not by a person.
+    bool HasPerson() const override { return false; }
     // 1 once an answer or a report could not be written, or the input could not be read
     // (the run ends there), else 0.
     int ExitStatus() const override { return failed_ || readFailed_ ? 1 : 0; }

@@ -22,6 +22,7 @@
 #include "DisplayInput.h"
 #include "QtAccessible.h"
 #include "QtPushButton.h"
+#include "QtUnits.h"
 #include "QtWindowFrame.h"
 
 namespace kit {
@@ -51,6 +52,21 @@ QStyle::StandardPixmap PixmapOf(QMessageBox::Icon icon)
     default:
         return QStyle::SP_MessageBoxInformation;
     }
+}
+
+// `icon` `size` pixels high. Qt draws an icon at most as large as its largest image, which can be
+// smaller than a large font asks for: the largest is brought to the size.
+QPixmap OfSize(const QIcon& icon, int size, qreal pixelRatio)
+{
+    const int pixels = int(std::lround(size * pixelRatio));
+    QSize largest(pixels, pixels);
+    for (const QSize& available : icon.availableSizes())
+        largest = largest.expandedTo(available);
+    QPixmap pixmap = icon.pixmap(largest);
+    if (pixmap.height() != pixels)
+        pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    return pixmap;
 }
 
 // Room a message needs around its text at most, wherever the box is shown: the box's
@@ -94,8 +110,10 @@ QtAlertBox::QtAlertBox(const AlertState& alert, QWidget* owner)
     if (icon_ != QMessageBox::NoIcon) {
         auto* icon = new QLabel(this);
         icon->setObjectName("AlertIcon");
-        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(style()->standardIcon(PixmapOf(icon_), nullptr, this).pixmap(size, size));
+        // The style's size at the standard font, grown by the font as the window is (QtUnits).
+        const int size = QtUnits::ForApplication().Pixels(
+            float(style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this)));
+        icon->setPixmap(OfSize(style()->standardIcon(PixmapOf(icon_), nullptr, this), size, devicePixelRatioF()));
         icon->setAlignment(Qt::AlignTop);
         body->addWidget(icon, 0, Qt::AlignTop);
     }

@@ -17,6 +17,7 @@
 #include "PanelSession.h"
 #include "QtAlertBox.h"
 #include "QtFilePanel.h"
+#include "QtTaskQueue.h"
 #include "QtWindow.h"
 
 // Outside any namespace, as Qt asks: the icon is compiled into this library.
@@ -82,6 +83,13 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+    // Qt's Wayland screens are 96 dpi (unless QT_WAYLAND_FORCE_DPI says otherwise), but Qt 6.4
+    // makes the application's font before the first screen has arrived, at the 100 dpi it
+    // assumes without one: a 9-point font of 13 pixels instead of 12, and the window 321 by 162
+    // instead of the 300 by 151 it is on X.
+    if (QString::fromStdString(platform).startsWith(QLatin1String("wayland"))
+        && !qEnvironmentVariableIsSet("QT_WAYLAND_FORCE_DPI"))
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     {
         const RuntimeFolderForStart runtimeFolder;
         application_ = std::make_unique<QApplication>(argc, argv);
@@ -103,7 +111,7 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     // the user settings path points where nothing can be created, so nothing is read or written.
     for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-    context_ = std::make_unique<QObject>();
+    context_ = std::make_unique<QtTaskQueue>();
 }
 
 QtDisplay::~QtDisplay()
@@ -120,7 +128,7 @@ QtDisplay::~QtDisplay()
 
 void QtDisplay::OnGuiThread(std::function<void()> task)
 {
-    QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+    context_->Post(std::move(task));
 }
 
 void QtDisplay::RunApplication(const std::function<void()>& loop)

@@ -14,6 +14,7 @@ class QObject;
 
 namespace kit {
 
+class QtTaskQueue;
 class QtWindow;
 
 // The Qt display, or null when no desktop display can be reached (no X server or Wayland
@@ -52,7 +53,7 @@ private:
     struct Shown; // what is on screen, by kit id; GUI thread only
 
     std::unique_ptr<QApplication> application_;
-    std::unique_ptr<QObject> context_; // lives on the GUI thread; receives the handed-over tasks
+    std::unique_ptr<QtTaskQueue> context_; // lives on the GUI thread; runs the handed-over tasks
     std::unique_ptr<Shown> shown_;
 };
 

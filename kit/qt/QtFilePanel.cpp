@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTreeView>
 #include <QUrl>
+#include <cmath>
 
 #include "PanelSession.h"
 #include "QtPanelFilter.h"
@@ -33,8 +34,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setDirectory(QString::fromStdString(session_->Directory()));
     // The sample brains an install puts down, one click away in the side bar.
     const QString samples = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR);
-    if (QFileInfo(samples).isDir())
+    if (QFileInfo(samples).isDir()) {
         setSidebarUrls(sidebarUrls() << QUrl::fromLocalFile(samples));
+        NameInSideBar(samples, QStringLiteral("Sample Brains"));
+    }
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // At a larger font the panel grows as the window does, as far as its screen goes with its
     // frame. The window manager frames the panel only once it is shown: the owner's frame,
@@ -44,7 +47,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     QSize size(units.Pixels(640), units.Pixels(420));
     if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
         const QSize frame = owner ? owner->frameGeometry().size() - owner->geometry().size() : QSize();
-        size = size.boundedTo(screen->availableGeometry().size() - frame.expandedTo(QSize(0, 0)) - QSize(1, 1));
+        const qreal ratio = screen->devicePixelRatio();
+        const int rounding = ratio == std::floor(ratio) ? 0 : 1;
+        size = size.boundedTo(
+            screen->availableGeometry().size() - frame.expandedTo(QSize(0, 0)) - QSize(rounding, rounding));
     }
     resize(size);
     // Every column is as wide as what it shows, the names first, and the last takes what room
@@ -58,6 +64,28 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     connect(this, &QFileDialog::directoryEntered, this,
         [this](const QString& folder) { session_->SetDirectory(folder.toStdString()); });
     connect(this, &QDialog::finished, this, [this](int result) { Finished(result); });
+}
+
+void QtFilePanel::NameInSideBar(const QString& folder, const QString& name)
+{
+    // Qt's side bar (a private class) shows each place by its folder's name, which it sets
+    // again whenever it looks at the folder; each entry carries the folder's path as its tooltip.
+    auto* sideBar = findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (sideBar == nullptr || sideBar->model() == nullptr)
+        return;
+    QAbstractItemModel* places = sideBar->model();
+    const QString path = QDir::toNativeSeparators(folder);
+    auto rename = [places, path, name] {
+        for (int row = 0; row < places->rowCount(); ++row) {
+            const QModelIndex place = places->index(row, 0);
+            if (place.data(Qt::ToolTipRole).toString() == path && place.data().toString() != name)
+                places->setData(place, name);
+        }
+    };
+    rename();
+    connect(places, &QAbstractItemModel::dataChanged, this, rename);
+    connect(places, &QAbstractItemModel::rowsInserted, this, rename);
+    connect(places, &QAbstractItemModel::modelReset, this, rename);
 }
 
 void QtFilePanel::CloseFromKit()

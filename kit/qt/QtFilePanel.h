@@ -24,6 +24,8 @@ protected:
 
 private:
     void Finished(int result);
+    // Shows `folder`'s entry in the side bar as `name`.
+    void NameInSideBar(const QString& folder, const QString& name);
 
     const std::shared_ptr<PanelSession> session_;
     bool closedByKit_ = false;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -39,6 +41,26 @@ void GiveTheKeysBack(QMenuBar* bar)
     QCoreApplication::sendEvent(bar, &escape);
 }
 
+// The application's style, with the bar's titles as tall as the bar. The kit's bar is taller
+// than Qt's own at most fonts, and a style that rules a line under each title (Fusion) then
+// drew one under "File" above the bar's own line at its bottom.
+class TitlesFillTheBar final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+        const QWidget* widget) const override
+    {
+        QSize natural = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem && widget != nullptr) {
+            const int margins = 2
+                * (pixelMetric(PM_MenuBarPanelWidth, nullptr, widget) + pixelMetric(PM_MenuBarVMargin, nullptr, widget));
+            natural.setHeight(std::max(natural.height(), widget->height() - margins));
+        }
+        return natural;
+    }
+};
+
 } // namespace
 
 QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
@@ -48,6 +70,12 @@ QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
 {
     bar_->setNativeMenuBar(false);
     bar_->setObjectName(QString::fromStdString(name));
+    // A style of the application's kind of its own (the proxy owns the style it wraps).
+    if (QStyle* own = QStyleFactory::create(QApplication::style()->name())) {
+        auto* style = new TitlesFillTheBar(own);
+        style->setParent(bar_.get());
+        bar_->setStyle(style);
+    }
     bar_->show();
 }
 

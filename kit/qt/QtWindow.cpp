@@ -15,15 +15,32 @@ namespace {
 // The property that names the view a watched widget belongs to.
 constexpr char kViewProperty[] = "kitView";
 
+// The local files a drop names, byte for byte. A file's name need not be UTF-8: the list's
+// percent-encoding keeps its bytes, which QUrl's strings would turn into replacement characters.
 std::vector<std::string> DroppedFiles(const QMimeData* data)
 {
     std::vector<std::string> paths;
     if (data == nullptr || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray entry = line.trimmed();
+        if (entry.isEmpty() || entry.startsWith('#'))
+            continue; // a comment, as the list's format allows
+        const QUrl url = QUrl::fromEncoded(entry);
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+    }
     return paths;
+}
+
+// A title as it is drawn: control characters (a brain's carriage return) are shown as nothing,
+// not as the font's box; and Qt takes "[*]" as the place of its modified mark, which a brain's
+// name keeps.
+QString ShownTitle(const std::string& title)
+{
+    QString shown = QString::fromStdString(title);
+    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 } // namespace
@@ -47,9 +64,7 @@ QtWindow::~QtWindow()
 void QtWindow::Apply(const WindowState& state)
 {
     state_ = state;
-    // Qt takes "[*]" in a title as the place of its modified mark; a brain's name keeps it.
-    setWindowTitle(
-        QString::fromStdString(state.title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    setWindowTitle(ShownTitle(state.title));
     frame_.ApplyLimits(state);
 
     for (auto it = views_.begin(); it != views_.end();) {
@@ -103,16 +118,20 @@ void QtWindow::Relayout()
 
 void QtWindow::OrderTabs(const WindowState& state)
 {
-    // Tab goes through the views in the kit's order, whichever widget Qt made first.
-    QWidget* previous = nullptr;
-    for (const ViewState& view : state.views) {
-        QWidget* target = views_[view.name]->FocusTarget();
-        if (target == nullptr)
-            continue;
-        if (previous)
-            setTabOrder(previous, target);
-        previous = target;
-    }
+    // Tab goes down the window as a person reads it, top to bottom and then left to right,
+    // whichever widget Qt made first; from the last it goes round to the first.
+    std::vector<std::pair<const ViewState*, QWidget*>> targets;
+    for (const ViewState& view : state.views)
+        if (QWidget* target = views_[view.name]->FocusTarget())
+            targets.emplace_back(&view, target);
+    std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+        const BRect &x = a.first->frame, &y = b.first->frame;
+        return x.top != y.top ? x.top < y.top : x.left < y.left;
+    });
+    for (size_t i = 1; i < targets.size(); ++i)
+        setTabOrder(targets[i - 1].second, targets[i].second);
+    // The announcer last among the window's children, as assistive tools list them.
+    announcer_->raise();
 }
 
 void QtWindow::Watch(QWidget* child, const std::string& view)

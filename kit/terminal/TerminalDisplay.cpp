@@ -446,7 +446,9 @@ void TerminalDisplay::Session::ServeSignals()
     if (quitsSeen_ != quitSignals) {
         quitsSeen_ = quitSignals;
         if (quitsSeen_ > 1) {
-            // The program did not quit when asked: give the terminal back and go.
+            // The program did not quit when asked: give the terminal back and go. A command
+            // that ignored the signal may hold its foreground; ours first, to restore it.
+            TakeTerminalFromCommands();
             Close();
             EndBySignal(endingSignal);
         }
@@ -770,6 +772,13 @@ void TerminalDisplay::CommandFinished()
         --shared_.commands;
     }
     wake_->Wake();
+}
+
+void TerminalDisplay::EndAtOnce()
+{
+    // While a command has the terminal it is the shell's already (isendwin).
+    if (!isendwin())
+        endwin();
 }
 
 std::unique_ptr<Display> MakeTerminalDisplay()

@@ -43,6 +43,7 @@ public:
     // last command has ended. CommandStarting waits for the display's thread to hand it back.
     void CommandStarting() override;
     void CommandFinished() override;
+    void EndAtOnce() override;
 
 private:
     class Session; // what the display's thread keeps, curses included

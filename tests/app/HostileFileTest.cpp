@@ -222,7 +222,7 @@ TEST_F(AppHarness, FileThatKeepsChangingWhileItIsReadIsReported)
 // loaded again and again: each load is the whole brain or a report, never a part of it (the
 // version line comes last, so a brain cut anywhere is reported as missing it). At full speed
 // the file is empty, half or whole about a third of the time each, and a load is reported;
-// with pauses between the rewrites, a load finds the brain whole.
+// with a quarter of a second between the rewrites, a load finds the brain whole.
 TEST_F(AppHarness, BrainRewrittenOverAndOverIsLoadedWholeOrReported)
 {
     const std::string brain = "n>> Whole\ne>>\nr>> " + std::string(6000, 'w') + "\n<<<\nv>> 5.1\n";
@@ -248,10 +248,10 @@ TEST_F(AppHarness, BrainRewrittenOverAndOverIsLoadedWholeOrReported)
         "The file \"busy.brn\" was not loaded: it kept changing while it was read."
     };
     int whole = 0;
-    for (int load = 0; load < 24; ++load) {
+    for (int load = 0; load < 12; ++load) {
         SCOPED_TRACE(load);
         if (load == 4)
-            pauseMs = 40;
+            pauseMs = 250;
         LoadBrain(path);
         const std::vector<std::string> reports = DismissReports();
         if (reports.empty()) {

@@ -1,7 +1,13 @@
 // Brains arriving from the open panel, from a drop and from a launch, and files that are
 // not brains at all.
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppHarness.h"
+#include "File.h"
 
 namespace {
 
@@ -95,6 +101,125 @@ INSTANTIATE_TEST_SUITE_P(AppHarness, ArrivalTest,
         Arrival { "Drop", false, { "greeter.brn" }, "Vurl - Greeter" },
         Arrival { "DropOfTwo", false, { "greeter.brn", "second.brn" }, "Vurl - Greeter" }),
     [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.name); });
+
+// A brain named at the start that cannot be loaded is said in an alert, whatever the
+// reason (a file chosen later that cannot be opened is ignored, as designed), and Vurl goes
+// on without a brain.
+class LaunchFailureTest;
+
+struct LaunchFailure {
+    const char* name;
+    // Makes what is named in the test's folder and answers its path; empty skips the row.
+    std::function<std::string(LaunchFailureTest&)> make;
+    std::string report;
+    off_t readFailsFrom = -1;
+};
+
+void PrintTo(const LaunchFailure& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class LaunchFailureTest : public AppHarness, public ::testing::WithParamInterface<LaunchFailure> {
+public:
+    std::string Write(const std::string& name, const std::string& contents) { return WriteFile(name, contents); }
+    const std::string& Folder() const { return folder; }
+};
+
+TEST_P(LaunchFailureTest, IsReportedAndVurlGoesOnWithoutABrain)
+{
+    const LaunchFailure& row = GetParam();
+    const std::string path = row.make(*this);
+    if (path.empty())
+        GTEST_SKIP() << "cannot be made here";
+    if (row.readFailsFrom >= 0)
+        BFile::SetReadFaultForTesting(B_IO_ERROR, row.readFailsFrom);
+    Start({ path });
+    BFile::SetReadFaultForTesting(B_OK);
+    EXPECT_EQ(DismissReports(), std::vector<std::string> { row.report });
+    EXPECT_EQ(Window().title, "Vurl");
+    Say("hello");
+    ASSERT_EQ(display.Alerts().size(), 1u);
+    EXPECT_EQ(display.Alerts()[0].text, "There is currently no brain loaded.");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppHarness, LaunchFailureTest,
+    ::testing::Values(
+        LaunchFailure { "Missing", [](LaunchFailureTest& t) { return t.Folder() + "/missing.brn"; },
+            "The file \"missing.brn\" was not loaded: it does not exist." },
+        LaunchFailure { "Folder",
+            [](LaunchFailureTest& t) {
+                std::filesystem::create_directory(t.Folder() + "/folder.brn");
+                return t.Folder() + "/folder.brn";
+            },
+            "The file \"folder.brn\" was not loaded: it is a folder." },
+        LaunchFailure { "Unreadable",
+            [](LaunchFailureTest& t) {
+                std::string path = t.Write("locked.brn", "n>> Locked\nv>> 5\n");
+                chmod(path.c_str(), 0);
+                return access(path.c_str(), R_OK) == 0 ? std::string() : path; // root reads it anyway
+            },
+            "The file \"locked.brn\" was not loaded: you have no permission to read it." },
+        LaunchFailure { "Device", [](LaunchFailureTest&) { return std::string("/dev/zero"); },
+            "The file \"zero\" was not loaded: it is not a file." },
+        LaunchFailure { "TooLarge",
+            [](LaunchFailureTest& t) {
+                std::string path = t.Write("huge.brn", "n>> Huge\n");
+                std::filesystem::resize_file(path, (16u << 20) + 1);
+                return path;
+            },
+            "The file \"huge.brn\" was not loaded: it is larger than 16 MiB, far more than any brain needs." },
+        LaunchFailure { "ReadFailsPartWay",
+            [](LaunchFailureTest& t) {
+                return t.Write("faulty.brn", "n>> Faulty\nv>> 5\ne>>\nr>> Half.\n<<<\n");
+            },
+            "The file \"faulty.brn\" was not loaded: it could not be read.", 12 }),
+    [](const ::testing::TestParamInfo<LaunchFailure>& info) { return std::string(info.param.name); });
+
+// A named pipe or a process substitution (`vurl <(cat b.brn)`) at the start is read like a
+// file: to its writer's end, whenever the writer comes.
+TEST_F(AppHarness, PipesNamedAtTheStartAreReadLikeFiles)
+{
+    std::ifstream in(Brain("greeter.brn"), std::ios::binary);
+    const std::string greeter((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // A process substitution: a pipe the shell has filled, named through /dev/fd.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], greeter.data(), greeter.size()), ssize_t(greeter.size()));
+    close(ends[1]);
+    Start({ "/dev/fd/" + std::to_string(ends[0]) });
+    close(ends[0]);
+    EXPECT_TRUE(display.AlertHistory().empty());
+    EXPECT_EQ(Window().title, "Vurl - Greeter");
+}
+
+TEST_F(AppHarness, NamedPipeAtTheStartWaitsForItsWriter)
+{
+    const std::string fifo = folder + "/pipe.brn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer comes after Vurl has started reading, and never blocks a failing test.
+    std::thread writer([&fifo] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd;
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd < 0)
+            return;
+        const std::string brain = "n>> Piped\nv>> 5.1\ne>>\nr>> Through a pipe.\n<<<\n";
+        for (const char c : brain) // a byte at a time, the way a slow writer would
+            EXPECT_EQ(write(fd, &c, 1), 1);
+        close(fd);
+    });
+    Start({ fifo });
+    writer.join();
+    Settle();
+    EXPECT_TRUE(display.AlertHistory().empty());
+    EXPECT_EQ(Window().title, "Vurl - Piped");
+    Say("hello");
+    EXPECT_EQ(Text("TextVurl"), "Through a pipe.");
+}
 
 TEST_F(AppHarness, DropWithoutFilesIsIgnored)
 {

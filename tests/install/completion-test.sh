@@ -64,15 +64,15 @@ bash_complete() {
         [[ $line == *" " ]] && COMP_WORDS+=("")
         COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line}
         _completion_loader "${COMP_WORDS[0]}"
-        spec=$(complete -p "${COMP_WORDS[0]}") || exit 1
-        function=${spec#*-F } function=${function%% *}
+        registered=$(complete -p "${COMP_WORDS[0]}") || exit 1
+        function=${registered#*-F } function=${function%% *}
         "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
         printf "%s\n" "${COMPREPLY[@]}"' bash "$1"
 }
 for command in vurl vurl-brain; do
-    spec=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion
+    registered=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion
         _completion_loader "$1"; complete -p "$1"' bash "$command" 2>&1) || true
-    [[ $spec == "complete -F "*" $command" ]] || fail "bash-completion does not load $command's: $spec"
+    [[ $registered == "complete -F "*" $command" ]] || fail "bash-completion does not load $command's: $registered"
 done
 for row in "${cases[@]}"; do
     line=${row%%|*} expected=${row#*|}

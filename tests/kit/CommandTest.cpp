@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -153,6 +154,59 @@ TEST_F(CommandTest, ASignalReachesTheCommandAndWhatItStarted)
     EXPECT_TRUE(ended()) << "the command's own child is still running";
     // Nothing is running any more, so this reaches nobody.
     kit::SignalCommands(SIGTERM);
+}
+
+// With the descriptor table full a command cannot get /dev/null for its input: it must not
+// run with the program's input instead. With one descriptor free it runs as always.
+TEST_F(CommandTest, FullDescriptorTableNeverHandsTheCommandTheProgramsInput)
+{
+    const std::string out = folder + "/out";
+    rlimit saved { };
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Row {
+        const char* name;
+        int free; // descriptors left free
+        bool runs;
+    };
+    const Row rows[] = {
+        { "none free", 0, false },
+        { "one free", 1, true },
+    };
+    // Once with descriptors to spare, so that UndefinedBehaviorSanitizer has checked the
+    // display's type already: its check needs a pipe, which a full table cannot give it.
+    kit::RunCommand("true");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        unlink(out.c_str());
+        // Fills the table up to a limit just above what is open now.
+        std::vector<int> filling;
+        int fd;
+        while ((fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0 && fd < 64)
+            filling.push_back(fd);
+        if (fd >= 0)
+            close(fd);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(filling.empty() ? 64 : filling.back() + 1);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        for (int i = 0; i < row.free && !filling.empty(); ++i) {
+            close(filling.back());
+            filling.pop_back();
+        }
+        const int status = kit::RunCommand(("cat > " + out + "; echo ran >> " + out).c_str());
+        setrlimit(RLIMIT_NOFILE, &saved);
+        for (int open : filling)
+            close(open);
+        if (row.runs) {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(Slurp(out), "ran\n") << "the command read something";
+        } else {
+            EXPECT_EQ(status, -1) << "a command that cannot start is a failed one, as for std::system";
+            EXPECT_EQ(access(out.c_str(), F_OK), -1) << "the command ran";
+        }
+    }
+    std::string left(64, '\0');
+    EXPECT_EQ(read(STDIN_FILENO, left.data(), left.size()), 13) << "a command took the program's input";
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // Opening and reading files, and the kinds of entry that must not open.
 
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "File.h"
 #include "KitFixture.h"
@@ -48,6 +53,41 @@ TEST(BFile, OpensOnlyRegularFiles)
         std::string buffer(size_t(size) + 8, '\0');
         EXPECT_EQ(file.Read(buffer.data(), buffer.size()), ssize_t(size)) << "a read stops at the end";
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A process substitution or a named pipe given on a command line opens with kOpenPipes and
+// reads to its writer's end; nothing else beyond regular files opens with it.
+TEST(BFile, OpensPipesOnlyWhenAskedTo)
+{
+    char pattern[] = "/tmp/vurl-file-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer waits for a reader without blocking, so a failing test cannot hang on it.
+    std::thread writer([&fifo] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd;
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, "hello", 5), 5);
+            close(fd);
+        }
+    });
+    BFile file;
+    entry_ref ref(fifo);
+    EXPECT_EQ(file.SetTo(&ref, B_READ_ONLY | kOpenPipes), B_OK);
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5) << "reads on to the writer's end";
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0);
+    EXPECT_LT(file.ReadAt(0, buffer, sizeof buffer), 0) << "a pipe cannot be read again";
+    writer.join();
+
+    entry_ref device("/dev/null");
+    EXPECT_EQ(file.SetTo(&device, B_READ_ONLY | kOpenPipes), B_BAD_TYPE);
     std::filesystem::remove_all(folder);
 }
 

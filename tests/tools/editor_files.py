@@ -20,18 +20,40 @@ failures = []
 # characters.
 EXPECTED = [
     (1, 1, "remark"), (1, 16, "marker"), (1, 20, "stimulus"),
-    (2, 1, "marker"), (2, 5, "name"),
-    (3, 1, "marker"), (3, 5, "version"),
+    # The first byte after a marker is its separator, whatever it is, never part of the value.
+    (2, 1, "marker"), (2, 4, "plain"), (2, 5, "name"),
+    (3, 1, "marker"), (3, 4, "plain"), (3, 5, "version"),
     (4, 1, "marker"), (4, 5, "stimulus"), (4, 11, "marker"), (4, 15, "stimulus"),
-    (5, 1, "marker"), (5, 5, "directive"), (5, 9, "plain"), (5, 13, "directive"),
+    # A response that holds "@@" is rebuilt with a leading blank, so its "<q>" is text.
+    (5, 1, "marker"), (5, 5, "plain"), (5, 9, "plain"), (5, 13, "directive"),
     (6, 5, "plain"), (6, 9, "plain"),
     (7, 1, "marker"), (8, 1, "marker"),
     # A no-break or ideographic space before a directive is trimmed like a blank; as the
     # separator, its first byte is taken and the rest stays, so the directive is text.
     (9, 1, "marker"), (9, 6, "directive"), (9, 10, "plain"),
     (10, 1, "marker"), (10, 5, "plain"),
-    (11, 6, "directive"),
+    (11, 5, "plain"), (11, 6, "directive"),
     (12, 5, "stimulus"), (12, 8, "stimulus"),
+    (14, 4, "plain"), (14, 5, "stimulus"),
+    (15, 4, "plain"), (15, 5, "directive"), (15, 8, "plain"),
+    (17, 4, "plain"), (17, 5, "stimulus"),
+    (18, 5, "plain"), (18, 15, "plain"),
+    (20, 4, "plain"), (20, 5, "stimulus"),
+    # Only an item that starts with "@@" is a word, and items part at spaces alone; the
+    # trimmed response's first item starts after any blanks.
+    (21, 10, "plain"), (21, 18, "plain"), (21, 25, "directive"),
+    (24, 5, "plain"), (24, 14, "directive"),
+    (27, 4, "plain"), (27, 5, "directive"),
+    # A marker that ends its line has the line feed as separator: the next line is its value.
+    (30, 1, "marker"), (31, 1, "plain"), (31, 3, "directive"), (31, 7, "plain"),
+    (33, 1, "marker"), (34, 1, "stimulus"), (34, 6, "stimulus"),
+    (35, 1, "marker"), (36, 1, "directive"), (36, 5, "plain"),
+    # The text after "<<<", "e>>" and "e?>" is never read.
+    (37, 1, "marker"), (37, 5, "plain"), (38, 5, "plain"), (43, 5, "plain"),
+    (41, 4, "plain"), (41, 5, "plain"), (41, 6, "directive"),
+    # A response marker inside a response is another response of the block, read the same way.
+    (47, 8, "marker"), (47, 12, "directive"), (48, 11, "directive"),
+    (49, 10, "marker"), (50, 1, "directive"), (50, 5, "plain"),
 ]
 
 
@@ -114,7 +136,7 @@ traced = run(["kate-syntax-highlighter", "-f", "ansi", "--syntax-trace", "format
 if traced.returncode != 0 or traced.stderr.strip():
     failures.append("ksyntaxhighlighting: %s" % traced.stderr.strip())
 kde_names = {"Remark": "remark", "Marker": "marker", "Name": "name", "Version": "version", "Stimulus": "stimulus",
-             "Directive": "directive", "Response": "plain"}
+             "Directive": "directive", "Response": "plain", "Separator": "plain", "Text": "plain"}
 # Each source line is followed by a line of bars where each format starts, then lines that
 # name those formats at the bars' columns.
 out = [re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", line) for line in traced.stdout.split("\n")]
@@ -160,9 +182,12 @@ with open(script, "w") as f:
 result = run(["vim", "-N", "-u", "NONE", "-i", "NONE", "-es", "--cmd", "set encoding=utf-8",
               "--cmd", "set rtp^=" + os.path.join(editors, "vim"),
               "-c", "filetype on", "-c", "syntax on", "-c", "edit " + probe, "-c", "source " + script])
-vim_names = {"vurlRemark": "remark", "vurlMarker": "marker", "vurlInnerMarker": "marker", "vurlName": "name",
+vim_names = {"vurlRemark": "remark", "vurlMarker": "marker", "vurlInnerMarker": "marker",
+             "vurlInnerResponse": "marker", "vurlName": "name",
              "vurlVersion": "version", "vurlStimulus": "stimulus", "vurlLeadingDirective": "directive",
-             "vurlWord": "directive", "vurlResponse": "plain", "": "plain"}
+             "vurlLeadingWord": "directive", "vurlWord": "directive", "vurlResponse": "plain",
+             "vurlLeadingBlanks": "plain", "vurlNameSeparator": "plain", "vurlVersionSeparator": "plain",
+             "vurlStimulusSeparator": "plain", "vurlResponseSeparator": "plain", "": "plain"}
 lines = open(report).read().splitlines() if os.path.exists(report) else []
 if not lines or lines[0] != "filetype vurlbrain":
     failures.append("vim: a .brn file is not of filetype vurlbrain: %s" % (lines[:1] or result.stderr))

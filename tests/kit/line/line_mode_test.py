@@ -229,7 +229,6 @@ def hostile_cases(folder):
     safe_box = (b"--- warning: Vurl ---\nINTERPRETER ERROR\n\nBoxed" + R + b"[31m red" + R + b"\tend" + R + b"over\n"
                 b"--- [Okay] ---\n")
     missing = os.path.join(folder, "two\n--- title: forged ---\nlines.brn")
-    no_brain = utf8(title("Vurl") + NO_BRAIN)
     # name, arguments, stdin, stdout kind, stderr kind, environment, ignore SIGPIPE,
     # then the status, stdout and stderr wanted
     return [
@@ -283,9 +282,9 @@ def hostile_cases(folder):
         ("a title into a terminal under LC_ALL=C", [brain], b"", "pipe", "tty", plain, False, 0, b"", ascii_titles),
         # A line feed in a file name never starts a line of its own, in a pipe or not.
         ("a file name with a line feed", [missing], b"hello\n", "pipe", "pipe", utf, False,
-         0, b"", utf8("vurl: %s: No such file or directory\n" % missing.replace("\n", "\ufffd")) + no_brain),
+         1, b"", utf8(title("Vurl") + "vurl: %s: No such file or directory\n" % missing.replace("\n", "\ufffd"))),
         ("a file name with a line feed under LC_ALL=C", [missing], b"", "pipe", "pipe", plain, False,
-         0, b"", utf8("vurl: %s: No such file or directory\n" % missing.replace("\n", "?")) + utf8(title("Vurl"))),
+         1, b"", utf8(title("Vurl") + "vurl: %s: No such file or directory\n" % missing.replace("\n", "?"))),
     ]
 
 
@@ -418,6 +417,11 @@ def command_line_cases(folder):
         ("a brain named like an option", ["--odd-name.brn"], {}, "pipe", 2, b"",
          b"vurl: unknown option '--odd-name.brn'\n" + try_help),
         ("-- ends the options", ["--", "--odd-name.brn"], {}, "pipe", 0, hello, utf8(STEADY_TITLES)),
+        # Nobody could load another brain here: the run ends before a line is read.
+        ("a missing brain", ["/nonexistent/brain.brn"], {}, "pipe", 1, b"",
+         utf8(title("Vurl")) + b"vurl: /nonexistent/brain.brn: No such file or directory\n"),
+        ("a folder for a brain", [folder], {}, "pipe", 1, b"",
+         utf8(title("Vurl") + "vurl: %s: Is a directory\n" % folder)),
         # Standard input is the conversation; a file named "-" is still there by its path.
         ("- is no brain", [STEADY, "-"], {}, "pipe", 2, b"",
          b"vurl: '-' cannot be a brain: standard input is the conversation (a file named - is ./-)\n" + try_help),
@@ -431,10 +435,6 @@ def command_line_cases(folder):
          b"vurl: 'teletype' is no display: --display takes desktop, terminal or line\n" + try_help),
         ("--display without a value", [STEADY, "--display"], {}, "pipe", 2, b"",
          b"vurl: option '--display' requires an argument\n" + try_help),
-        ("a missing brain", ["/nonexistent/brain.brn"], {}, "pipe", 0, b"",
-         b"vurl: /nonexistent/brain.brn: No such file or directory\n" + utf8(title("Vurl") + NO_BRAIN)),
-        ("a folder for a brain", [folder], {}, "pipe", 0, b"",
-         utf8("vurl: %s: Is a directory\n" % folder) + utf8(title("Vurl") + NO_BRAIN)),
         ("an unknown display", [STEADY], dict(VURL_DISPLAY="teletype"), "pipe", 2, b"",
          b'vurl: VURL_DISPLAY must be desktop, terminal or line, not "teletype"\n'),
     ]

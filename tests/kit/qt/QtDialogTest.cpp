@@ -1,6 +1,7 @@
 // Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
 // and choices come back to the kit.
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -495,6 +496,14 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             OnGui([&] {
                 ASSERT_NE(Panel(), nullptr);
                 EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
+                // Named for what it holds, not by its folder ("brains").
+                QStringList names;
+                auto* sideBar = Panel()->findChild<QAbstractItemView*>("sidebar");
+                ASSERT_NE(sideBar, nullptr);
+                for (int row = 0; row < sideBar->model()->rowCount(); ++row)
+                    names << sideBar->model()->index(row, 0).data().toString();
+                EXPECT_EQ(names.contains("Sample Brains"), installed) << names.join(", ").toStdString();
+                EXPECT_FALSE(names.contains("brains")) << names.join(", ").toStdString();
                 Key(Qt::Key_Escape);
             });
             Settle();

@@ -28,6 +28,7 @@
 #include "Application.h"
 #include "QtAlertBox.h"
 #include "QtDisplay.h"
+#include "QtTaskQueue.h"
 #include "QtWindow.h"
 #include "VurlApplication.h"
 
@@ -56,11 +57,13 @@ protected:
         display = kit::MakeQtDisplay(argc, argv);
         ASSERT_NE(display, nullptr);
         kit::Display::Install(display.get());
+        gui = std::make_unique<kit::QtTaskQueue>();
     }
 
     void TearDown() override
     {
         delete be_app;
+        gui.reset();
         kit::Display::Install(nullptr);
         display.reset();
         std::filesystem::current_path(previous);
@@ -90,17 +93,14 @@ protected:
     {
         using Result = decltype(task());
         auto done = std::make_shared<std::promise<Result>>();
-        QMetaObject::invokeMethod(
-            qApp,
-            [done, task]() mutable {
-                if constexpr (std::is_void_v<Result>) {
-                    task();
-                    done->set_value();
-                } else {
-                    done->set_value(task());
-                }
-            },
-            Qt::QueuedConnection);
+        gui->Post([done, task]() mutable {
+            if constexpr (std::is_void_v<Result>) {
+                task();
+                done->set_value();
+            } else {
+                done->set_value(task());
+            }
+        });
         std::future<Result> result = done->get_future();
         if (result.wait_for(kPatience) != std::future_status::ready) {
             ADD_FAILURE() << "the GUI thread did not answer";
@@ -191,6 +191,7 @@ protected:
     char name[8] = "vurl";
     char* argv[2] = { name, nullptr };
     std::unique_ptr<kit::Display> display;
+    std::unique_ptr<kit::QtTaskQueue> gui; // on the GUI thread: runs OnGui's tasks
     std::string folder;
     std::filesystem::path previous;
     bool quitting = false; // set by a script that ends the application itself

@@ -253,9 +253,12 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
             QCoreApplication::processEvents(); // the columns are fitted once the names are in
 
             const double scale = double(Window()->height()) / 151.0;
-            EXPECT_GE(panel->width(), std::min(int(640 * scale), panel->screen()->availableGeometry().width()))
+            // The screen holds it with its frame, which the window's stands for.
+            const int room = panel->screen()->availableGeometry().width()
+                - (Window()->frameGeometry().width() - Window()->width());
+            EXPECT_GE(panel->width(), std::min(int(640 * scale), room))
                 << "the panel keeps its standard size at a larger font";
-            EXPECT_LE(panel->width(), panel->screen()->availableGeometry().width());
+            EXPECT_LE(panel->width(), room);
             const QModelIndex first = proxy->mapFromSource(folder);
             for (int row = 0; row < proxy->rowCount(first); ++row) {
                 const QModelIndex name = proxy->index(row, 0, first);
@@ -264,6 +267,25 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
                     << "the name is cut in a panel " << panel->width() << " wide";
             }
             QTest::keyClick(panel, Qt::Key_Escape);
+        });
+        Settle();
+    });
+}
+
+TEST_P(QtLookTest, TheAlertsIconGrowsWithTheFont)
+{
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_Return); }); // no brain: the warning
+        Settle();
+        OnGui([] {
+            ASSERT_NE(Alert(), nullptr);
+            auto* icon = Alert()->findChild<QLabel*>("AlertIcon");
+            ASSERT_NE(icon, nullptr);
+            const double scale = double(Window()->height()) / 151.0;
+            const int standard = Alert()->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, Alert());
+            EXPECT_NEAR(icon->pixmap().deviceIndependentSize().height(), standard * scale, 1.0)
+                << "the icon is not as much larger as the window";
+            Key(Qt::Key_Escape);
         });
         Settle();
     });

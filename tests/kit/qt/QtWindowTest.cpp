@@ -344,11 +344,23 @@ TEST_F(QtWindowTest, OneEscapeClosesTheMenuAndGivesTheKeysBack)
 
 TEST_F(QtWindowTest, APersonasNameIsTitledAsItIs)
 {
-    // Qt reads "[*]" in a title as the place of a modified mark and would drop it.
-    const std::string brain = WriteFile("marks.brn", "n>> Tom & Jerry [*]\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n");
-    Run({ brain }, [&] {
-        OnGui([] { EXPECT_EQ(Window()->windowHandle()->title().toStdString(), "Vurl - Tom & Jerry [*]"); });
-    });
+    struct Row {
+        const char* name;
+        const char* brain;
+        const char* title; // as the window manager is given it
+    };
+    const Row rows[] = {
+        // Qt reads "[*]" in a title as the place of a modified mark and would drop it.
+        { "a modified mark", "n>> Tom & Jerry [*]\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n", "Vurl - Tom & Jerry [*]" },
+        // A brain written on another system: its carriage return is drawn as nothing, not a box.
+        { "a carriage return (a CRLF brain's)", "n>> Pebble\r\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n", "Vurl - Pebble" },
+        { "a tab and an escape", "n>> Tab\there\x1b[1m\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n", "Vurl - Tabhere[1m" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string brain = WriteFile("name.brn", row.brain);
+        Run({ brain }, [&] { OnGui([&] { EXPECT_EQ(Window()->windowHandle()->title().toStdString(), row.title); }); });
+    }
 }
 
 TEST(QtMnemonicsTest, EachLabelGetsAFreeLetterAndKeepsItsAmpersands)
@@ -534,6 +546,27 @@ TEST_F(QtWindowTest, AFileDroppedAnywhereLoadsIt)
         });
         Settle();
         OnGui([] { EXPECT_EQ(Title(), "Vurl - Greeter"); });
+    });
+}
+
+// A file whose name is not UTF-8 loads from a drop as it does from the command line: its bytes
+// come through the drop's percent-encoding, which the URL's string would have replaced.
+TEST_F(QtWindowTest, AFileNamedInAnotherEncodingLoadsFromADrop)
+{
+    const std::string brain = WriteFile("gr\xe9" "eter.brn", "n>> Latin\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n");
+    Run({}, [&] {
+        OnGui([&] {
+            QMimeData files;
+            const QByteArray encoded = QByteArray(brain.c_str()).toPercentEncoding("/");
+            files.setData(QStringLiteral("text/uri-list"), "file://" + encoded + "\r\n");
+            QDragEnterEvent enter(QPoint(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &enter);
+            EXPECT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(150, 70), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window(), &drop);
+        });
+        Settle();
+        OnGui([] { EXPECT_EQ(Title(), "Vurl - Latin"); });
     });
 }
 

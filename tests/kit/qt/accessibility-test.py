@@ -147,6 +147,19 @@ def answers(window):
         user_field_has_focus(line)
 
 
+def tabs(window):
+    # Down the window as it reads, then round to the top: the Computer field is above the User field.
+    order = [(pyatspi.ROLE_PUSH_BUTTON, "(Press Enter)"), (pyatspi.ROLE_TEXT, "Computer: "),
+             (pyatspi.ROLE_TEXT, "User: ")]
+    xdotool("windowfocus", "--sync", window)
+    for expected in order:
+        xdotool("key", "Tab")
+        until = time.monotonic() + 5
+        while focused() != expected and time.monotonic() < until:
+            time.sleep(0.1)
+        check(focused() == expected, f"Tab went to {focused()}, not {expected}")
+
+
 def alerts(window, title, rows):
     for keys, name, message, closing in rows:
         xdotool("windowfocus", "--sync", window)
@@ -186,6 +199,7 @@ def script():
         opened = collect(1.0)
         check(notices(opened) == [], f"the window said {notices(opened)} before any answer")
         answers(window)
+        tabs(window)
         alerts(window, "Vurl - Greeter", [
             (["type box", "key Return"], "Vurl", "INTERPRETER ERROR", "Return"),
             (["key ctrl+a"], "AboutInfo", "Vurl (a chat program", "Escape"),
@@ -238,9 +252,11 @@ def main():
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, -1, None)
-    # The name too, as a screen reader listens for it: the bus's cache of names follows it.
+    # The name and the focus too, as a screen reader listens for them: the bus's cache of names
+    # and states follows only what someone listens for.
     pyatspi.Registry.registerEventListener(listen, "object:state-changed:showing", "window:activate",
-                                           "object:property-change:accessible-name")
+                                           "object:property-change:accessible-name",
+                                           "object:state-changed:focused")
     threading.Thread(target=script, daemon=True).start()
     pyatspi.Registry.start()
     if failures:

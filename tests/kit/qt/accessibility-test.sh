@@ -27,11 +27,13 @@ unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_FONT_DPI QT_LINUX_ACCESSIBILITY_
 start_openbox
 
 if [ "$mode" = orca ]; then
+    # Orca refuses to start beside another Orca of the same user anywhere on the machine (such
+    # as this test run by another build at the same time): a minute for that one to end.
+    for _ in $(seq 600); do pgrep -u "$(id -u)" -x orca >/dev/null || break; sleep 0.1; done
     orca --debug-file="$work/orca-debug" >"$work/orca.log" 2>&1 &
     orca=$!; pids+=($orca)
     # Orca greets, then reads the window that appears: time to start, and to speak each time.
     sleep 3
-    # It refuses to start beside another Orca of the same user, anywhere on the machine.
     kill -0 "$orca" 2>/dev/null || fail "Orca did not start: $(cat "$work/orca.log")"
     export VURL_A11Y_READING=2
 fi
@@ -45,7 +47,9 @@ if [ "$mode" = orca ]; then
     kill -INT "$orca"
     exit_status "$orca" >/dev/null || true
     "$python" "$here/accessibility-test.py" speech "$work/orca-debug" >"$work/speech"
-    said() { [ "$(grep -cxF -- "$1" "$work/speech")" = "$2" ] || fail "Orca said \"$1\" $(grep -cxF -- "$1" "$work/speech") times, not $2: $(cat "$work/speech")"; }
+    # The answers come before the Tab keys, after which Orca reads the fields as they get the focus.
+    sed '/^tab $/,$d' "$work/speech" >"$work/answers"
+    said() { [ "$(grep -cxF -- "$1" "$work/answers")" = "$2" ] || fail "Orca said \"$1\" $(grep -cxF -- "$1" "$work/answers") times, not $2: $(cat "$work/speech")"; }
     said "Hello to you." 2
     said "Tell me more." 1
     # Each alert as it appears: the word "alert" and its title, then its message.

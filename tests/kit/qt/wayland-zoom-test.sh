@@ -6,7 +6,8 @@
 # ends a client that shows another. Each maximize must be answered by leaving the maximized
 # state and coming back to the window's first size (read from the client's protocol log,
 # WAYLAND_DEBUG), vurl going on; an alert maximized the same way must not end it either, and
-# the window must still take what is typed ("bye" ends it with status 0).
+# the window must still take what is typed ("bye" ends it with status 0). The window opens as on
+# X, 300 by 151 at the standard font.
 # Usage: wayland-zoom-test.sh <vurl> <source folder>
 set -euo pipefail
 vurl=$1 source=$2
@@ -61,6 +62,14 @@ maximizes() { grep -c "xdg_toplevel@$toplevel\.configure(1280, " "$log" || true;
 alive() { kill -0 "$vurl_pid" 2>/dev/null || fail "vurl ended after $1 (status $(wait "$vurl_pid"; echo $?))"; }
 eventually geometry || fail "the window never set its size"
 first=$(geometry)
+# 300 by 151 as on X at the standard font, with the 3-pixel sides and 30-pixel title bar of
+# the frame Qt draws itself on weston.
+[ "$first" = "306, 184)" ] || fail "the window is ${first%)} with its frame, not 306, 184 (300 by 151 as on X)"
+
+# weston's keys go to the window once it has the keyboard.
+enters() { grep -c "wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@$main," "$log" || true; }
+has_keyboard() { [ "$(enters)" -gt 0 ]; }
+eventually has_keyboard || fail "the window never got the keyboard"
 
 for press in first second; do
     before=$(maximizes)
@@ -81,7 +90,6 @@ sleep 0.5
 xdotool key super+shift+m
 sleep 1
 alive "the About box was maximized"
-enters() { grep -c "wl_keyboard@[0-9]*\.enter([0-9]*, wl_surface@$main," "$log" || true; }
 entered=$(enters)
 xdotool key Return
 # weston gives the keys back to the window once the box's closing has faded out.

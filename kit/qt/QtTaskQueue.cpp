@@ -1,0 +1,40 @@
+#include "QtTaskQueue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace kit {
+namespace {
+const QEvent::Type kRunTask = QEvent::Type(QEvent::registerEventType());
+} // namespace
+
+void QtTaskQueue::Post(std::function<void()> task)
+{
+    QEvent* run = nullptr;
+    {
+        // The event too is made under the lock, which event() takes before it reads it.
+        std::scoped_lock guard(mutex_);
+        tasks_.push_back(std::move(task));
+        run = new QEvent(kRunTask);
+    }
+    // One event a task, so each keeps its place among the events posted around it.
+    QCoreApplication::postEvent(this, run);
+}
+
+bool QtTaskQueue::event(QEvent* event)
+{
+    std::unique_lock guard(mutex_);
+    if (event->type() != kRunTask) {
+        guard.unlock();
+        return QObject::event(event);
+    }
+    if (tasks_.empty())
+        return true;
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    guard.unlock();
+    task();
+    return true;
+}
+
+} // namespace kit
