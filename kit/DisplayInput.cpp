@@ -30,6 +30,17 @@ void EditText(
     Post(window, message);
 }
 
+void TypeLines(int32 window, const std::string& view, const std::vector<std::string>& lines,
+    const std::vector<std::uint64_t>& edits)
+{
+    BMessage message = ForView(code::kTypeLines, view);
+    for (size_t i = 0; i < lines.size() && i < edits.size(); ++i) {
+        message.AddString("text", lines[i]);
+        message.AddInt64("edit", std::int64_t(edits[i]));
+    }
+    Post(window, message);
+}
+
 void Focus(int32 window, const std::string& view)
 {
     Post(window, ForView(code::kFocus, view));

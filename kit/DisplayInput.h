@@ -21,6 +21,15 @@ namespace kit::input {
 // back with the number of the last edit the kit has seen (ViewState::editsTaken).
 void EditText(int32 window, const std::string& view, const std::string& text,
     std::uint64_t baseSerial = kNoSerial, std::uint64_t edit = 0);
+// Lines read ahead, each typed into the field `view` (numbered by `edits`, one a line) and
+// entered, one after the other on the window's thread while the kit has nothing else to do:
+// the window stops before a line once something else is waiting (an answer set off work
+// elsewhere, the program is quitting), and the field's ViewState::editsTaken tells the display
+// which lines were taken, so it types the rest again once the kit is idle. The window's state
+// is published after each line's Enter (what an alert or a panel the line brings up shows is
+// the state before the line's edit).
+void TypeLines(int32 window, const std::string& view, const std::vector<std::string>& lines,
+    const std::vector<std::uint64_t>& edits);
 void Focus(int32 window, const std::string& view);
 // Enter: presses the window's default button.
 void PressEnter(int32 window);

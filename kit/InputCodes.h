@@ -19,6 +19,7 @@ enum : uint32 {
     kButton = FourCC("_BTN"), // "view"
     kResize = FourCC("_RSZ"), // "width", "height", "base"
     kMove = FourCC("_MOV"), // "left", "top", "base"
+    kTypeLines = FourCC("_LNS"), // "view", and "text" and "edit" once a line
 };
 
 // The serial a report was made from travels bit for bit in the "base" field; a message without

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Activity.h"
 #include "Application.h"
 #include "Button.h"
 #include "Display.h"
@@ -186,6 +187,9 @@ void BWindow::DispatchMessage(BMessage* message)
     case kit::code::kMove:
         DispatchInput(message);
         return;
+    case kit::code::kTypeLines:
+        TypeLines(message);
+        return;
     default:
         BLooper::DispatchMessage(message);
     }
@@ -263,6 +267,30 @@ void BWindow::DispatchInput(BMessage* message)
     }
 }
 
+void BWindow::TypeLines(BMessage* message)
+{
+    std::string name;
+    message->FindString("view", &name);
+    auto* field = dynamic_cast<BTextControl*>(name.empty() ? nullptr : FindView(name.c_str()));
+    std::string text;
+    std::int64_t edit = 0;
+    for (int32 i = 0; field != nullptr && message->FindString("text", i, &text) == B_OK
+         && message->FindInt64("edit", i, &edit) == B_OK;
+         ++i) {
+        // The display hears of every line, so it can tell which lines were taken: the state
+        // after each Enter holds the line's edit among the field's edits taken.
+        field->SetTextFromInput(text, kit::kNoSerial, std::uint64_t(edit));
+        if (defaultButton_ != nullptr && defaultButton_->IsEnabled())
+            Act(defaultButton_->Message());
+        changed_ = true;
+        PublishChange();
+        // The next line waits while anything else is outstanding (this message counts one), as it
+        // would have waited behind it had it been typed after the kit was idle.
+        if (HasEnded() || kit::Activity::Outstanding() > 1)
+            return;
+    }
+}
+
 void BWindow::Act(const BMessage* message)
 {
     // At once, not queued: what a person typed after pressing Enter is already queued
@@ -312,6 +340,11 @@ void BWindow::AddViewStates(const BView* view, int parent, float dx, float dy, k
 }
 
 void BWindow::WillUnlock()
+{
+    PublishChange();
+}
+
+void BWindow::PublishChange()
 {
     if (!changed_ || HasEnded())
         return;

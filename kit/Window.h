@@ -74,6 +74,9 @@ private:
     // Whether a display's size or position report was made from the frame the window has now.
     bool FrameReportIsCurrent(const BMessage* message) const;
     void DispatchInput(BMessage* message);
+    void TypeLines(BMessage* message);
+    // Tells the display of a change now, as releasing the lock would.
+    void PublishChange();
     void Act(const BMessage* message);
     void AddViewStates(const BView* view, int parent, float dx, float dy, kit::WindowState& state) const;
 

@@ -75,6 +75,7 @@ LineDisplay::~LineDisplay()
             stopping_ = true;
         }
         changed_.notify_all();
+        reported_.notify_all();
         wake_->Wake();
         thread_.join();
     }
@@ -89,6 +90,7 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
         stopping_ = true;
     }
     changed_.notify_all();
+    reported_.notify_all();
     wake_->Wake();
     thread_.join();
     prompt_.reset();
@@ -118,7 +120,11 @@ void LineDisplay::GiveBackUnread()
     // at the first line Vurl did not take. A line typed as the program was quitting was never
     // answered, so it was not taken either. Only a file can be repositioned; a pipe keeps what
     // was read from it.
-    const size_t unread = pending_.size() + unanswered_;
+    size_t unread = pending_.size();
+    for (const Line& line : waiting_)
+        unread += line.bytes;
+    for (const Line& line : typed_)
+        unread += line.bytes;
     if (unread > 0)
         lseek(input_, -off_t(unread), SEEK_CUR);
 }
@@ -139,6 +145,21 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
 
 void LineDisplay::CommandStarting()
 {
+    bool behind = false;
+    {
+        std::scoped_lock guard(mutex_);
+        ++commandsOpen_;
+        behind = !events_.empty() || reporting_;
+    }
+    if (behind) {
+        // Lines read ahead are answered without a wait between them, so the answers before
+        // this command may not be written yet: the command's output comes after them, as it
+        // would had each line waited for the one before. Not counted as busy meanwhile, so
+        // that the display's thread, which writes once the kit is idle, gets to them.
+        Activity::WaitScope waiting;
+        std::unique_lock guard(mutex_);
+        reported_.wait(guard, [this] { return (events_.empty() && !reporting_) || stopping_; });
+    }
     std::scoped_lock guard(outputMutex_);
     // Into a pipe or a file standard output holds only the answers, so a script can count
     // on it; a command's output goes with the reports. On a terminal both show in one place,
@@ -155,6 +176,11 @@ void LineDisplay::CommandFinished()
             commandOutput_->End();
     }
     commandsDone_.notify_all();
+    {
+        std::scoped_lock guard(mutex_);
+        --commandsOpen_;
+    }
+    changed_.notify_all();
 }
 
 void LineDisplay::Post(Event event)
@@ -235,29 +261,117 @@ void LineDisplay::Feed()
             std::unique_lock guard(mutex_);
             if (stopping_)
                 return;
+            if (commandsOpen_ > 0) {
+                // The kit reads idle while a command runs; the lines wait for its end.
+                changed_.wait(guard, [this] { return commandsOpen_ == 0 || !events_.empty() || quit_ || stopping_; });
+                continue;
+            }
             if (inputEnded_ && quitChosen) {
                 changed_.wait(guard, [this] { return !events_.empty() || quit_ || stopping_; });
                 continue;
             }
         }
-        if (inputEnded_) {
+        if (!inputEnded_ && !TypeNext())
+            inputEnded_ = true;
+        if (inputEnded_ && !quitChosen) {
             ChooseQuit();
             quitChosen = true;
-            continue;
         }
-        std::string line;
-        if (!ReadLine(line)) {
-            inputEnded_ = true;
-            continue;
-        }
-        const std::string field = InputField(lastWindow_);
+    }
+}
+
+bool LineDisplay::TypeNext()
+{
+    const bool left = TakeBackUntaken();
+    if (failed_)
+        return false;
+    if (waiting_.empty()) {
+        Line line;
+        if (!ReadLine(line.text))
+            return false;
+        line.bytes = lineBytes_;
+        waiting_.push_back(std::move(line));
+    }
+    const std::string field = InputField(lastWindow_);
+    // What has been read already is typed in one hand-over: nobody waits for these answers
+    // before typing on, since the lines are there already. A person (or a script) who waits for
+    // each answer gives one line at a time, and so gets each answer before the next line is read.
+    // On a terminal a person reads the answers as they come, and the prompt reads a line at a time.
+    while (!field.empty() && !prompt_ && !left && !outputSink_.terminal && waiting_.size() < kBatchLines
+        && LineBuffered()) {
+        Line line;
+        if (!ReadLine(line.text))
+            break;
+        line.bytes = lineBytes_;
+        waiting_.push_back(std::move(line));
+    }
+    // A line the window left goes on its own, so that every round types at least one line.
+    if (left || field.empty() || waiting_.size() == 1) {
+        Line line = std::move(waiting_.front());
+        waiting_.pop_front();
+        line.batched = false;
+        line.edit = field.empty() ? 0 : inputShown_.NextEdit().edit;
         // A line replaces the field's text as it is: there is no field on screen that a person
         // could have typed ahead into.
         if (!field.empty())
-            input::EditText(window_, field, line, kNoSerial);
+            input::EditText(window_, field, line.text, kNoSerial, line.edit);
         input::PressEnter(window_);
-        unanswered_ += lineBytes_;
+        typed_.push_back(std::move(line));
+        return true;
     }
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> edits;
+    while (!waiting_.empty() && texts.size() < kBatchLines) {
+        Line line = std::move(waiting_.front());
+        waiting_.pop_front();
+        line.batched = true;
+        line.edit = inputShown_.NextEdit().edit;
+        texts.push_back(line.text); // kept: a line the window leaves is typed again
+        edits.push_back(line.edit);
+        typed_.push_back(std::move(line));
+    }
+    input::TypeLines(window_, field, texts, edits);
+    return true;
+}
+
+bool LineDisplay::TakeBackUntaken()
+{
+    const std::uint64_t taken = EditsTaken(lastWindow_);
+    bool any = false;
+    while (!typed_.empty() && typed_.back().batched && typed_.back().edit > taken) {
+        waiting_.push_front(std::move(typed_.back()));
+        typed_.pop_back();
+        any = true;
+    }
+    return any;
+}
+
+std::uint64_t LineDisplay::EditsTaken(const WindowState& window) const
+{
+    const ViewState* field = window.View(InputField(window));
+    return field != nullptr ? field->editsTaken : 0;
+}
+
+std::uint64_t LineDisplay::EditsBegun() const
+{
+    // Lines typed together show the window's state after each Enter only, so an alert or a
+    // panel comes from the first of them the last state does not count yet.
+    const std::uint64_t taken = EditsTaken(lastWindow_);
+    for (const Line& line : typed_)
+        if (line.batched && line.edit > taken)
+            return line.edit;
+    return taken;
+}
+
+void LineDisplay::Answered(std::uint64_t edits)
+{
+    while (!typed_.empty() && (typed_.front().edit == 0 || typed_.front().edit <= edits))
+        typed_.pop_front();
+}
+
+bool LineDisplay::LineBuffered() const
+{
+    return !dropping_ && pending_.find('\n', scanned_) != std::string::npos;
 }
 
 LineDisplay::Outcome LineDisplay::Report()
@@ -267,32 +381,36 @@ LineDisplay::Outcome LineDisplay::Report()
         Event event;
         {
             std::scoped_lock guard(mutex_);
-            if (events_.empty())
+            reporting_ = false;
+            if (events_.empty()) {
+                reported_.notify_all();
                 return quit_ ? Outcome::Quit : outcome;
+            }
             event = std::move(events_.front());
             events_.pop_front();
+            reporting_ = true;
         }
         switch (event.kind) {
         case Event::Kind::Window:
-            ReportWindow(event.window);
+            ReportWindow(std::move(event.window));
             break;
         case Event::Kind::Alert:
             ReportAlert(event.alert);
-            unanswered_ = 0;
+            Answered(EditsBegun());
             outcome = Outcome::Answered;
             break;
         case Event::Kind::Panel:
             // Nobody can browse from a pipe; the program goes on as if the person cancelled.
             Write(errors_, "--- open panel: cancelled ---\n");
             event.panel->Cancel();
-            unanswered_ = 0;
+            Answered(EditsBegun());
             outcome = Outcome::Answered;
             break;
         }
     }
 }
 
-void LineDisplay::ReportWindow(const WindowState& window)
+void LineDisplay::ReportWindow(WindowState&& window)
 {
     if (window_ != 0 && window.id != window_)
         return; // the line mode follows the first window it was shown
@@ -308,9 +426,9 @@ void LineDisplay::ReportWindow(const WindowState& window)
     // Only a new answer counts, not the field's state when the window first showed.
     if (answer && answerShown_.Take(*answer) && !first) {
         Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
-        unanswered_ = 0;
+        Answered(EditsTaken(window));
     }
-    lastWindow_ = window;
+    lastWindow_ = std::move(window);
 }
 
 void LineDisplay::ReportAlert(const AlertState& alert)

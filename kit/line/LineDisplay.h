@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     // The longest input line handed on: a longer one is cut there, with a report on the
     // errors' stream, and the rest of it dropped.
     static constexpr size_t kLongestLine = 1 << 20;
+    // The most lines already read that are handed to the window's thread at once.
+    static constexpr size_t kBatchLines = 256;
 
     // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
     LineDisplay(int input, std::FILE* output, std::FILE* errors);
@@ -70,13 +73,36 @@ private:
         std::shared_ptr<PanelSession> panel;
     };
 
+    // A line read and not yet answered: `bytes` of input (its line feed too), typed as edit
+    // number `edit` (0 when no field took it).
+    struct Line {
+        std::string text;
+        size_t bytes = 0;
+        std::uint64_t edit = 0;
+        bool batched = false; // typed with other lines (input::TypeLines), so the window may leave it
+    };
+
     // The display's thread.
     void Feed();
+    // Types the next lines: those the window left, then those read ahead, at most kBatchLines in
+    // one hand-over; a line typed on its own (the first after the window left one, or the only one
+    // waiting) goes as an edit and an Enter. False at the end of input.
+    bool TypeNext();
+    // Moves the lines the window has not taken back in front of those waiting; true if there were any.
+    bool TakeBackUntaken();
+    // The edits the input field of `window` has taken; lines up to there (and those typed
+    // without a field) are answered once the window shows an answer or an alert.
+    std::uint64_t EditsTaken(const WindowState& window) const;
+    // The edits of the lines the window has taken or is taking now (while an alert or a
+    // panel it brought up is shown).
+    std::uint64_t EditsBegun() const;
+    // Every line typed up to edit number `edits` is answered.
+    void Answered(std::uint64_t edits);
     enum class Outcome { Quiet, Answered, Quit };
     // Writes out and answers what the kit has handed over: Answered when it answered an
     // alert or a panel, Quit once the application has quit and everything is written.
     Outcome Report();
-    void ReportWindow(const WindowState& window);
+    void ReportWindow(WindowState&& window);
     void ReportAlert(const AlertState& alert);
     // The next input line, without its line feed and one trailing CR; false at end of input
     // or when the display is stopping. A line longer than kLongestLine is cut there (with a
@@ -94,6 +120,8 @@ private:
     // Moves a seekable input back to the first byte no line was taken from.
     void GiveBackUnread();
     void ReportCut();
+    // True when a whole line is waiting in what has been read (no read would block for it).
+    bool LineBuffered() const;
     void ChooseQuit();
     void Post(Event event);
     // Writes `text` whole, straight to the stream's descriptor, unless a command is running
@@ -116,6 +144,9 @@ private:
     std::deque<Event> events_;
     bool quit_ = false;
     bool stopping_ = false;
+    bool reporting_ = false; // the display's thread is writing out an event it took
+    int commandsOpen_ = 0; // commands announced and not yet finished; no line is typed meanwhile
+    std::condition_variable reported_;
 
     // Guards the streams: held while a line is written, and no line is written while
     // `commands_` run.
@@ -135,7 +166,9 @@ private:
     size_t scanned_ = 0; // how much of pending_ is known to hold no line feed
     bool dropping_ = false; // the rest of a cut line is being dropped
     size_t lineBytes_ = 0; // the input bytes of the line ReadLine gave last, its line feed too
-    size_t unanswered_ = 0; // the bytes of the lines typed since the last answer or alert
+    std::deque<Line> waiting_; // read, not yet typed
+    std::deque<Line> typed_; // typed since the last answer or alert, oldest first
+    ShownText inputShown_; // only numbers the typed lines
     bool inputEnded_ = false;
     bool promptChosen_ = false;
     // Made on the display's thread at the first line, in a build with libedit only.

@@ -327,6 +327,38 @@ def input_cases(vurl, env, folder):
                         (0, hello + b"Computer: Goodbye from the fixture.\nvurl 0\nafter the farewell\n"
                          + b"x" * 100000 + b"\nlast"))
 
+    # A script that waits for each answer before it writes the next line (a coproc, expect)
+    # gets every answer while Vurl has nothing more to read.
+    process = subprocess.Popen([vurl, STEADY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env)
+    import select
+    talk = [(b"hello\n", hello), (b"repeat\n", b"Computer: Same again.\n"), (b"what\n", b"Computer: Go on.\n")] * 20
+    heard = []
+    for line, answer in talk:
+        process.stdin.write(line)
+        process.stdin.flush()
+        got = b""
+        while len(got) < len(answer) and select.select([process.stdout], [], [], 10)[0]:
+            chunk = os.read(process.stdout.fileno(), len(answer) - len(got))
+            if not chunk:
+                break
+            got += chunk
+        heard.append(got)
+        if got != answer:
+            break
+    process.stdin.close()
+    out, errors = process.stdout.read(), process.stderr.read()
+    process.wait(timeout=30)
+    failures += compare("each answer before the next line is written",
+                        (process.returncode, heard, out, errors),
+                        (0, [answer for _, answer in talk], b"", utf8(STEADY_TITLES)),
+                        ("status", "answers", "rest", "stderr"))
+
+    # Lines read ahead are answered as if each waited for the one before: none after the farewell.
+    got = run(vurl, [STEADY], stdin=b"hello\n" * 3000 + b"bye\n" + b"repeat\n" * 3000, env=env)
+    failures += compare("a farewell among lines read ahead", got,
+                        (0, hello * 3000 + b"Computer: Goodbye from the fixture.\n", utf8(STEADY_TITLES)))
+
     # A non-blocking standard output and a slow reader: every answer arrives.
     read_end, write_end = os.pipe()
     os.set_blocking(write_end, False)
