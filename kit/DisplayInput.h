@@ -3,12 +3,21 @@
 // the window (or answers an alert) and returns at once; it never waits for a looper, and
 // a window or alert that has gone is ignored. Any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "KitDefs.h"
 #include "Serial.h"
+
+namespace kit {
+
+// The longest line a display hands the kit, typed, pasted or read from a pipe: a longer one
+// is cut there and the rest of it dropped, so no input takes memory without end.
+inline constexpr std::size_t kLongestLine = std::size_t(1) << 20;
+
+} // namespace kit
 
 namespace kit::input {
 

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "Display.h"
+#include "DisplayInput.h"
 #include "LineText.h"
 #include "ShownText.h"
 
@@ -35,7 +36,7 @@ class LineDisplay : public Display {
 public:
     // The longest input line handed on: a longer one is cut there, with a report on the
     // errors' stream, and the rest of it dropped.
-    static constexpr size_t kLongestLine = 1 << 20;
+    static constexpr size_t kLongestLine = kit::kLongestLine;
     // The most lines already read that are handed to the window's thread at once.
     static constexpr size_t kBatchLines = 256;
 

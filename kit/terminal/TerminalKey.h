@@ -46,10 +46,6 @@ struct TerminalKey {
     }
 };
 
-// The longest line a field takes, as the line mode takes from a pipe: a longer one is cut
-// there and the rest of it dropped, so no paste takes memory without end.
-constexpr std::size_t kLongestLine = std::size_t(1) << 20;
-
 // The key a character typed on the keyboard is: control characters act (Tab, Enter, Escape,
 // Backspace, Ctrl and a letter), the C1 controls do nothing, and everything else types itself.
 TerminalKey KeyOfCharacter(char32_t code);

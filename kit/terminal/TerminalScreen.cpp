@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "CellText.h"
+#include "DisplayInput.h"
 #include "LineEditor.h"
 
 namespace kit {
