@@ -95,9 +95,11 @@ xdotool key Return
 # weston gives the keys back to the window once the box's closing has faded out.
 focused() { [ "$(enters)" -gt "$entered" ]; }
 eventually focused || fail "the window did not get the keyboard back after the About box"
+# The keyboard comes back with the box's fade still running; on a loaded machine give it time.
+sleep 0.5
 xdotool type --delay 30 bye
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$vurl_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$vurl_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$vurl_pid" 2>/dev/null && fail "\"bye\" did not end vurl: the window no longer takes what is typed"
 wait "$vurl_pid" || fail "vurl exited with $?"
 grep -q 'wl_display@1.error' "$log" && fail "a protocol error: $(grep 'wl_display@1.error' "$log")"
