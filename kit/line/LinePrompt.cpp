@@ -71,6 +71,8 @@ void PassOn(int signal)
     sigaction(signal, &ours, nullptr);
 }
 
+// FIXME: ThreadSanitizer reports a data race in here for Ctrl+C typed at the prompt (the
+// line mode's tests are not in the ThreadSanitizer stage); the state it reads wants a look.
 void OnSignal(int signal)
 {
     const int savedErrno = errno;
