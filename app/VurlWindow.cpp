@@ -22,15 +22,13 @@ namespace {
 
 // The C library's clock and generator, and the kit's way of running "<sys>": away from the
 // conversation's input, with the display told, and ended with Vurl.
-const VurlPlatform& WindowPlatform()
-{
-    static const VurlPlatform platform = [] {
-        VurlPlatform own = VurlPlatform::Standard();
-        own.system = kit::RunCommand;
-        return own;
-    }();
-    return platform;
-}
+class WindowPlatform : public StandardPlatform {
+public:
+    int system(const char* command) override { return kit::RunCommand(command); }
+};
+
+// One for every window, as the standard calls keep their state per thread.
+WindowPlatform windowPlatform;
 
 } // namespace
 
@@ -38,7 +36,7 @@ VurlWindow::VurlWindow(std::function<void(const std::string&)> trace)
     : BWindow(WINDOW_RECT, "Vurl", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE)
     , trace(std::move(trace))
 {
-    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), WindowPlatform());
+    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), windowPlatform);
 
     openPanel = new BFilePanel(B_OPEN_PANEL, &be_app_messenger, nullptr, 0, false, nullptr, new VurlRefFilter(),
         true, true);

@@ -54,49 +54,53 @@ private:
 
 // The platform under the fuzzer's control: a fixed clock, a generator whose values are
 // recorded, and a shell that only records. A fuzzed "<sys>" must never reach a real shell.
-struct Platform {
+class Platform : public VurlPlatform {
+public:
     static constexpr std::time_t kNow = 1234567890;
-    static std::uint32_t state;
-    static int timeCalls;
-    static std::vector<unsigned> seeds;
-    static std::vector<int> rands;
-    static std::vector<std::string> commands;
 
-    static void Reset(std::uint32_t seed)
+    // The generator's values follow from seed.
+    explicit Platform(std::uint32_t seed)
+        : state(seed)
     {
-        state = seed;
+    }
+
+    // Forgets the calls of the answer before.
+    void ForgetCalls()
+    {
         timeCalls = 0;
         seeds.clear();
         rands.clear();
-        commands.clear();
     }
-    static std::time_t Time(std::time_t* out)
+
+    std::time_t time(std::time_t* out) override
     {
         ++timeCalls;
         if (out)
             *out = kNow;
         return kNow;
     }
-    static void Srand(unsigned seed) { seeds.push_back(seed); }
-    static int Rand()
+    void srand(unsigned seed) override { seeds.push_back(seed); }
+    int rand() override
     {
         state = state * 1103515245u + 12345u;
         int value = static_cast<int>(state & 0x7fffffffu);
         rands.push_back(value);
         return value;
     }
-    static int System(const char* command)
+    int system(const char* command) override
     {
         commands.emplace_back(command);
         return 0;
     }
-};
 
-std::uint32_t Platform::state;
-int Platform::timeCalls;
-std::vector<unsigned> Platform::seeds;
-std::vector<int> Platform::rands;
-std::vector<std::string> Platform::commands;
+    int timeCalls = 0;
+    std::vector<unsigned> seeds;
+    std::vector<int> rands;
+    std::vector<std::string> commands;
+
+private:
+    std::uint32_t state;
+};
 
 // ---- The model ----
 
@@ -234,21 +238,20 @@ std::string ModelAnalyzeOutput(Model& model, const std::string& input, std::stri
 
 // What Respond should give, with the generator values the engine drew (its first rand
 // reseeds, its second draws). Also checks the calls of the platform.
-std::string ModelRespond(Model& model, const std::string& input, bool& quit)
+std::string ModelRespond(Model& model, const Platform& platform, const std::string& input, bool& quit)
 {
-    const std::vector<int>& rands = Platform::rands;
+    const std::vector<int>& rands = platform.rands;
     if (model.brain.size() <= 1) {
-        Expect(Platform::timeCalls == 0 && rands.empty() && Platform::seeds.empty(),
+        Expect(platform.timeCalls == 0 && rands.empty() && platform.seeds.empty(),
             "an empty brain touches the generator");
         model.reports.push_back({ 1, "File is of zero length.", "" });
         return "";
     }
-    Expect(Platform::timeCalls == 2, "clock calls", std::to_string(Platform::timeCalls));
-    Expect(rands.size() >= 1 && Platform::seeds.size() == 2, "reseeding");
+    Expect(platform.timeCalls == 2, "clock calls", std::to_string(platform.timeCalls));
+    Expect(rands.size() >= 1 && platform.seeds.size() == 2, "reseeding");
     std::uint32_t seed
         = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
-    Expect(
-        Platform::seeds[0] == static_cast<unsigned>(Platform::kNow) && Platform::seeds[1] == seed, "seeds");
+    Expect(platform.seeds[0] == static_cast<unsigned>(Platform::kNow) && platform.seeds[1] == seed, "seeds");
 
     bool question = !input.empty() && input.back() == '?';
     int blockStart = ModelChooseBlock(model, input, question);
@@ -292,24 +295,22 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-void Answer(VurlInterpreter& interpreter, Model& model, std::vector<Report>& reports, const std::string& line,
-    bool& quit)
+void Answer(VurlInterpreter& interpreter, Platform& platform, Model& model, std::vector<Report>& reports,
+    const std::string& line, bool& quit)
 {
-    Platform::rands.clear();
-    Platform::seeds.clear();
-    Platform::timeCalls = 0;
+    platform.ForgetCalls();
     bool quitBefore = quit;
     char* answer = interpreter.Respond(line.c_str(), quit);
     Expect(answer != nullptr, "Respond gave null");
     bool modelQuit = quitBefore;
-    std::string expected = ModelRespond(model, line, modelQuit);
+    std::string expected = ModelRespond(model, platform, line, modelQuit);
     Expect(std::string(answer) == expected, "answer",
         "line '" + line + "': got '" + std::string(answer) + "', expected '" + expected + "'");
     Expect(!quitBefore || quit, "quit went back to false");
     Expect(quit == modelQuit, "quit flag", "line '" + line + "'");
     Expect(reports == model.reports, "reports",
         "got " + Describe(reports) + " expected " + Describe(model.reports));
-    Expect(Platform::commands == model.commands, "shell commands");
+    Expect(platform.commands == model.commands, "shell commands");
     // Releases a heap answer; leaves the shared empty one. A leak here fails the run.
     z_del(answer);
 }
@@ -385,15 +386,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::uint32_t seed = 2166136261u;
     for (unsigned char c : input)
         seed = (seed ^ c) * 16777619u;
-    Platform::Reset(seed);
+    Platform platform(seed);
 
     CheckMarkerSearch(brainText + "\n", seed);
 
     std::vector<Report> reports;
     Model model;
     {
-        VurlInterpreter interpreter(new RecordingBlooper(reports),
-            { Platform::Time, Platform::Srand, Platform::Rand, Platform::System });
+        VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
         interpreter.Load(brainText.c_str());
         ModelLoad(model, brainText);
         Expect(reports == model.reports, "load reports", "got " + Describe(reports));
@@ -401,7 +401,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
         bool quit = false;
         for (const std::string& line : lines)
-            Answer(interpreter, model, reports, line, quit);
+            Answer(interpreter, platform, model, reports, line, quit);
 
         // An empty brain after a full one: three load reports, then one report and an empty
         // answer per line.
@@ -414,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         ExpectHeader(interpreter, model);
         reports.clear();
         model.reports.clear();
-        model.commands = Platform::commands;
+        model.commands = platform.commands;
         char* answer = interpreter.Respond(lines.front().c_str(), quit);
         Expect(answer == z_empty(), "an empty brain's answer");
         Expect(reports.size() == 1 && reports[0] == Report { 1, "File is of zero length.", "" },

@@ -112,7 +112,7 @@ char* SubstituteWords(const char* input, char* response)
 
 } // namespace
 
-VurlInterpreter::VurlInterpreter(ZBlooper* blooper, const VurlPlatform& platform)
+VurlInterpreter::VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform)
     : blooper(blooper)
     , brainText(NewBuffer("", 0, kBrainBufferSize))
     , name(NewBuffer("", 0, kValueBufferSize))

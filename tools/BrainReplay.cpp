@@ -8,22 +8,27 @@
 #include <algorithm>
 #include <ctime>
 
-namespace {
+// The clock stands still, the draw is the one the replay asks for, and "<sys>" is recorded.
+class BrainReplay::Platform : public VurlPlatform {
+public:
+    // The next answer takes candidate draw (counted as the interpreter counts draws) and
+    // records its effects in effects.
+    void DrawNext(int draw, std::vector<std::string>& effects)
+    {
+        this->draw = draw;
+        drawn = false;
+        this->effects = &effects;
+    }
 
-struct RecordedPlatform {
-    static int draw;
-    static bool drawn;
-    static std::vector<std::string>* effects;
-
-    static std::time_t Time(std::time_t* out)
+    std::time_t time(std::time_t* out) override
     {
         if (out)
             *out = 0;
         return 0;
     }
-    static void Srand(unsigned) { }
+    void srand(unsigned) override { }
     // The first call reseeds; the second is the draw.
-    static int Rand()
+    int rand() override
     {
         if (!drawn) {
             drawn = true;
@@ -31,19 +36,17 @@ struct RecordedPlatform {
         }
         return draw;
     }
-    static int System(const char* command)
+    int system(const char* command) override
     {
         effects->push_back(std::string("sys ") + command);
         return 0;
     }
-    static VurlPlatform Calls() { return { Time, Srand, Rand, System }; }
+
+private:
+    int draw = 0;
+    bool drawn = false;
+    std::vector<std::string>* effects = nullptr;
 };
-
-int RecordedPlatform::draw;
-bool RecordedPlatform::drawn;
-std::vector<std::string>* RecordedPlatform::effects;
-
-} // namespace
 
 // Records reports. Respond shows a "<b>" box through the one-message form, which it
 // otherwise uses only for an empty brain.
@@ -68,14 +71,17 @@ public:
 
 BrainReplay::BrainReplay(const std::string& brainText)
     : analysis(brainText)
+    , platform(new Platform)
     , blooper(new RecordingBlooper)
-    , interpreter(blooper, RecordedPlatform::Calls())
+    , interpreter(blooper, *platform)
 {
     blooper->effects = &loadReports;
     interpreter.Load(brainText.c_str());
     std::sort(loadReports.begin(), loadReports.end());
     blooper->boxes = !brainText.empty() && brainText[0] != '\0';
 }
+
+BrainReplay::~BrainReplay() = default;
 
 std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, BrainAnalysis::Explanation& why)
 {
@@ -87,9 +93,7 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
     for (int d = draws - 1; d >= 0; --d) {
         Outcome outcome;
         blooper->effects = &outcome.effects;
-        RecordedPlatform::effects = &outcome.effects;
-        RecordedPlatform::draw = d;
-        RecordedPlatform::drawn = false;
+        platform->DrawNext(d, outcome.effects);
         bool quit = false;
         char* answer = interpreter.Respond(line.c_str(), quit);
         outcome.answer = answer;

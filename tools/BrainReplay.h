@@ -3,6 +3,7 @@
 #include "BrainAnalysis.h"
 #include "VurlInterpreter.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ public:
     };
 
     explicit BrainReplay(const std::string& brainText);
+    ~BrainReplay();
 
     const BrainAnalysis& Analysis() const { return analysis; }
 
@@ -41,7 +43,10 @@ public:
     std::vector<Draw> Draws(const std::string& line, BrainAnalysis::Explanation& why);
 
 private:
+    class Platform;
+
     BrainAnalysis analysis;
+    std::unique_ptr<Platform> platform; // before the interpreter, which uses it to the end
     class RecordingBlooper* blooper; // owned by the interpreter
     VurlInterpreter interpreter;
     std::vector<std::string> loadReports;
