@@ -297,7 +297,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
-    Register("qt_form", { QT_FORM_PROGRAM });
+    // The form paints the answer the sample brain gives to the line typed, "hi".
+    Register("qt_form", { QT_FORM_PROGRAM, "Hi yourself. Have you brought any seeds?" });
     for (int i = 1; i < argc; ++i) {
         const std::string other = argv[i];
         const size_t equals = other.find('=');
