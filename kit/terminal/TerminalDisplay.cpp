@@ -130,12 +130,6 @@ void Handle(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
-// The menu and item the application marked as quitting, as -1, -1 when the window has none.
-std::pair<int, int> QuitItem(const WindowState& window)
-{
-    return window.ItemWithRole(ItemRole::Quit);
-}
-
 // The size the kit gives a window asked for `width` by `height`, its limits applied as it
 // applies them.
 std::pair<float, float> SizeWithin(const WindowState& window, float width, float height)
@@ -288,10 +282,7 @@ bool TerminalDisplay::Session::TakeSnapshot()
 
 const WindowState* TerminalDisplay::Session::MainWindow() const
 {
-    for (const auto& [id, window] : now_.windows)
-        if (window.visible)
-            return &window;
-    return nullptr;
+    return MainWindowOf(now_.windows);
 }
 
 std::uint64_t TerminalDisplay::Session::AnswerSerial() const
@@ -359,14 +350,8 @@ void TerminalDisplay::Session::RequestQuit()
     if (now_.panel)
         now_.panel->Cancel();
     window_.CloseMenu();
-    const WindowState* window = MainWindow();
-    if (window == nullptr)
-        return;
-    const auto [menu, item] = QuitItem(*window);
-    if (menu >= 0)
-        input::ChooseMenuItem(window->id, menu, item);
-    else
-        input::PressCloseBox(window->id);
+    if (const WindowState* window = MainWindow())
+        input::ChooseQuit(*window);
 }
 
 void TerminalDisplay::Session::Suspend(bool group)
