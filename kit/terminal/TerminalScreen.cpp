@@ -18,7 +18,6 @@
 
 #include "CellText.h"
 #include "DisplayInput.h"
-#include "LineEditor.h"
 
 namespace kit {
 namespace {
@@ -937,102 +936,6 @@ void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t lo
     PutSymbol(top, right, ACS_URCORNER, look);
     PutSymbol(bottom, left, ACS_LLCORNER, look);
     PutSymbol(bottom, right, ACS_LRCORNER, look);
-}
-
-bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
-{
-    using Kind = TerminalKey::Kind;
-    switch (key.kind) {
-    case Kind::Text:
-        editor.Insert(key.text);
-        return true;
-    case Kind::Left:
-        editor.Left();
-        return false;
-    case Kind::Right:
-        editor.Right();
-        return false;
-    case Kind::Home:
-        editor.Home();
-        return false;
-    case Kind::Up:
-        return editor.Earlier();
-    case Kind::Down:
-        return editor.Later();
-    case Kind::End:
-        editor.End();
-        return false;
-    case Kind::Backspace:
-        return editor.Backspace();
-    case Kind::Delete:
-        return editor.Delete();
-    case Kind::Control:
-        // The shell's line-editing keys, where no menu item has taken them.
-        if (key.IsControl('e')) {
-            editor.End();
-            return false;
-        }
-        if (key.IsControl('u'))
-            return editor.DeleteToStart();
-        if (key.IsControl('k'))
-            return editor.DeleteToEnd();
-        if (key.IsControl('w'))
-            return editor.DeleteWordBefore();
-        return false;
-    default:
-        return false;
-    }
-}
-
-std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)
-{
-    std::vector<std::string> lines;
-    const int cells = std::max(1, width);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string paragraph = text.substr(start, end - start);
-        std::size_t at = 0;
-        do {
-            // Only the start of the rest is measured, so a long text wraps in one pass: enough
-            // bytes for one cell more than a line holds, ending between two characters.
-            std::size_t take = 4 * std::size_t(cells + 2);
-            std::string window;
-            std::size_t within = 0;
-            for (;;) {
-                while (at + take < paragraph.size() && (static_cast<unsigned char>(paragraph[at + take]) & 0xC0) == 0x80)
-                    ++take;
-                window = paragraph.substr(at, take);
-                within = BytesWithin(window, cells + 1);
-                if (within < window.size() || at + window.size() >= paragraph.size())
-                    break;
-                take *= 2; // zero-width characters fill more bytes than their cells
-            }
-            if (at + window.size() >= paragraph.size() && BytesWithin(window, cells) == window.size()) {
-                lines.push_back(window);
-                break;
-            }
-            // A space just past the last cell still ends a line that fills it.
-            std::size_t cut = window.substr(0, within).rfind(' ');
-            std::size_t skip = 1;
-            if (cut == std::string::npos || cut == 0) {
-                cut = BytesWithin(window, cells);
-                skip = 0;
-                // A wide character in a one-cell box still moves on, shown cut.
-                if (cut == 0)
-                    cut = ClusterAt(window, 0).bytes;
-            }
-            lines.push_back(window.substr(0, cut));
-            at += cut + skip;
-        } while (at < paragraph.size());
-        start = end + 1;
-    }
-    // A text ending in a line feed has no empty line to show after it.
-    while (lines.size() > 1 && lines.back().empty())
-        lines.pop_back();
-    return lines;
 }
 
 } // namespace kit
