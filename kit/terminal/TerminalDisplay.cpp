@@ -202,10 +202,12 @@ private:
     // drawn once, as it will stay, at the terminal's size.
     bool ReadyToDraw() const;
     void RequestQuit();
+    // Who stops: this process alone (a stop sent from outside), or its whole process group,
+    // as for the terminal's own Ctrl+Z (a script that started us stops too).
+    enum class Stopping { ThisProcess, ProcessGroup };
     // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
-    // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
-    // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
-    void Suspend(bool group);
+    // (fg), takes the terminal again and draws it whole.
+    void Suspend(Stopping who);
     // Hands the terminal back while outside commands run, and takes it again after them,
     // once a key is pressed where one printed something.
     void FollowCommands();
@@ -354,7 +356,7 @@ void TerminalDisplay::Session::RequestQuit()
         input::ChooseQuit(*window);
 }
 
-void TerminalDisplay::Session::Suspend(bool group)
+void TerminalDisplay::Session::Suspend(Stopping who)
 {
     if (stopsIgnored)
         return;
@@ -365,7 +367,7 @@ void TerminalDisplay::Session::Suspend(bool group)
         return;
     }
     screen_.Suspend();
-    if (group) {
+    if (who == Stopping::ProcessGroup) {
         // The group's signal reaches this process too, through our handler, which takes it
         // as a no-op here; it must have been taken before the default stop below, or it
         // would stop us a second time after fg.
@@ -422,7 +424,7 @@ void TerminalDisplay::Session::ServeSignals()
     if (suspendsSeen_ != suspendSignals) {
         // Stopped from outside (kill -TSTP): only this process stops.
         suspendsSeen_ = suspendSignals;
-        Suspend(false);
+        Suspend(Stopping::ThisProcess);
     }
     if (resizesSeen_ != resizeSignals) {
         resizesSeen_ = resizeSignals;
@@ -522,7 +524,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (key.kind == Kind::Suspend) {
-        Suspend(true);
+        Suspend(Stopping::ProcessGroup);
         return;
     }
     if (!now_.alerts.empty()) {

@@ -315,7 +315,7 @@ TerminalKey KeyOfControlSequence(const std::string& parameters, char final)
 bool TerminalScreen::ReadSequence(TerminalKey& key)
 {
     using Kind = TerminalKey::Kind;
-    const int introducer = ReadCode(false);
+    const int introducer = ReadCode(Wait::No);
     if (introducer == ERR)
         return false;
     if (introducer == 'f' || introducer == 'F') {
@@ -325,7 +325,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     if (introducer == '[') {
         std::string parameters;
         for (;;) {
-            const int code = ReadCode(true);
+            const int code = ReadCode(Wait::AMoment);
             if (code == ERR || code > 0xFF) {
                 // Cut short: what came is dropped; a key after it is read afresh.
                 if (code != ERR)
@@ -336,7 +336,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
             if (parameters.empty() && code == 'M') {
                 // A mouse report in the old form: three bytes follow, none of them a final.
                 for (int i = 0; i < 3; ++i)
-                    ReadCode(true);
+                    ReadCode(Wait::AMoment);
                 key = { Kind::None, {} };
                 return true;
             }
@@ -358,7 +358,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     }
     if (introducer == 'O') {
         // SS3: the keypad's and some terminals' arrows, Home, End and Enter.
-        const int code = ReadCode(true);
+        const int code = ReadCode(Wait::AMoment);
         switch (code) {
         case 'A':
         case 'B':
@@ -381,7 +381,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     if (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' || introducer == 'X') {
         // A string (a colour report, a title): up to BEL or ESC \, all of it dropped.
         for (int previous = 0;;) {
-            const int code = ReadCode(true);
+            const int code = ReadCode(Wait::AMoment);
             if (code == ERR || code == 0x07 || (previous == 0x1B && code == '\\'))
                 break;
             previous = code;
@@ -407,7 +407,7 @@ bool TerminalScreen::ReadPaste(TerminalKey& key)
             if (rawAt_ == raw_.size())
                 continue;
         }
-        const int code = ReadCode(false);
+        const int code = ReadCode(Wait::No);
         if (code == ERR)
             break;
         if (code == pasteEnd_ && pasteEnd_ != 0) {
@@ -420,7 +420,7 @@ bool TerminalScreen::ReadPaste(TerminalKey& key)
             static const char end[] = "[201~";
             bool ended = true;
             for (const char* at = end; *at; ++at) {
-                const int next = ReadCode(true);
+                const int next = ReadCode(Wait::AMoment);
                 if (next == ERR)
                     break;
                 seen.push_back(next);
@@ -573,7 +573,7 @@ void TerminalScreen::TakePromptKey()
             break;
 }
 
-int TerminalScreen::ReadCode(bool wait)
+int TerminalScreen::ReadCode(Wait wait)
 {
     if (!unreadCodes_.empty()) {
         const int code = unreadCodes_.front();
@@ -583,7 +583,7 @@ int TerminalScreen::ReadCode(bool wait)
     if (pasting_ && cursesDrained_)
         return ReadDirect(wait);
     int code = ERR;
-    if (!wait) {
+    if (wait == Wait::No) {
         code = getch();
     } else {
         // The rest of a character's bytes: they come together, but a slow link gets a moment.
@@ -594,19 +594,19 @@ int TerminalScreen::ReadCode(bool wait)
     if (code == ERR && pasting_) {
         // Curses holds nothing more: the paste is read straight from the terminal now.
         cursesDrained_ = true;
-        return ReadDirect(false);
+        return ReadDirect(Wait::No);
     }
     return code;
 }
 
-int TerminalScreen::ReadDirect(bool wait)
+int TerminalScreen::ReadDirect(Wait wait)
 {
     if (rawAt_ < raw_.size())
         return static_cast<unsigned char>(raw_[rawAt_++]);
     raw_.clear();
     rawAt_ = 0;
     pollfd input { STDIN_FILENO, POLLIN, 0 };
-    if (poll(&input, 1, wait ? kCharacterWaitMs : 0) <= 0 || !(input.revents & POLLIN))
+    if (poll(&input, 1, wait == Wait::AMoment ? kCharacterWaitMs : 0) <= 0 || !(input.revents & POLLIN))
         return ERR;
     raw_.resize(1 << 16);
     const ssize_t n = read(STDIN_FILENO, raw_.data(), raw_.size());
@@ -628,7 +628,7 @@ void TerminalScreen::EndPaste()
 bool TerminalScreen::ReadCharacter(TerminalKey& key)
 {
     // Bytes, not get_wch: curses drops every key after a byte the locale cannot decode.
-    const int first = ReadCode(false);
+    const int first = ReadCode(Wait::No);
     if (first == ERR)
         return false;
     if (first == KEY_MOUSE) {
@@ -636,7 +636,7 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
         // as mouse reporting was never asked for: drop the rest, so none of it types.
         const char* start = tigetstr("kmous");
         const bool sgr = start != nullptr && start != reinterpret_cast<const char*>(-1) && std::strchr(start, '<');
-        for (int i = 0, code; (code = ReadCode(true)) != ERR; ++i) {
+        for (int i = 0, code; (code = ReadCode(Wait::AMoment)) != ERR; ++i) {
             if (sgr ? (code == 'M' || code == 'm' || i >= int(kLongestSequence)) : i == 2)
                 break;
         }
@@ -671,7 +671,7 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
                 key.text = bytes.substr(0, character.bytes);
             return true;
         }
-        const int more = ReadCode(true);
+        const int more = ReadCode(Wait::AMoment);
         if (more == ERR || more > 0xFF) {
             // Cut short: the first byte is one undecodable byte, and the rest is read afresh.
             if (more != ERR)

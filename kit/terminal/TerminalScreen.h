@@ -101,12 +101,14 @@ public:
 
 
 private:
+    // Whether a read takes only what has come, or gives the rest of a character a moment.
+    enum class Wait { No, AMoment };
     // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
-    // has come, after waiting a moment when `wait` is true.
-    int ReadCode(bool wait);
+    // has come, after waiting as `wait` says.
+    int ReadCode(Wait wait);
     // Inside a paste, once curses holds no more bytes: a byte read straight from the
     // terminal, many at a time (curses reads one per call, too slow for a long paste).
-    int ReadDirect(bool wait);
+    int ReadDirect(Wait wait);
     // The paste has ended: what was read past it is read as keys.
     void EndPaste();
     // One key from one character or function key, before Alt and a letter are put together.
