@@ -567,8 +567,7 @@ void BrainAnalysis::CheckStimuli()
         int first = head.valueStart;
         int end = head.valueEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(
-            first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(first, end, "stimulus", separator);
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
             Add(head.at, Severity::Note, "old-limits",
                 "the stimulus is " + std::to_string(end - first)
@@ -744,8 +743,7 @@ void BrainAnalysis::CheckResponses()
         int first = valueStart;
         int end = lineEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(
-            first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(first, end, "response", separator);
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
             Add(at, Severity::Note, "old-limits",
                 "the response is " + std::to_string(lineEnd - valueStart)
@@ -1095,9 +1093,11 @@ void BrainAnalysis::CheckStrayResponse(int at)
 
 // A stimulus or response that starts or ends with a byte that is no UTF-8 comes from a file
 // saved in another encoding: every display shows such a byte as a replacement character.
-// The start is left to the separator's warning when a character was cut there.
-void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank)
+// separator is the byte after the marker: when it is no blank, the separator's warning tells
+// of the character cut at the start, and only the end is checked.
+void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, char separator)
 {
+    const bool separatorWasBlank = separator == '\n' || separator == ' ' || separator == '\t';
     bool atEnd = false;
     int stray = StrayByteAtAnEnd(text, first, end, atEnd);
     if (stray < 0 || (!atEnd && !separatorWasBlank))

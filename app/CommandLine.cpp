@@ -72,13 +72,22 @@ CommandLine UsageError(const std::string& problem)
     return line;
 }
 
+// What getopt stopped at: with ':' leading its option string, it answers ':' for an option
+// whose value is missing and '?' for any other fault.
+enum class OptionFault { ValueMissing, Other };
+
+OptionFault FaultOf(int code)
+{
+    return code == ':' ? OptionFault::ValueMissing : OptionFault::Other;
+}
+
 // The one line that says what was wrong with the option `argument` getopt stopped at.
-std::string Complaint(const char* argument, int shortOption, bool missingValue)
+std::string Complaint(const char* argument, int shortOption, OptionFault fault)
 {
     const std::string text = argument ? argument : "";
     if (text.rfind("--", 0) == 0) {
         const std::string name = text.substr(0, text.find('='));
-        if (missingValue)
+        if (fault == OptionFault::ValueMissing)
             return "option '" + Shown(name) + "' requires an argument";
         if (text.find('=') != std::string::npos && shortOption != 0)
             return "option '" + Shown(name) + "' takes no value";
@@ -142,7 +151,7 @@ CommandLine CommandLine::Read(int argc, char** argv)
             line.watch = optarg;
             break;
         default:
-            return UsageError(Complaint(argv[optind - 1], optopt, option == ':'));
+            return UsageError(Complaint(argv[optind - 1], optopt, FaultOf(option)));
         }
     }
     if (help || version) {

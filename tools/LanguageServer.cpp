@@ -138,13 +138,17 @@ bool WriteAll(const std::string& bytes)
     return true;
 }
 
+// What the client counts a position's character in: UTF-16 code units by default, or UTF-8
+// bytes when both sides say so.
+enum class PositionUnit { Utf16CodeUnit, Utf8Byte };
+
 // Where each line of a text starts, and the conversion between byte columns and the client's
-// position units (UTF-16 code units by default, or UTF-8 bytes when both sides say so).
+// position units.
 class LineMap {
 public:
-    LineMap(const std::string& text, bool utf16)
+    LineMap(const std::string& text, PositionUnit unit)
         : text(text)
-        , utf16(utf16)
+        , unit(unit)
     {
         starts.push_back(0);
         for (std::size_t k = 0; k < text.size(); ++k)
@@ -155,7 +159,7 @@ public:
     // Zero-based line and byte column to the client's character on that line.
     int Character(int line, int byteColumn) const
     {
-        if (!utf16)
+        if (unit == PositionUnit::Utf8Byte)
             return byteColumn;
         const std::size_t start = Start(line);
         const std::size_t end
@@ -174,7 +178,7 @@ public:
     {
         const std::size_t start = Start(line);
         const std::size_t end = LineEnd(line);
-        if (!utf16)
+        if (unit == PositionUnit::Utf8Byte)
             return std::min(start + static_cast<std::size_t>(std::max(character, 0)), end);
         std::size_t k = start;
         for (int units = 0; k < end && units < character;) {
@@ -227,7 +231,7 @@ private:
     }
 
     const std::string& text;
-    bool utf16;
+    PositionUnit unit;
     std::vector<std::size_t> starts;
 };
 
@@ -356,19 +360,19 @@ private:
     {
         // UTF-16 code units are the protocol's default; bytes when the client offers them,
         // which spares it and us the conversion.
-        utf16 = true;
+        unit = PositionUnit::Utf16CodeUnit;
         if (params.is_object() && params.contains("capabilities")) {
             const Json positions = params["capabilities"]
                                        .value("general", Json::object())
                                        .value("positionEncodings", Json::array());
             for (const Json& encoding : positions)
                 if (encoding == "utf-8")
-                    utf16 = false;
+                    unit = PositionUnit::Utf8Byte;
         }
         initialized = true;
         Reply(id,
             { { "capabilities",
-                  { { "positionEncoding", utf16 ? "utf-16" : "utf-8" },
+                  { { "positionEncoding", unit == PositionUnit::Utf16CodeUnit ? "utf-16" : "utf-8" },
                       { "textDocumentSync", { { "openClose", true }, { "change", 1 } } },
                       { "hoverProvider", true }, { "documentSymbolProvider", true },
                       { "definitionProvider", true },
@@ -396,7 +400,7 @@ private:
 
     void Publish(const std::string& uri, const Document& document)
     {
-        LineMap lines(document.text, utf16);
+        LineMap lines(document.text, unit);
         Json diagnostics = Json::array();
         for (const BrainAnalysis::Diagnostic& d : document.replay->Analysis().Diagnostics()) {
             const int severity = d.severity == BrainAnalysis::Severity::Error ? 1
@@ -476,7 +480,7 @@ private:
         const Document* document = Find(params);
         if (!document)
             return Json::array();
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         Json symbols = Json::array();
         for (const BrainAnalysis::Block& block : document->replay->Analysis().Blocks()) {
             std::vector<BrainAnalysis::Response> responses = document->replay->Analysis().ResponsesOf(block);
@@ -503,7 +507,7 @@ private:
         if (!document)
             return nullptr;
         const int line = LineOf(params);
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         for (const BrainAnalysis::Diagnostic& d : document->replay->Analysis().Diagnostics()) {
             if (d.line != line || d.related.empty())
                 continue;
@@ -521,7 +525,7 @@ private:
         if (!document)
             return actions;
         const std::string uri = params.at("textDocument").at("uri");
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         const BrainAnalysis& analysis = document->replay->Analysis();
         const int first = params.at("range").at("start").at("line").get<int>() + 1;
         const int last = params.at("range").at("end").at("line").get<int>() + 1;
@@ -595,7 +599,7 @@ private:
     }
 
     std::map<std::string, Document> documents;
-    bool utf16 = true;
+    PositionUnit unit = PositionUnit::Utf16CodeUnit;
     bool initialized = false;
     bool shutdown = false;
     bool exited = false;

@@ -86,15 +86,24 @@ int PrintVersion()
     return FinishOutput(0);
 }
 
+// What getopt_long stopped at: with ':' leading its option string, it answers ':' for an
+// option whose value is missing and '?' for any other fault.
+enum class OptionFault { ValueMissing, Other };
+
+OptionFault FaultOf(int code)
+{
+    return code == ':' ? OptionFault::ValueMissing : OptionFault::Other;
+}
+
 // What was wrong with the option getopt_long stopped at, `argument`, for `command` (empty
 // before the command).
 std::string Complaint(
-    const std::string& argument, int shortOption, bool missingValue, const std::string& command)
+    const std::string& argument, int shortOption, OptionFault fault, const std::string& command)
 {
     const std::string forCommand = command.empty() ? "" : " for " + command;
     if (argument.rfind("--", 0) == 0) {
         const std::string name = argument.substr(0, argument.find('='));
-        if (missingValue)
+        if (fault == OptionFault::ValueMissing)
             return "option '" + name + "' requires an argument";
         if (argument.find('=') != std::string::npos && shortOption != 0)
             return "option '" + name + "' takes no value";
@@ -136,7 +145,7 @@ int main(int argc, char** argv)
             return PrintHelp();
         if (code == kVersionOption)
             return PrintVersion();
-        return UsageError(Complaint(argv[optind - 1], optopt, code == ':', ""));
+        return UsageError(Complaint(argv[optind - 1], optopt, FaultOf(code), ""));
     }
     if (optind >= argc)
         return UsageError("a command is needed");
@@ -211,7 +220,7 @@ int main(int argc, char** argv)
         if (code == kHelpOption)
             return PrintHelp();
         if (code == '?' || code == ':')
-            return UsageError(Complaint(rest[optind - 1], optopt, code == ':', command));
+            return UsageError(Complaint(rest[optind - 1], optopt, FaultOf(code), command));
         given.emplace_back(code, optarg ? optarg : "");
     }
     const std::vector<std::string> operands(rest.begin() + optind, rest.begin() + restCount);
