@@ -1,6 +1,7 @@
 #include "BrainReplay.h"
 
 #include "BrainFormat.h"
+#include "BrainTool.h"
 
 #include "ZBlooper.h"
 #include "ZString.h"
@@ -38,7 +39,7 @@ public:
     }
     int system(const char* command) override
     {
-        effects->push_back(std::string("sys ") + command);
+        effects->push_back(std::string(kShellEffect) + command);
         return 0;
     }
 
@@ -58,11 +59,11 @@ public:
     }
     void Show(const char* message) override
     {
-        effects->push_back((boxes ? "box " : "report ") + std::string(message));
+        effects->push_back(std::string(boxes ? kBoxEffect : kReportEffect) + message);
     }
     void Show(const char* message, const char* detail) override
     {
-        effects->push_back("report " + std::string(message) + detail);
+        effects->push_back(std::string(kReportEffect) + message + detail);
     }
 
     std::vector<std::string>* effects = nullptr;
@@ -99,7 +100,7 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
         outcome.answer = answer;
         z_del(answer);
         if (quit)
-            outcome.effects.push_back("quit");
+            outcome.effects.emplace_back(kQuitEffect);
         std::sort(outcome.effects.begin(), outcome.effects.end());
         auto same = std::find_if(
             result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
@@ -113,8 +114,8 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
 
 bool IsKnownEffect(const std::string& effect)
 {
-    return effect == "quit" || effect.compare(0, 4, "box ") == 0 || effect.compare(0, 4, "sys ") == 0
-        || effect.compare(0, 7, "report ") == 0;
+    return effect == kQuitEffect || StartsWith(effect, kBoxEffect) || StartsWith(effect, kShellEffect)
+        || StartsWith(effect, kReportEffect);
 }
 
 std::string HeadText(const BrainAnalysis::Block& block)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A brain run through the real interpreter on a platform the tools control: the draw is set
@@ -54,6 +55,12 @@ private:
 
 // A block's head as the tools name it: its marker, and its stimulus quoted.
 std::string HeadText(const BrainAnalysis::Block& block);
+
+// The effects' words: "quit" alone, the others followed by their text.
+constexpr std::string_view kQuitEffect = "quit";
+constexpr std::string_view kBoxEffect = "box ";
+constexpr std::string_view kShellEffect = "sys ";
+constexpr std::string_view kReportEffect = "report ";
 
 // "quit", "box TEXT", "sys TEXT" or "report TEXT": the effects a transcript's "!" lines name.
 bool IsKnownEffect(const std::string& effect);

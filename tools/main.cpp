@@ -9,6 +9,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -186,21 +187,24 @@ int main(int argc, char** argv)
             rest.insert(rest.end(), argv + k, argv + argc);
             break;
         }
-        if (command != "check" || arg.compare(0, 2, "-W") != 0 || arg.size() == 2) {
+        constexpr std::string_view kWarningSwitch = "-W";
+        if (command != "check" || !StartsWith(arg, kWarningSwitch) || arg.size() == kWarningSwitch.size()) {
             rest.push_back(argv[k]);
             continue;
         }
-        std::string kind = arg.substr(2);
+        std::string kind = arg.substr(kWarningSwitch.size());
         std::set<std::string>* into = nullptr;
         if (kind == "error") {
             check.warningsFail = WarningsFail::Yes;
             continue;
         }
-        if (kind.compare(0, 3, "no-") == 0) {
-            kind = kind.substr(3);
+        constexpr std::string_view kDisable = "no-";
+        constexpr std::string_view kFail = "error=";
+        if (StartsWith(kind, kDisable)) {
+            kind = kind.substr(kDisable.size());
             into = &check.disabled;
-        } else if (kind.compare(0, 6, "error=") == 0) {
-            kind = kind.substr(6);
+        } else if (StartsWith(kind, kFail)) {
+            kind = kind.substr(kFail.size());
             into = &check.failing;
         }
         const std::vector<std::string_view>& names = BrainAnalysis::Names();
