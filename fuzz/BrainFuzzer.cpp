@@ -106,6 +106,22 @@ private:
 
 using model::Trim;
 
+// The format's lengths, written out here apart from the engine's: a marker is three
+// characters, and its value starts after one more, the separator.
+constexpr int kMarker = 3;
+constexpr int kValue = kMarker + 1;
+// The reseed multiplies the clock by the first draw modulo this, plus one.
+constexpr int kSeedFactors = 90;
+
+// Whether text starts with prefix; rest is then what follows it.
+bool Opens(const std::string& text, const std::string& prefix, std::string& rest)
+{
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    rest = text.substr(prefix.size());
+    return true;
+}
+
 std::string Fold(std::string s)
 {
     for (char& c : s) {
@@ -159,9 +175,9 @@ std::string HeaderValue(Model& model, const std::string& marker, const char* mis
     }
     int lineEnd = Find(model.brain, "\n", at);
     // A marker that ends its line has no value.
-    if (at + 4 > lineEnd)
+    if (at + kValue > lineEnd)
         return "";
-    return model.brain.substr(at + 4, lineEnd - at - 4);
+    return model.brain.substr(at + kValue, lineEnd - at - kValue);
 }
 
 void ModelLoad(Model& model, const std::string& text)
@@ -183,11 +199,11 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
         int at = Find(brain, "s>>", from);
         if (at < 0)
             break;
-        int lineEnd = Find(brain, "\n", at + 4);
+        int lineEnd = Find(brain, "\n", at + kValue);
         // A marker at the very end of the text holds no stimulus and ends the phase.
         if (lineEnd < 0)
             break;
-        if (Fold(Trim(brain.substr(at + 4, lineEnd - at - 4))) == foldedInput)
+        if (Fold(Trim(brain.substr(at + kValue, lineEnd - at - kValue))) == foldedInput)
             return lineEnd;
         from = lineEnd;
     }
@@ -195,10 +211,10 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
         int at = Find(brain, question ? "p?>" : "p>>", from);
         if (at < 0)
             break;
-        int lineEnd = Find(brain, "\n", at + 4);
+        int lineEnd = Find(brain, "\n", at + kValue);
         if (lineEnd < 0)
             break;
-        std::string stimulus = Fold(Trim(brain.substr(at + 4, lineEnd - at - 4)));
+        std::string stimulus = Fold(Trim(brain.substr(at + kValue, lineEnd - at - kValue)));
         // An empty stimulus is found nowhere.
         if (!stimulus.empty() && foldedInput.find(stimulus) != std::string::npos)
             return lineEnd;
@@ -210,27 +226,30 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
 // The directives of a trimmed response. Sets quit and gives the answer.
 std::string ModelAnalyzeOutput(Model& model, const std::string& input, std::string response, bool& quit)
 {
-    int at = Find(response, "@@", 0);
+    const std::string wordItem = "@@";
+    int at = Find(response, wordItem, 0);
     if (at >= 0) {
-        char digit = at + 2 < static_cast<int>(response.size()) ? response[at + 2] : '\0';
+        const int digitAt = at + static_cast<int>(wordItem.size());
+        char digit = digitAt < static_cast<int>(response.size()) ? response[digitAt] : '\0';
         std::size_t number = digit >= '0' && digit <= '9' ? digit - '0' : 0;
         std::vector<std::string> words = Words(input);
         std::string word = number >= 1 && number <= words.size() ? words[number - 1] : "";
         std::string rebuilt;
         for (const std::string& item : Words(response))
-            rebuilt += " " + (item.compare(0, 2, "@@") == 0 ? word : item);
+            rebuilt += " " + (item.compare(0, wordItem.size(), wordItem) == 0 ? word : item);
         response = rebuilt;
     }
-    if (response.compare(0, 3, "<q>") == 0) {
+    std::string rest;
+    if (Opens(response, "<q>", rest)) {
         quit = true;
-        return Trim(response.substr(3));
+        return Trim(rest);
     }
-    if (response.compare(0, 3, "<b>") == 0) {
-        model.reports.push_back({ 1, Trim(response.substr(3)), "" });
+    if (Opens(response, "<b>", rest)) {
+        model.reports.push_back({ 1, Trim(rest), "" });
         return "";
     }
-    if (response.compare(0, 5, "<sys>") == 0) {
-        model.commands.push_back(Trim(response.substr(5)));
+    if (Opens(response, "<sys>", rest)) {
+        model.commands.push_back(Trim(rest));
         return "";
     }
     return response;
@@ -249,8 +268,8 @@ std::string ModelRespond(Model& model, const Platform& platform, const std::stri
     }
     Expect(platform.timeCalls == 2, "clock calls", std::to_string(platform.timeCalls));
     Expect(rands.size() >= 1 && platform.seeds.size() == 2, "reseeding");
-    std::uint32_t seed
-        = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
+    const std::uint32_t factor = static_cast<std::uint32_t>(rands[0] % kSeedFactors);
+    std::uint32_t seed = static_cast<std::uint32_t>(Platform::kNow) * factor + 1u;
     Expect(platform.seeds[0] == static_cast<unsigned>(Platform::kNow) && platform.seeds[1] == seed, "seeds");
 
     bool question = !input.empty() && input.back() == '?';
@@ -264,7 +283,7 @@ std::string ModelRespond(Model& model, const Platform& platform, const std::stri
     int end = Find(model.brain, "<<<", blockStart);
     std::vector<int> responses;
     for (int at = Find(model.brain, "r>>", blockStart); at >= 0 && at < end;
-         at = Find(model.brain, "r>>", at + 3))
+         at = Find(model.brain, "r>>", at + kMarker))
         responses.push_back(at);
     if (responses.empty()) {
         Expect(rands.size() == 1, "a draw from an empty block");
@@ -274,7 +293,7 @@ std::string ModelRespond(Model& model, const Platform& platform, const std::stri
     int count = static_cast<int>(responses.size());
     // Draw i takes candidate i, and the block's last response is candidate 0.
     int chosen = responses[count - 1 - rands[1] % count];
-    int first = chosen + 4;
+    int first = chosen + kValue;
     int lineEnd = Find(model.brain, "\n", first);
     std::string response = lineEnd < 0 ? "" : model.brain.substr(first, lineEnd - first);
     return ModelAnalyzeOutput(model, input, Trim(response), quit);
@@ -351,9 +370,9 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
             int at = 0;
             int lineEnd = 0;
             for (int expected = Find(text, marker, 0); expected >= 0;) {
-                int expectedEnd = Find(text, "\n", expected + 4);
+                int expectedEnd = Find(text, "\n", expected + kValue);
                 auto character = [&](int p) { return p < static_cast<int>(text.size()) ? text[p] : '\0'; };
-                if (filter.Allows(character(expected + 4), character(expected + 5))) {
+                if (filter.Allows(character(expected + kValue), character(expected + kValue + 1))) {
                     Expect(search.Next(at, lineEnd) && at == expected && lineEnd == expectedEnd,
                         "BrainScan::HeadSearch", marker + " missed the head at " + std::to_string(expected));
                 }
