@@ -33,7 +33,7 @@ namespace {
 void FillClosedStandardStreams()
 {
     const int modes[] = { O_RDONLY, O_RDONLY, O_WRONLY };
-    for (int fd = 0; fd <= 2; ++fd) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         const int opened = open("/dev/null", modes[fd]);
