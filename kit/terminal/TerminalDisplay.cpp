@@ -325,9 +325,9 @@ void TerminalDisplay::Session::SendSize(bool always)
     sizedWindow_ = window->id;
     sentRows_ = rows;
     sentColumns_ = columns;
-    // The box's frame takes one cell on each side; the kit clamps to the window's limits.
-    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2));
-    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2));
+    // Inside the box's frame; the kit clamps to the window's limits.
+    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2 * kFrame));
+    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2 * kFrame));
     input::ResizeWindow(window->id, sentWidth_, sentHeight_);
 }
 
@@ -533,7 +533,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (now_.panel) {
-        panel_.Key(*now_.panel, key);
+        panel_.Key(*now_.panel, key, screen_);
         return;
     }
     const WindowState* window = MainWindow();
