@@ -121,6 +121,12 @@ constexpr std::chrono::milliseconds kPasteFrameGap { 250 };
 // The longest the first frame waits for the window to take the terminal's size.
 constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
 
+// A stop sent to the whole process group reaches our own handler too, which only counts it
+// (all a handler may do), so the display looks at the count every kStopPeriod, for
+// kStopRounds at most (a second), to see that it has come.
+constexpr int kStopRounds = 1000;
+constexpr useconds_t kStopPeriod = 1000; // microseconds
+
 void Handle(int signal, void (*handler)(int))
 {
     struct sigaction action { };
@@ -373,8 +379,8 @@ void TerminalDisplay::Session::Suspend(Stopping who)
         // would stop us a second time after fg.
         const int before = suspendSignals;
         kill(0, SIGTSTP);
-        for (int waited = 0; suspendSignals == before && waited < 1000; ++waited)
-            usleep(1000);
+        for (int round = 0; suspendSignals == before && round < kStopRounds; ++round)
+            usleep(kStopPeriod);
         suspendsSeen_ = suspendSignals;
     }
     // raise stops this thread's process before it returns, so our handler is back only after
