@@ -202,7 +202,8 @@ private:
     const WindowState* MainWindow() const;
     // The serial of the main window's answer (ViewRole::Answers), 0 when it has none.
     std::uint64_t AnswerSerial() const;
-    void SendSize(bool always);
+    // Asks the kit to fit the main window to the terminal, when either has changed.
+    void SendSize();
     // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
     // settle (its documents opened, say) with the window at the size asked for, so it is
     // drawn once, as it will stay, at the terminal's size.
@@ -319,14 +320,14 @@ void TerminalDisplay::Session::Finish()
     }
 }
 
-void TerminalDisplay::Session::SendSize(bool always)
+void TerminalDisplay::Session::SendSize()
 {
     const WindowState* window = MainWindow();
     if (window == nullptr)
         return;
     const int rows = screen_.Rows();
     const int columns = screen_.Columns();
-    if (!always && window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_)
+    if (window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_)
         return;
     sizedWindow_ = window->id;
     sentRows_ = rows;
@@ -491,7 +492,7 @@ void TerminalDisplay::Session::Run()
     while (TakeSnapshot()) {
         ServeSignals();
         FollowCommands();
-        SendSize(false);
+        SendSize();
         panel_.Follow(now_.panel);
         if (!terminalGone && !handedBack_ && !prompting_ && !ServeKeysAndDraw())
             return;

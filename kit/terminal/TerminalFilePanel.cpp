@@ -54,10 +54,10 @@ void TerminalFilePanel::Follow(const std::shared_ptr<PanelSession>& panel)
     typingPath_ = false;
     note_.clear();
     if (panel)
-        Refresh(*panel, false);
+        Refresh(*panel);
 }
 
-void TerminalFilePanel::Refresh(PanelSession& panel, bool keepSelection)
+void TerminalFilePanel::Refresh(PanelSession& panel)
 {
     entries_.clear();
     directory_ = panel.Directory();
@@ -66,11 +66,8 @@ void TerminalFilePanel::Refresh(PanelSession& panel, bool keepSelection)
         entries_.push_back({ "..", kDirectoryType, true });
     for (PanelEntry& entry : panel.List())
         entries_.push_back(std::move(entry));
-    if (!keepSelection) {
-        selected_ = 0;
-        listTop_ = 0;
-    }
-    selected_ = std::clamp(selected_, 0, std::max(0, int(entries_.size()) - 1));
+    selected_ = 0;
+    listTop_ = 0;
 }
 
 void TerminalFilePanel::ChooseEntry(PanelSession& panel)
@@ -82,7 +79,7 @@ void TerminalFilePanel::ChooseEntry(PanelSession& panel)
     if (entry.name == "..") {
         const std::string left = directory.filename().string();
         panel.SetDirectory(directory.parent_path().string());
-        Refresh(panel, false);
+        Refresh(panel);
         // Land on the folder just left, as file browsers do.
         for (size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].folder && entries_[i].name == left)
@@ -92,7 +89,7 @@ void TerminalFilePanel::ChooseEntry(PanelSession& panel)
     const std::string path = (directory / entry.name).string();
     if (entry.folder) {
         panel.SetDirectory(path);
-        Refresh(panel, false);
+        Refresh(panel);
     } else {
         panel.Choose({ path });
     }
@@ -116,7 +113,7 @@ void TerminalFilePanel::ChooseTypedPath(PanelSession& panel)
         panel.SetDirectory(path.string());
         typingPath_ = false;
         note_.clear();
-        Refresh(panel, false);
+        Refresh(panel);
     } else if (std::filesystem::exists(path, error)) {
         panel.Choose({ path.string() });
     } else {

@@ -27,7 +27,8 @@ public:
     bool TypingPath() const { return typingPath_; }
 
 private:
-    void Refresh(PanelSession& panel, bool keepSelection);
+    // Lists the panel's folder afresh, from its first entry.
+    void Refresh(PanelSession& panel);
     void ChooseEntry(PanelSession& panel);
     void ChooseTypedPath(PanelSession& panel);
 
