@@ -156,7 +156,8 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
 // What Go returns when the person closes an alert without choosing a button.
 TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
 {
-    Run({}, [&] {
+    RunFixture([&] {
+        ASSERT_NE(OnGui([] { return Window(); }), nullptr);
         for (const AlertCase& row : AlertCases()) {
             for (const bool byEscape : { true, false }) {
                 SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
