@@ -53,11 +53,13 @@ public:
 
 class FixtureApplication : public BApplication {
 public:
+    // Shown at once, as an application shows its main window, so the kit is busy with it
+    // from the start and a script's first Settle finds it on the screen.
     FixtureApplication()
         : BApplication("application/x-vnd.kit-fixture")
     {
+        (new FixtureWindow())->Show();
     }
-    void ReadyToRun() override { (new FixtureWindow())->Show(); }
 };
 
 class QtHarness : public ::testing::Test {
