@@ -19,6 +19,7 @@
 #include "Launch.h"
 #include "LineText.h"
 #include "VurlApplication.h"
+#include "VurlProgram.h"
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
 #endif
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
     // program's name alone, the documents are Vurl's.
     int toolkitArgc = 1;
     char* toolkitArgv[] = { argv[0], nullptr };
-    kit::Launch launch(toolkitArgc, toolkitArgv, line.documents, line.display);
+    kit::Launch launch(toolkitArgc, toolkitArgv, VurlProgram(), line.documents, line.display);
     if (!launch.Ready())
         return launch.ExitStatus();
 

@@ -11,7 +11,7 @@
 
 #include "Activity.h"
 #include "CommandOutput.h"
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
 #include "LinePrompt.h"
 #endif
 #include "DisplayInput.h"
@@ -21,8 +21,6 @@
 
 namespace kit {
 namespace {
-
-constexpr const char* kAnswerPrefix = "Computer: ";
 
 const char* AlertKindName(alert_type type)
 {
@@ -55,8 +53,9 @@ std::string InputField(const WindowState& window)
 
 } // namespace
 
-LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
-    : input_(input)
+LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors, const ProgramInfo& program)
+    : program_(program)
+    , input_(input)
     , output_(output)
     , errors_(errors)
     , outputSink_(SinkFor(fileno(output)))
@@ -99,7 +98,7 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
 
 void LineDisplay::PromptDeleter::operator()([[maybe_unused]] LinePrompt* prompt) const
 {
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
     delete prompt;
 #endif
 }
@@ -116,8 +115,8 @@ std::FILE* LineDisplay::PromptEcho() const
 
 void LineDisplay::GiveBackUnread()
 {
-    // As head does: whoever reads the input after Vurl (`{ vurl b.brn; cat; } < file`) starts
-    // at the first line Vurl did not take. A line typed as the program was quitting was never
+    // As head does: whoever reads the input after the program (`{ program file; cat; } < file`)
+    // starts at the first line it did not take. A line typed as the program was quitting was never
     // answered, so it was not taken either. Only a file can be repositioned; a pipe keeps what
     // was read from it.
     size_t unread = pending_.size();
@@ -140,7 +139,7 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
         return;
     failed_ = true;
     inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
-    WriteWhole(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
+    WriteWhole(fileno(errors_), program_.name + ": write error: " + std::strerror(error) + "\n");
 }
 
 void LineDisplay::CommandStarting()
@@ -425,7 +424,8 @@ void LineDisplay::ReportWindow(WindowState&& window)
         Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
     if (answer && answerShown_.Take(*answer) && !first) {
-        Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
+        // The field's own label ("Computer: ") says whose line it is.
+        Write(output_, SafeText(answer->label, outputSink_, true) + SafeText(answer->text, outputSink_, false) + "\n");
         Answered(EditsTaken(window));
     }
     lastWindow_ = std::move(window);
@@ -467,11 +467,11 @@ void LineDisplay::ChooseQuit()
 
 bool LineDisplay::ReadLine(std::string& line)
 {
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
     if (!promptChosen_) {
         promptChosen_ = true;
         if (std::FILE* echo = PromptEcho())
-            prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd()));
+            prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd(), program_.name));
     }
     if (prompt_)
         return PromptLine(line);
@@ -549,7 +549,7 @@ bool LineDisplay::ReadLine(std::string& line)
     return true;
 }
 
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
 bool LineDisplay::PromptLine(std::string& line)
 {
     int error = 0;
@@ -577,18 +577,18 @@ bool LineDisplay::ReadFailed(int error)
     pending_.clear();
     scanned_ = 0;
     readFailed_ = true;
-    Write(errors_, std::string("vurl: read error: ") + std::strerror(error) + "\n");
+    Write(errors_, program_.name + ": read error: " + std::strerror(error) + "\n");
     return false;
 }
 
 void LineDisplay::ReportCut()
 {
-    Write(errors_, "vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
+    Write(errors_, program_.name + ": a line longer than 1 MiB is cut there; the rest of it is dropped\n");
 }
 
-std::unique_ptr<Display> MakeLineDisplay()
+std::unique_ptr<Display> MakeLineDisplay(const ProgramInfo& program)
 {
-    return std::make_unique<LineDisplay>(STDIN_FILENO, stdout, stderr);
+    return std::make_unique<LineDisplay>(STDIN_FILENO, stdout, stderr, program);
 }
 
 } // namespace kit

@@ -1,8 +1,8 @@
 #pragma once
 // The plain line mode, for standard input that is a pipe, a file or a terminal curses cannot
 // drive. Each input line is typed into the window's focused field and Enter is pressed; each
-// answer (a change of the field with ViewRole::Answers) goes to standard output as "Computer: "
-// and the answer; alerts and the window's title go to standard error (formats in
+// answer (a change of the field with ViewRole::Answers) goes to standard output as the field's
+// label and the answer; alerts and the window's title go to standard error (formats in
 // docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
 // End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
 // safe first (LineText.h).
@@ -24,6 +24,7 @@
 #include "Display.h"
 #include "DisplayInput.h"
 #include "LineText.h"
+#include "ProgramInfo.h"
 #include "ShownText.h"
 
 namespace kit {
@@ -40,8 +41,9 @@ public:
     // The most lines already read that are handed to the window's thread at once.
     static constexpr size_t kBatchLines = 256;
 
-    // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
-    LineDisplay(int input, std::FILE* output, std::FILE* errors);
+    // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles,
+    // and the reports that begin with the program's name.
+    LineDisplay(int input, std::FILE* output, std::FILE* errors, const ProgramInfo& program);
     ~LineDisplay() override;
 
     // Runs `loop` on the calling thread while the display's own thread feeds it lines, and
@@ -129,6 +131,7 @@ private:
     // (then waits for it) or a write has failed already; a failure is reported and ends the run.
     void Write(std::FILE* stream, const std::string& text);
 
+    const ProgramInfo program_;
     const int input_;
     std::FILE* const output_;
     std::FILE* const errors_;
@@ -180,6 +183,6 @@ private:
 };
 
 // The line display on standard input, output and error.
-std::unique_ptr<Display> MakeLineDisplay();
+std::unique_ptr<Display> MakeLineDisplay(const ProgramInfo& program);
 
 } // namespace kit

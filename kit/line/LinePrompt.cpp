@@ -133,7 +133,7 @@ const char* Prompt(EditLine*)
 
 } // namespace
 
-LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
+LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& program)
     : input_(input)
     , stop_(stop)
     , locale_(newlocale(LC_CTYPE_MASK, "", locale_t(0)))
@@ -147,7 +147,7 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
     // The editor's own note on a TERM it does not know is left out: the program says why it
     // reads lines, in its own words.
     std::FILE* quiet = std::fopen("/dev/null", "we");
-    editor_ = el_init("vurl", stdin, echo, quiet ? quiet : stderr);
+    editor_ = el_init(program.c_str(), stdin, echo, quiet ? quiet : stderr);
     if (quiet) {
         el_set(editor_, EL_SETFP, 2, stderr);
         std::fclose(quiet);

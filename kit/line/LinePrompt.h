@@ -24,9 +24,9 @@ class WakePipe;
 class LinePrompt {
 public:
     // Reads keys from the terminal `input`, shows the prompt and the line on `echo` (the same
-    // terminal); a readable `stop` descriptor ends a Read at once. Call on the thread that
-    // reads.
-    LinePrompt(int input, std::FILE* echo, int stop);
+    // terminal); a readable `stop` descriptor ends a Read at once. `program` is the name the
+    // editor's settings file (~/.editrc) knows the program by. Call on the thread that reads.
+    LinePrompt(int input, std::FILE* echo, int stop, const std::string& program);
     ~LinePrompt();
     LinePrompt(const LinePrompt&) = delete;
     LinePrompt& operator=(const LinePrompt&) = delete;

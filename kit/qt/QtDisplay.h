@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Display.h"
+#include "ProgramInfo.h"
 
 class QApplication;
 class QObject;
@@ -17,15 +18,16 @@ namespace kit {
 class QtTaskQueue;
 class QtWindow;
 
-// The Qt display, or null when no desktop display can be reached (no X server or Wayland
-// compositor answers, or Qt has no plugin for it). Call on the main thread, once.
-std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv);
+// The Qt display presenting `program` (its names, icon and panel), or null when no desktop
+// display can be reached (no X server or Wayland compositor answers, or Qt has no plugin for
+// it). Call on the main thread, once.
+std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv, const ProgramInfo& program);
 
 class QtDisplay final : public Display {
 public:
     // Creates the QApplication on the calling thread, which must later call RunApplication.
     // `platform` is the Qt platform plugin to use ("xcb", "wayland", "offscreen").
-    QtDisplay(int& argc, char** argv, const std::string& platform);
+    QtDisplay(int& argc, char** argv, const std::string& platform, const ProgramInfo& program);
     ~QtDisplay() override;
     QtDisplay(const QtDisplay&) = delete;
     QtDisplay& operator=(const QtDisplay&) = delete;
@@ -52,6 +54,7 @@ private:
 
     struct Shown; // what is on screen, by kit id; GUI thread only
 
+    const ProgramInfo program_;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<QtTaskQueue> context_; // lives on the GUI thread; runs the handed-over tasks
     std::unique_ptr<Shown> shown_;

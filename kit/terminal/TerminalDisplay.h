@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "ProgramInfo.h"
 
 namespace kit {
 
@@ -22,7 +23,8 @@ class WakePipe;
 
 class TerminalDisplay : public Display {
 public:
-    TerminalDisplay();
+    // `program` gives the open panel its title.
+    explicit TerminalDisplay(const ProgramInfo& program);
     ~TerminalDisplay() override;
 
     // Starts curses on the display's thread; false when it cannot (no usable terminal).
@@ -50,6 +52,7 @@ private:
 
     void Stop();
 
+    const ProgramInfo program_;
     std::unique_ptr<WakePipe> wake_;
     std::thread thread_;
 
@@ -70,6 +73,6 @@ private:
 
 // The full-screen display, or null when standard input and output are not a terminal or
 // curses cannot start there.
-std::unique_ptr<Display> MakeTerminalDisplay();
+std::unique_ptr<Display> MakeTerminalDisplay(const ProgramInfo& program);
 
 } // namespace kit

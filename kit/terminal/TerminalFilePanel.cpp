@@ -168,7 +168,7 @@ void TerminalFilePanel::Draw(TerminalScreen& screen)
     const int top = std::max(0, (screen.Rows() - height) / 2);
     const int left = std::max(0, (screen.Columns() - width) / 2);
     screen.DrawBox(top, left, height, width, screen.LookOf(Look::Frame));
-    screen.Put(top, left + 2, " Open ", width - 4, screen.LookOf(Look::Title));
+    screen.Put(top, left + 2, " " + title_ + " ", width - 4, screen.LookOf(Look::Title));
     const int inner = width - 4;
 
     std::string folder = directory_;

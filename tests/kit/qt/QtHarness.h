@@ -31,6 +31,7 @@
 #include "QtTaskQueue.h"
 #include "QtWindow.h"
 #include "VurlApplication.h"
+#include "VurlProgram.h"
 
 class QtHarness : public ::testing::Test {
 protected:
@@ -54,7 +55,7 @@ protected:
         previous = std::filesystem::current_path();
         // The open panel starts in the current folder.
         std::filesystem::current_path(folder);
-        display = kit::MakeQtDisplay(argc, argv);
+        display = kit::MakeQtDisplay(argc, argv, VurlProgram());
         ASSERT_NE(display, nullptr);
         kit::Display::Install(display.get());
         gui = std::make_unique<kit::QtTaskQueue>();
