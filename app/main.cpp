@@ -17,7 +17,7 @@
 #include "Display.h"
 #include "Entry.h"
 #include "Launch.h"
-#include "LineText.h"
+#include "SafeText.h"
 #include "VurlApplication.h"
 #include "VurlProgram.h"
 #ifdef VURL_HAVE_TERMINAL
@@ -71,7 +71,8 @@ public:
 
     void Write(const std::string& line)
     {
-        const std::string shown = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), true) + "\n";
+        const std::string shown
+            = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace) + "\n";
         std::scoped_lock lock(mutex);
         if (held) {
             heldLines += shown;
@@ -177,9 +178,9 @@ int main(int argc, char** argv)
             refs.AddRef("refs", &ref);
             messenger.SendMessage(&refs);
         });
-        if (!watch->Problem().empty())
+        if (const std::string problem = watch->Problem(); !problem.empty())
             std::fprintf(stderr, "vurl: cannot watch %s\n",
-                kit::SafeText(watch->Problem(), kit::SinkFor(STDERR_FILENO), true).c_str());
+                kit::SafeText(problem, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace).c_str());
     }
     application->Run();
     watch.reset(); // before the application it sends to goes
@@ -188,7 +189,8 @@ int main(int argc, char** argv)
     delete application;
     trace.Finish();
     if (!failure.empty()) {
-        const std::string name = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), true);
+        const std::string name
+            = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace);
         std::fprintf(stderr, "vurl: %s: %s\n", name.c_str(), failure.c_str());
         return 1;
     }

@@ -11,7 +11,7 @@
 #include "Application.h"
 #include "DesktopLoader.h"
 #include "LineDisplay.h"
-#include "LineText.h"
+#include "SafeText.h"
 
 #ifdef KIT_HAVE_TERMINAL
 #include "TerminalDisplay.h"
@@ -66,7 +66,7 @@ void ExplainLinesOnTerminal([[maybe_unused]] const ProgramInfo& program)
         return;
     std::string why = "TERM is not set";
     if (term != nullptr && *term != '\0')
-        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), true)
+        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), LineBreaks::Replace)
             + " is no terminal type this system can draw on";
     std::fprintf(stderr,
         "%s: %s, so %s reads lines; run it with TERM=xterm-256color for the full-screen display\n",
@@ -87,10 +87,12 @@ std::string ValueOrUnset(const char* name)
 Launch::Launch(int& argc, char** argv, const ProgramInfo& program, std::vector<std::string> documents,
     const std::string& display)
 {
-    const char* forced = program.displayVariable.empty() ? nullptr : std::getenv(program.displayVariable.c_str());
+    const char* forced
+        = program.displayVariable.empty() ? nullptr : std::getenv(program.displayVariable.c_str());
     const std::string choice = !display.empty() ? display : forced ? forced : "";
     // How the person asked, as the messages below repeat it.
-    const std::string asked = (!display.empty() ? program.displayOption : program.displayVariable) + "=" + choice;
+    const std::string asked
+        = (!display.empty() ? program.displayOption : program.displayVariable) + "=" + choice;
     const char* name = program.name.c_str();
 
     // Lines piped or redirected in mean a script, even on a desktop. A launcher's /dev/null
@@ -115,12 +117,14 @@ Launch::Launch(int& argc, char** argv, const ProgramInfo& program, std::vector<s
         exitStatus_ = 2;
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
             std::fprintf(stderr, "%s: %s must be desktop, terminal or line, not \"%s\"\n", name,
-                program.displayVariable.c_str(), SafeText(choice, SinkFor(STDERR_FILENO), true).c_str());
+                program.displayVariable.c_str(),
+                SafeText(choice, SinkFor(STDERR_FILENO), LineBreaks::Replace).c_str());
         else if (choice == "desktop" && !desktopProblem.empty())
             std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else if (choice == "desktop")
             std::fprintf(stderr, "%s: %s, but no desktop session answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-                name, asked.c_str(), ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
+                name, asked.c_str(), ValueOrUnset("DISPLAY").c_str(),
+                ValueOrUnset("WAYLAND_DISPLAY").c_str());
         else if (choice == "terminal")
             std::fprintf(stderr,
                 "%s: %s, but the full-screen display cannot start: it needs standard input and output "

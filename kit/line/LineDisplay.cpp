@@ -421,11 +421,13 @@ void LineDisplay::ReportWindow(WindowState&& window)
     shown_ = true;
 
     if (first || window.title != lastWindow_.title)
-        Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
+        Write(errors_, "--- title: " + SafeText(window.title, errorSink_, LineBreaks::Replace) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
     if (answer && answerShown_.Take(*answer) && !first) {
         // The field's own label ("Computer: ") says whose line it is.
-        Write(output_, SafeText(answer->label, outputSink_, true) + SafeText(answer->text, outputSink_, false) + "\n");
+        Write(output_,
+            SafeText(answer->label, outputSink_, LineBreaks::Replace)
+                + SafeText(answer->text, outputSink_, LineBreaks::Keep) + "\n");
         Answered(EditsTaken(window));
     }
     lastWindow_ = std::move(window);
@@ -435,19 +437,21 @@ void LineDisplay::ReportAlert(const AlertState& alert)
 {
     const int32 answer = alert.escapeButton >= 0 ? alert.escapeButton : 0;
     std::string report = std::string("--- ") + AlertKindName(alert.type) + ": "
-        + SafeText(alert.title, errorSink_, true) + " ---\n";
+        + SafeText(alert.title, errorSink_, LineBreaks::Replace) + " ---\n";
     // The text keeps its lines; each is made safe for a terminal on its own. Into a pipe the
     // bytes stay as they are, a carriage return too: the framing is counted in line feeds.
     for (size_t start = 0; start < alert.text.size();) {
         const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
-        report += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, false) + "\n";
+        report
+            += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, LineBreaks::Keep)
+            + "\n";
         start = end + 1;
     }
     if (alert.text.empty())
         report += "\n";
     report += "---";
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        const std::string label = SafeText(alert.buttons[i], errorSink_, true);
+        const std::string label = SafeText(alert.buttons[i], errorSink_, LineBreaks::Replace);
         report += int32(i) == answer ? " [" + label + "]" : " " + label;
     }
     report += " ---\n";

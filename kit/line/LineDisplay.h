@@ -5,7 +5,7 @@
 // label and the answer; alerts and the window's title go to standard error (formats in
 // docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
 // End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
-// safe first (LineText.h).
+// safe first (SafeText.h).
 // A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
 // a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
 // line not answered. A read error ends the run with exit status 1. A title or alert that
@@ -23,7 +23,7 @@
 
 #include "Display.h"
 #include "DisplayInput.h"
-#include "LineText.h"
+#include "SafeText.h"
 #include "ProgramInfo.h"
 #include "ShownText.h"
 
