@@ -12,6 +12,12 @@
 #include "LineLimit.h"
 #include "Serial.h"
 
+namespace kit {
+
+struct WindowState;
+
+} // namespace kit
+
 namespace kit::input {
 
 // The field's whole text as the person has edited it so far. `baseSerial` is the
@@ -41,6 +47,10 @@ void ChooseMenuItem(int32 window, int menu, int item);
 void PressButton(int32 window, const std::string& view);
 void PressCloseBox(int32 window);
 void PressZoomBox(int32 window);
+// A quit asked from outside the window (a signal, the end of input): chooses the item the
+// application marked as quitting (ItemRole::Quit), else presses the close box, as a person
+// would.
+void ChooseQuit(const WindowState& window);
 // The person (or the window manager) resized or moved the window: the client area's new size
 // or position. `baseSerial` is the WindowState::frameSerial of the frame the display last
 // took over; a report from before the program's latest frame is dropped, since the display is

@@ -1,17 +1,21 @@
 #include "QtDisplay.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "DesktopPlatform.h"
 #include "PanelSession.h"
@@ -56,6 +60,41 @@ public:
 
 private:
     std::string folder_;
+};
+
+// The icon theme's search and the SVG drawing behind a window icon cost some milliseconds, which
+// a person would wait for before seeing the window: the icon is set once a first window has
+// been painted (a posted call runs after the exposure that painted it).
+class IconAfterFirstPaint : public QObject {
+public:
+    // `iconName` is the icon theme's name for the program's icon.
+    IconAfterFirstPaint(QApplication* application, QString iconName)
+        : QObject(application)
+        , iconName_(std::move(iconName))
+    {
+        application->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow*>(watched)->isExposed()) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                // The icon theme's where the program is installed, else the one built in: title
+                // bars and task bars show it.
+                LoadIconResource();
+                QApplication::setWindowIcon(
+                    QIcon::fromTheme(iconName_, QIcon(QStringLiteral(":/program/icon.svg"))));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    const QString iconName_;
 };
 
 } // namespace
@@ -104,11 +143,7 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const 
     application_->setApplicationName(QString::fromStdString(program_.title));
     // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
     application_->setDesktopFileName(QString::fromStdString(program_.desktopId));
-    LoadIconResource();
-    // The icon theme's where the program is installed, else the one built in: title bars and
-    // task bars show it.
-    application_->setWindowIcon(
-        QIcon::fromTheme(QString::fromStdString(program_.iconName), QIcon(QStringLiteral(":/program/icon.svg"))));
+    new IconAfterFirstPaint(application_.get(), QString::fromStdString(program_.iconName));
     // Qt's file dialog saves its history and layout for every program in the person's
     // QtProject.conf whenever one is destroyed, and no option stops it. The kit keeps no settings:
     // the user settings path points where nothing can be created, so nothing is read or written.
@@ -146,10 +181,9 @@ void QtDisplay::RunApplication(const std::function<void()>& loop)
 
 QtWindow* QtDisplay::OwnerWindow() const
 {
-    for (const auto& [id, window] : shown_->windows)
-        if (window && window->isVisible())
-            return window;
-    return nullptr;
+    const auto* owner
+        = MainWindowOf(shown_->windows, [](const QPointer<QtWindow>& window) { return window && window->isVisible(); });
+    return owner ? owner->data() : nullptr;
 }
 
 void QtDisplay::WindowChanged(const WindowState& window)

@@ -226,6 +226,10 @@ void QtWindow::changeEvent(QEvent* event)
     case QEvent::WindowStateChange:
         frame_.StateChanged();
         break;
+    case QEvent::ActivationChange:
+        // A window manager frames a window before it activates it.
+        frame_.FitFramed();
+        break;
     case QEvent::FontChange:
     case QEvent::PaletteChange:
         Relayout();
