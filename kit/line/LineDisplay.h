@@ -10,6 +10,14 @@
 // a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
 // line not answered. A read error ends the run with exit status 1. A title or alert that
 // comes between lines is reported as it comes; at the prompt, once the line is entered.
+//
+// Implements: the first window shown, as lines: typing into its field, Enter, its title and
+// its answers; alerts (answered here); outside commands' output kept apart from the answers;
+// an exit status for what could not be read or written (ExitStatus).
+// Leaves out: menus (only the quit item is chosen, at the end of input), buttons, shortcuts,
+// drops, resizing and every other window; a person to answer anything (HasPerson is false):
+// every alert is answered with its Escape button, or its first, and every file panel is
+// cancelled as it opens; the MIME database (TypeFromName answers nothing).
 
 #include <atomic>
 #include <condition_variable>

@@ -2,6 +2,14 @@
 // The desktop display: every kit window, alert and file panel as Qt 6 widgets. Qt's GUI
 // runs on the thread that calls RunApplication; the kit's hooks copy their state and hand
 // it to that thread. No Qt header is included here, so the rest of the program needs none.
+//
+// Implements: every window as a top-level widget with its menu bar, fields and buttons; alerts
+// as window-modal dialogs; the panel as Qt's own file dialog, several files at once where the
+// session allows; keys, the mouse, drops, resizing, moving and the close and zoom boxes; the
+// person's font and theme; screen readers; the program's name, desktop id and icon
+// (ProgramInfo); a file's type from Qt's MIME database (TypeFromName).
+// Leaves out: the outside commands' hand-over (no terminal is held, so CommandStarting and
+// CommandFinished do nothing) and EndAtOnce (nothing to give back).
 
 #include <functional>
 #include <memory>

@@ -6,6 +6,15 @@
 // Curses is not thread-safe, so every curses call happens on the display's own thread. The
 // hooks, called on kit threads, only copy the state under the display's mutex and wake that
 // thread through a self-pipe, which it polls together with standard input.
+//
+// Implements: the main window (MainWindowOf) fitted to the terminal and drawn again when it is
+// resized; its menu bar, text fields and buttons; every alert, stacked over it; the open
+// panel, one file at a time; keys, shortcuts and pastes; commands, which get the terminal
+// (CommandStarting/CommandFinished); the terminal given back at once when memory runs out
+// (EndAtOnce), on a fatal signal and on suspend.
+// Leaves out: the mouse, drops, the zoom and close boxes and moving a window (a terminal has
+// none of them); other windows than the main one; choosing several files in the panel; the
+// MIME database (TypeFromName answers nothing).
 
 #include <condition_variable>
 #include <map>
