@@ -246,8 +246,8 @@ void LineDisplay::Feed()
                 for (const Event& event : events_)
                     alertWaiting = alertWaiting || event.kind == Event::Kind::Alert;
             }
-            // An alert raised with a window locked (a brain loaded again by --watch, with
-            // problems) holds that window up until it is answered: answer it here.
+            // An alert raised with a window locked (a file the program loads again as it
+            // changes, with problems) holds that window up until it is answered: answer it here.
             if (alertWaiting)
                 Report();
         }

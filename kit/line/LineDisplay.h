@@ -145,8 +145,8 @@ private:
     const TextSink outputSink_;
     const TextSink errorSink_;
     std::unique_ptr<WakePipe> wake_;
-    // Woken by each event, so one the program makes between lines (a brain loaded again by
-    // --watch) is reported while the next line is awaited, not once it comes.
+    // Woken by each event, so one the program makes between lines (a file it loads again as
+    // it changes) is reported while the next line is awaited, not once it comes.
     std::unique_ptr<WakePipe> posted_;
     std::thread thread_;
 

@@ -118,8 +118,8 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const 
     : program_(program)
     , shown_(std::make_unique<Shown>())
 {
-    // Qt reads the plugin's name once, here; what the person set goes back for the commands a
-    // brain runs.
+    // Qt reads the plugin's name once, here; what the person set goes back for the commands the
+    // program runs.
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
