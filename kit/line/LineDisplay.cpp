@@ -464,8 +464,10 @@ bool LineDisplay::ReadLine(std::string& line)
 #ifdef KIT_HAVE_LINE_PROMPT
     if (!promptChosen_) {
         promptChosen_ = true;
-        if (std::FILE* echo = PromptEcho())
+        if (std::FILE* echo = PromptEcho()) {
             prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd(), program_.name));
+            promptSink_ = SinkFor(fileno(echo));
+        }
     }
     if (prompt_)
         return PromptLine(line);
@@ -546,8 +548,11 @@ bool LineDisplay::ReadLine(std::string& line)
 #ifdef KIT_HAVE_LINE_PROMPT
 bool LineDisplay::PromptLine(std::string& line)
 {
+    // The field's own label ("User: ") asks for the line it takes.
+    const ViewState* field = lastWindow_.View(InputField(lastWindow_));
+    const std::string prompt = field ? SafeText(field->label, promptSink_, LineBreaks::Replace) : "";
     int error = 0;
-    switch (prompt_->Read(line, error)) {
+    switch (prompt_->Read(prompt, line, error)) {
     case LinePrompt::Result::Line:
         break;
     case LinePrompt::Result::End:

@@ -6,10 +6,11 @@
 // docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
 // End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
 // safe first (SafeText.h).
-// A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
-// a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
-// line not answered. A read error ends the run with exit status 1. A title or alert that
-// comes between lines is reported as it comes; at the prompt, once the line is entered.
+// A terminal on standard input is asked with a prompt, the input field's label ("User: "),
+// that edits the line and keeps a history (LinePrompt.h, in a build with libedit). A seekable
+// input is left at the first line not answered. A read error ends the run with exit status 1.
+// A title or alert that comes between lines is reported as it comes; at the prompt, once the
+// line is entered.
 //
 // Implements: the first window shown, as lines: typing into its field, Enter, its title and
 // its answers; alerts (answered here); outside commands' output kept apart from the answers;
@@ -187,6 +188,7 @@ private:
         void operator()(LinePrompt* prompt) const;
     };
     std::unique_ptr<LinePrompt, PromptDeleter> prompt_;
+    TextSink promptSink_; // the terminal the prompt shows on
 };
 
 // The line display on standard input, output and error.

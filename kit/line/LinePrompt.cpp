@@ -18,7 +18,6 @@
 namespace kit {
 namespace {
 
-constexpr const char* kPrompt = "User: ";
 constexpr int kHistorySize = 1000;
 // A byte that does not decode travels as one of these, which no decoder produces (lone low
 // surrogates), and leaves as the byte it was.
@@ -126,11 +125,6 @@ void RemoveHandlers()
             sigaction(kHandled[i], &previousActions[i], nullptr);
 }
 
-const char* Prompt(EditLine*)
-{
-    return kPrompt;
-}
-
 } // namespace
 
 LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& program)
@@ -154,7 +148,7 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& 
     }
     el_set(editor_, EL_CLIENTDATA, this);
     el_set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
-    el_set(editor_, EL_PROMPT, Prompt);
+    el_set(editor_, EL_PROMPT, &LinePrompt::Prompt);
     el_set(editor_, EL_EDITOR, "emacs");
     // As a shell binds them: Ctrl+R searches back as one types, Ctrl+W deletes a word.
     el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
@@ -183,8 +177,16 @@ LinePrompt::~LinePrompt()
     freelocale(locale_);
 }
 
-LinePrompt::Result LinePrompt::Read(std::string& line, int& error)
+const char* LinePrompt::Prompt(EditLine* editor)
 {
+    LinePrompt* self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    return self->prompt_.c_str();
+}
+
+LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line, int& error)
+{
+    prompt_ = prompt;
     const locale_t previous = uselocale(locale_);
     stopped_ = false;
     error_ = 0;
