@@ -152,7 +152,7 @@ pid_t Spawn(const char* command, Placement placement, int terminal, const Descri
             setpgid(0, 0);
         // In the terminal's foreground, as a shell runs a command: one that opens the
         // terminal (a pager, stty) would be stopped in the background and never end, and
-        // Ctrl+C then interrupts the command, not Vurl.
+        // Ctrl+C then interrupts the command, not the program.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
         // Its own input, so it never eats the conversation's lines or keys (unless the

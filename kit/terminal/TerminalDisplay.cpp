@@ -179,6 +179,7 @@ class TerminalDisplay::Session {
 public:
     Session(TerminalDisplay& display)
         : display_(display)
+        , panel_(display.program_.panelTitle)
     {
     }
 
@@ -594,8 +595,9 @@ void TerminalDisplay::Session::Draw()
     screen_.EndFrame();
 }
 
-TerminalDisplay::TerminalDisplay()
-    : wake_(std::make_unique<WakePipe>())
+TerminalDisplay::TerminalDisplay(const ProgramInfo& program)
+    : program_(program)
+    , wake_(std::make_unique<WakePipe>())
 {
 }
 
@@ -779,11 +781,11 @@ void TerminalDisplay::EndAtOnce()
     TerminalScreen::RestoreForSignal();
 }
 
-std::unique_ptr<Display> MakeTerminalDisplay()
+std::unique_ptr<Display> MakeTerminalDisplay(const ProgramInfo& program)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return nullptr;
-    auto display = std::make_unique<TerminalDisplay>();
+    auto display = std::make_unique<TerminalDisplay>(program);
     if (!display->Start())
         return nullptr;
     return display;

@@ -196,7 +196,7 @@ void TerminalFilePanel::Draw(TerminalScreen& screen)
     const int inner = box.TextCells();
     const int first = left + kTextInset; // the column text starts in
     screen.DrawBox(top, left, box.height, width, screen.LookOf(Look::Frame));
-    screen.Put(top, left + 2, " Open ", width - 4, screen.LookOf(Look::Title));
+    screen.Put(top, left + 2, " " + title_ + " ", width - 4, screen.LookOf(Look::Title));
 
     // A long folder shows its end, where the names a person knows it by are.
     std::string folder = directory_;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DisplayState.h"
@@ -18,6 +19,12 @@ class TerminalScreen;
 
 class TerminalFilePanel {
 public:
+    // `title` heads the panel's frame.
+    explicit TerminalFilePanel(std::string title)
+        : title_(std::move(title))
+    {
+    }
+
     // Starts afresh, listing the panel's folder, when another panel (or none) is showing.
     void Follow(const std::shared_ptr<PanelSession>& panel);
     // A key for the panel that is showing on `screen`.
@@ -32,6 +39,7 @@ private:
     void ChooseEntry(PanelSession& panel);
     void ChooseTypedPath(PanelSession& panel);
 
+    const std::string title_;
     int32 panelId_ = 0;
     std::string directory_;
     std::vector<PanelEntry> entries_; // ".." first when there is a folder above

@@ -32,6 +32,7 @@
 #include "QtWindow.h"
 #include "TextControl.h"
 #include "VurlApplication.h"
+#include "VurlProgram.h"
 #include "Window.h"
 
 // A window made of the kit's own parts only (a field in it), and an application that shows
@@ -84,7 +85,7 @@ protected:
         previous = std::filesystem::current_path();
         // The open panel starts in the current folder.
         std::filesystem::current_path(folder);
-        display = kit::MakeQtDisplay(argc, argv);
+        display = kit::MakeQtDisplay(argc, argv, VurlProgram());
         ASSERT_NE(display, nullptr);
         kit::Display::Install(display.get());
         gui = std::make_unique<kit::QtTaskQueue>();

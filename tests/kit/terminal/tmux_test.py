@@ -247,7 +247,7 @@ def case_no_brain_warning(vurl):
         expect("(!)" in screen and "[ Cancel ]" in screen and "[ Load ]" in screen, "not a warning box", term)
         term.keys("Escape")
         term.wait_for(r"no brain loaded", gone=True)
-        expect(" Open " not in term.screen(), "Escape opened the panel", term)
+        expect(" Load Brain " not in term.screen(), "Escape opened the panel", term)
         # Enter presses the default (last) button, Load, which opens the panel.
         term.keys("Enter")
         term.wait_for(r"no brain loaded")
