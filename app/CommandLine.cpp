@@ -6,7 +6,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
-#include "LineText.h"
+#include "SafeText.h"
 #include "Version.h"
 
 namespace {
@@ -49,7 +49,7 @@ const char* const kDisplays[] = { "desktop", "terminal", "line" };
 // A name from the command line, fit to stand in one line of standard error.
 std::string Shown(const std::string& name)
 {
-    return kit::SafeText(name, kit::SinkFor(STDERR_FILENO), true);
+    return kit::SafeText(name, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace);
 }
 
 // Prints `text` on standard output; 0, or 1 with a report when it could not be written.
