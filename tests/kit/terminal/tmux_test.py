@@ -18,63 +18,37 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 JUNIPER = os.path.join(SOURCE, "brains", "juniper.brn")
 STEADY = os.path.join(HERE, "brains", "steady.brn")
 COMMANDS = os.path.join(HERE, "brains", "commands.brn")
-DEADLINE = 20.0  # seconds for any one thing to appear; the sanitizer build is slow
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
+from tmux_session import DEADLINE, Failure, TmuxSession, shquote  # noqa: E402
 
 # Juniper's answers to "hello", any of which the draw may pick.
 JUNIPER_HELLO = r"Hello there! Mind the seedlings\.|Oh, hello\. I was just watering the ferns\.|Hi! Come in, the kettle is on\."
 
 
-class Failure(Exception):
-    pass
-
-
-class Terminal:
+class Terminal(TmuxSession):
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
     def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None,
                  interactive=False):
         """With interactive=True the terminal runs an interactive shell (with job control) and
         the test types vurl_line into it, then after_line once vurl has ended."""
-        self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
-        self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
-        self.status = os.path.join(self.work, "status")
-        self.errors = os.path.join(self.work, "stderr")
-        script = os.path.join(self.work, "run.sh")
-        with open(script, "w") as f:
-            f.write("#!/bin/sh\n")
-            f.write("unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
-            f.write("cd %s\n" % shquote(directory or self.work))
-            if term:
-                f.write("TERM=%s; export TERM\n" % shquote(term))
-            if utf8:
-                f.write("LC_ALL=C.UTF-8; export LC_ALL\n")
-            for name, value in (environment or {}).items():
-                f.write("%s=%s; export %s\n" % (name, shquote(value), name))
-            # The inner shell's pid is vurl's, since it execs it.
-            self.pid_file = os.path.join(self.work, "pid")
-            self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
-                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
-            # The exit status, then the terminal's modes as the shell gets them back.
-            self.after_line = "echo \"$?\" >%s.tmp; stty -a >>%s.tmp 2>&1; mv %s.tmp %s" % (
-                shquote(self.status), shquote(self.status), shquote(self.status), shquote(self.status))
-            if interactive:
-                f.write("PS1='$ '; export PS1\n")
-                f.write("exec bash --norc --noprofile -i\n")
-            else:
-                f.write(self.vurl_line + "\n")
-                f.write(self.after_line + "\n")
-                f.write("sleep 600\n")
-        os.chmod(script, 0o755)
-        env = dict(os.environ, TERM="screen")
-        self.tmux("-f", "/dev/null", *(["-u"] if utf8 else []), "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
-        self.tmux("set-option", "-g", "status", "off")
-
-    def tmux(self, *arguments, env=None):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True,
-                              env=env, timeout=DEADLINE).stdout.decode(errors="replace")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p")
+        super().__init__("vurl-tmux-")
+        lines = ["unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY", "cd %s" % shquote(directory or self.work)]
+        if term:
+            lines.append("TERM=%s; export TERM" % shquote(term))
+        if utf8:
+            lines.append("LC_ALL=C.UTF-8; export LC_ALL")
+        for name, value in (environment or {}).items():
+            lines.append("%s=%s; export %s" % (name, shquote(value), name))
+        # The inner shell's pid is vurl's, since it execs it.
+        self.pid_file = os.path.join(self.work, "pid")
+        self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
+            shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
+        if interactive:
+            lines += ["PS1='$ '; export PS1", "exec bash --norc --noprofile -i"]
+        else:
+            lines += [self.vurl_line, self.after_line, "sleep 600"]
+        self.start(lines, columns, rows, utf8)
 
     def screen_with_looks(self):
         """The screen with its colours and attributes as escape sequences."""
@@ -119,41 +93,9 @@ class Terminal:
             previous = text
             time.sleep(0.05)
 
-    def wait_for_exit(self):
-        """The exit status and `stty -a` after vurl ended."""
-        end = time.monotonic() + DEADLINE
-        while not os.path.exists(self.status):
-            if time.monotonic() > end:
-                raise Failure("vurl did not exit; the screen:\n%s\nstderr:\n%s" % (self.screen(), self.stderr()))
-            time.sleep(0.05)
-        with open(self.status) as f:
-            status, _, modes = f.read().partition("\n")
-        return int(status), modes
-
     def pid(self):
         with open(self.pid_file) as f:
             return int(f.read())
-
-    def stderr(self):
-        try:
-            with open(self.errors) as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
-        shutil.rmtree(self.work, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-
-def shquote(text):
-    return "'" + text.replace("'", "'\\''") + "'"
 
 
 def expect(condition, message, term):
