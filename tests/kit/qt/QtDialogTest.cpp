@@ -4,7 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
-#include <QFileSystemModel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTextEdit>
 #include <QScreen>
@@ -12,7 +12,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
-#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <sys/xattr.h>
 
 #include "Alert.h"
@@ -265,31 +265,23 @@ TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
 
 class QtPanelTest : public QtHarness {
 protected:
-    // Waits (GUI thread) until the panel's file system model holds `count` entries of its folder.
-    static bool WaitForListing(QFileDialog* panel, int count)
+    // Waits (GUI thread) until the panel has listed its folder.
+    static bool WaitForListing(kit::QtFilePanel* panel)
     {
-        auto* files = qobject_cast<QFileSystemModel*>(
-            static_cast<QSortFilterProxyModel*>(panel->proxyModel())->sourceModel());
-        const QModelIndex folder = files->index(panel->directory().absolutePath());
-        return QTest::qWaitFor([&] { return files->rowCount(folder) == count; }, 5000);
+        return QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 5000);
     }
     // The entries in the order the panel shows them.
-    static std::vector<std::string> Listed(QFileDialog* panel)
+    static std::vector<std::string> Listed(kit::QtFilePanel* panel)
     {
-        auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
-        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-        const QModelIndex folder = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
+        const kit::QtFolderModel* listing = panel->Listing();
         std::vector<std::string> names;
-        for (int row = 0; row < proxy->rowCount(folder); ++row)
-            names.push_back(proxy->index(row, 0, folder).data().toString().toStdString());
+        for (int row = 0; row < listing->rowCount(); ++row)
+            names.push_back(listing->index(row, kit::QtFolderModel::kName).data().toString().toStdString());
         return names;
     }
-    static std::filesystem::path Folder(QFileDialog* panel)
-    {
-        return std::filesystem::path(panel->directory().absolutePath().toStdString());
-    }
+    static std::filesystem::path Folder(kit::QtFilePanel* panel) { return panel->Folder(); }
     // Types a name into the panel and presses Enter: a folder's name opens it, a file's chooses it.
-    static void Enter(QFileDialog* panel, const char* name)
+    static void Enter(kit::QtFilePanel* panel, const char* name)
     {
         auto* edit = panel->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
@@ -318,34 +310,30 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
         OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
         Settle();
         OnGui([&] {
-            QFileDialog* panel = Panel();
+            kit::QtFilePanel* panel = Panel();
             ASSERT_NE(panel, nullptr);
-            EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* list = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
             auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
             EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
-            EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
-                std::filesystem::canonical(folder));
-            ASSERT_TRUE(WaitForListing(panel, 8));
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder));
+            ASSERT_TRUE(WaitForListing(panel));
             // Folders first, then files, each by name; the dangling link's name holds ".brn".
             std::vector<std::string> expected { "sub", "zoo", "dangling.brn", "greeter.brn", "old.brnx" };
             if (typedListed)
                 expected.push_back("typed");
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
-            {
-                auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
-                auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-                const QModelIndex listed = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
-                EXPECT_EQ(proxy->index(2, 1, listed).data().toString(), "") << "a dangling link has no size";
-            }
+            EXPECT_EQ(panel->Listing()->index(2, kit::QtFolderModel::kSize).data().toString(), "")
+                << "a dangling link has no size";
 
             // Folders stay navigable.
-            panel->setDirectory(QString::fromStdString(folder + "/sub"));
-            ASSERT_TRUE(WaitForListing(panel, 1));
+            ASSERT_TRUE(panel->Open(folder + "/sub"));
+            ASSERT_TRUE(WaitForListing(panel));
             EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
-            panel->setDirectory(QString::fromStdString(folder));
-            ASSERT_TRUE(WaitForListing(panel, 8));
+            ASSERT_TRUE(panel->Open(folder));
+            ASSERT_TRUE(WaitForListing(panel));
             auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
             name->setText("greeter.brn");
@@ -388,20 +376,20 @@ TEST_F(QtPanelTest, TheNextLoadBrainStartsWhereTheLastOneEnded)
     // How each panel ends, and the folder the next one opens in.
     struct Row {
         const char* name;
-        std::function<void(QFileDialog*)> browse;
+        std::function<void(kit::QtFilePanel*)> browse;
         std::filesystem::path next;
     };
     const Row rows[] = {
-        { "cancelled in the start folder", [](QFileDialog*) { Key(Qt::Key_Escape); }, start },
-        { "a folder opened, then cancelled", [](QFileDialog* panel) {
+        { "cancelled in the start folder", [](kit::QtFilePanel*) { Key(Qt::Key_Escape); }, start },
+        { "a folder opened, then cancelled", [](kit::QtFilePanel* panel) {
              Enter(panel, "outer");
              Key(Qt::Key_Escape);
          }, outer },
-        { "moved by path, then cancelled", [&](QFileDialog* panel) {
-             panel->setDirectory(QString::fromStdString(inner.string()));
+        { "moved by path, then cancelled", [&](kit::QtFilePanel* panel) {
+             panel->Open(inner.string());
              Key(Qt::Key_Escape);
          }, inner },
-        { "up a folder, then a brain chosen there", [](QFileDialog* panel) {
+        { "up a folder, then a brain chosen there", [](kit::QtFilePanel* panel) {
              Enter(panel, "..");
              Enter(panel, "inner/greeter.brn");
          }, outer },
@@ -484,7 +472,6 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
     // Where an install puts the sample brains, seen from this program's folder.
     const std::string samples = std::filesystem::weakly_canonical(
         QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
-    const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
     Run({}, [&] {
         // Not installed, then installed: each panel looks when it opens.
         for (const bool installed : { false, true }) {
@@ -495,13 +482,20 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             Settle();
             OnGui([&] {
                 ASSERT_NE(Panel(), nullptr);
-                EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
-                // Named for what it holds, not by its folder ("brains").
+                // Named for what it holds, not by its folder ("brains"), and shown whole.
                 QStringList names;
-                auto* sideBar = Panel()->findChild<QAbstractItemView*>("sidebar");
+                auto* sideBar = Panel()->findChild<QListWidget*>("sidebar");
                 ASSERT_NE(sideBar, nullptr);
-                for (int row = 0; row < sideBar->model()->rowCount(); ++row)
-                    names << sideBar->model()->index(row, 0).data().toString();
+                for (int row = 0; row < sideBar->count(); ++row) {
+                    QListWidgetItem* item = sideBar->item(row);
+                    names << item->text();
+                    if (item->text() == "Sample Brains") {
+                        EXPECT_EQ(item->data(Qt::UserRole).toByteArray().toStdString(), samples);
+                    }
+                    EXPECT_LE(sideBar->sizeHintForIndex(sideBar->model()->index(row, 0)).width(),
+                        sideBar->viewport()->width())
+                        << item->text().toStdString() << " is cut";
+                }
                 EXPECT_EQ(names.contains("Sample Brains"), installed) << names.join(", ").toStdString();
                 EXPECT_FALSE(names.contains("brains")) << names.join(", ").toStdString();
                 Key(Qt::Key_Escape);
