@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
@@ -34,6 +36,10 @@ namespace kit {
 namespace {
 // A side bar entry's folder, as bytes.
 constexpr int kPlaceRole = Qt::UserRole;
+// The most names the completer offers at once.
+constexpr size_t kCompletions = 200;
+// The fewest characters of the type box's text shown however narrow the panel is.
+constexpr int kShortestTypes = 10;
 
 QString Quoted(const QString& name)
 {
@@ -126,10 +132,15 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, 
     name_->setObjectName(QStringLiteral("fileNameEdit"));
     name_->setAccessibleName(tr("File name"));
     fileName->setBuddy(name_);
-    auto* completer = new QCompleter(listing_, this);
-    completer->setCompletionColumn(QtFolderModel::kName);
-    completer->setCaseSensitivity(Qt::CaseSensitive);
-    name_->setCompleter(completer);
+    // The completer offers what the listing finds for the name typed so far (Complete), never
+    // filters the whole listing itself: Qt's would go through every entry again at each key
+    // and at each batch of a listing that is still coming in.
+    completions_ = new QStringListModel(this);
+    completer_ = new QCompleter(completions_, this);
+    completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completer_->setWidget(name_);
+    connect(name_, &QLineEdit::textEdited, this, [this] { Complete(); });
+    connect(completer_, qOverload<const QString&>(&QCompleter::activated), name_, &QLineEdit::setText);
     open_ = new QPushButton(tr("&Open"), this);
     open_->setDefault(true);
 
@@ -139,6 +150,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, 
     types_->setAccessibleName(tr("Files of type"));
     // The filter, not a pattern, decides what is listed; the box only says what that is.
     types_->addItem(texts.types);
+    // At a large font on a small screen the box gives way (its text cut short) before the
+    // panel grows off the screen.
+    types_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    types_->setMinimumContentsLength(kShortestTypes);
     ofType->setBuddy(types_);
     cancel_ = new QPushButton(tr("Cancel"), this);
 
@@ -177,8 +192,16 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, 
     connect(backspace, &QShortcut::activated, this, up);
 
     connect(open_, &QPushButton::clicked, this, [this] { Accept(); });
-    // The completer hands its Enter to the field itself, never to the panel.
-    connect(name_, &QLineEdit::returnPressed, this, [this] { Accept(); });
+    // The completer hands its Enter to the field itself, never to the panel, and before it
+    // puts its choice in: the choice is taken here.
+    connect(name_, &QLineEdit::returnPressed, this, [this] {
+        if (QAbstractItemView* offered = completer_->popup(); offered->isVisible()) {
+            if (offered->currentIndex().isValid())
+                name_->setText(offered->currentIndex().data().toString());
+            offered->hide();
+        }
+        Accept();
+    });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(places_, &QListWidget::itemClicked, this, [this] { OpenPlace(); });
     connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index.row()); });
@@ -230,6 +253,22 @@ bool QtFilePanel::Open(const std::string& folder)
     selectionText_.clear();
     selectionPaths_.clear();
     return true;
+}
+
+void QtFilePanel::Complete()
+{
+    const QString text = name_->text();
+    const std::vector<int> rows = text.isEmpty() || text.contains('/')
+        ? std::vector<int>()
+        : listing_->Completing(text.toStdString(), kCompletions);
+    QStringList names;
+    for (int row : rows)
+        names << QtFolderModel::Shown(listing_->At(row).name);
+    completions_->setStringList(names);
+    if (names.isEmpty())
+        completer_->popup()->hide();
+    else
+        completer_->complete();
 }
 
 void QtFilePanel::ShowHidden(bool shown)

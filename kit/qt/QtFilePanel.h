@@ -13,6 +13,8 @@
 #include <vector>
 
 class QComboBox;
+class QCompleter;
+class QStringListModel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -59,6 +61,8 @@ private:
     // A double click or Enter on an entry.
     void Activate(int row);
     void SelectionChanged();
+    // Offers the names that begin with what is typed in the file name field.
+    void Complete();
     void OpenPlace();
     void ShowHidden(bool shown);
     void Finished(int result);
@@ -75,6 +79,8 @@ private:
     QListWidget* places_ = nullptr;
     QTreeView* list_ = nullptr;
     QLineEdit* name_ = nullptr;
+    QStringListModel* completions_ = nullptr;
+    QCompleter* completer_ = nullptr;
     QComboBox* types_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* cancel_ = nullptr;

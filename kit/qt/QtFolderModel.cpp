@@ -157,6 +157,24 @@ std::string QtFolderModel::PathOf(int row) const
     return Joined(folder_, At(row).name);
 }
 
+std::vector<int> QtFolderModel::Completing(const std::string& prefix, size_t limit) const
+{
+    // One pass over the names' bytes, a few milliseconds for hundreds of thousands of them,
+    // and it holds whether or not the rows are sorted yet.
+    std::vector<int> rows;
+    for (size_t row = 0; row < entries_.size(); ++row)
+        if (entries_[row].name.compare(0, prefix.size(), prefix) == 0)
+            rows.push_back(int(row));
+    auto before = [this](int a, int b) { return Before(entries_[size_t(a)], entries_[size_t(b)]); };
+    if (rows.size() > limit) {
+        std::partial_sort(rows.begin(), rows.begin() + std::ptrdiff_t(limit), rows.end(), before);
+        rows.resize(limit);
+    } else {
+        std::sort(rows.begin(), rows.end(), before);
+    }
+    return rows;
+}
+
 QString QtFolderModel::Shown(const std::string& name)
 {
     // Bytes that are not UTF-8 become replacement characters.

@@ -47,6 +47,9 @@ public:
 
     const Entry& At(int row) const { return entries_[size_t(row)]; }
     std::string PathOf(int row) const;
+    // The rows whose names begin with `prefix` (bytes), at most `limit` of them, the first in
+    // the list's order; while the folder is read, of the rows listed so far.
+    std::vector<int> Completing(const std::string& prefix, size_t limit) const;
     // How the list shows a name of bytes.
     static QString Shown(const std::string& name);
     // The order of the list: true when `a` comes before `b`.
