@@ -12,7 +12,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
+#include <QTimer>
 #include <QTreeView>
+#include <cstdio>
 #include <sys/xattr.h>
 
 #include "Alert.h"
@@ -344,6 +346,95 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             EXPECT_EQ(Panel(), nullptr);
             EXPECT_EQ(Title(), "Vurl - Greeter");
         });
+    });
+}
+
+TEST_F(QtPanelTest, NamesThatAreNotUtf8AreListedAndOpenedByTheirBytes)
+{
+    const std::string latin = "gr\xe9" "eter.brn", odd = "d\xff";
+    WriteFile(latin, "n>> Latin\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n");
+    std::filesystem::create_directory(folder + "/" + odd);
+    WriteFile(odd + "/inner.brn", "");
+    const std::string replaced = "\xef\xbf\xbd"; // U+FFFD in UTF-8
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+        Settle();
+        OnGui([&] {
+            kit::QtFilePanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(WaitForListing(panel));
+            EXPECT_EQ(Listed(panel), (std::vector<std::string> { "d" + replaced, "gr" + replaced + "eter.brn" }));
+            // The folder opens by its bytes, from the keyboard, and Backspace goes back up.
+            auto* list = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(list, nullptr);
+            list->setFocus();
+            list->setCurrentIndex(panel->Listing()->index(0, 0));
+            Key(Qt::Key_Return);
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder) / odd);
+            ASSERT_TRUE(WaitForListing(panel));
+            EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
+            Key(Qt::Key_Backspace);
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder));
+            ASSERT_TRUE(WaitForListing(panel));
+            // The file chosen in the list loads by its bytes, not by the name the field shows.
+            list->setCurrentIndex(panel->Listing()->index(1, 0));
+            auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text().toStdString(), "gr" + replaced + "eter.brn");
+            name->setFocus();
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(Panel(), nullptr);
+            EXPECT_EQ(Title(), "Vurl - Latin");
+        });
+    });
+}
+
+TEST_F(QtPanelTest, ALargeFolderIsListedWhileTheWindowGoesOnAnswering)
+{
+    // Brains and other files, made in an order the list does not keep.
+    const std::string large = folder + "/large";
+    std::filesystem::create_directory(large);
+    constexpr int kBrains = 20000;
+    std::vector<std::string> expected;
+    for (int i = kBrains - 1; i >= 0; --i) {
+        char brain[32], notes[32];
+        std::snprintf(brain, sizeof brain, "brain-%05d.brn", i);
+        std::snprintf(notes, sizeof notes, "notes-%05d.txt", i);
+        std::ofstream(large + "/" + brain).put('\n');
+        if (i % 4 == 0)
+            std::ofstream(large + "/" + notes).put('\n');
+        expected.push_back(brain);
+    }
+    std::sort(expected.begin(), expected.end());
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+        Settle();
+        OnGui([&] {
+            kit::QtFilePanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(WaitForListing(panel));
+            // A timer that ticks only when the event loop turns, and what each tick found.
+            int ticksWhileListing = 0, ticksWithRowsWhileListing = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (!panel->Listing()->IsListing())
+                    return;
+                ++ticksWhileListing;
+                if (panel->Listing()->rowCount() > 0)
+                    ++ticksWithRowsWhileListing;
+            });
+            ticker.start(0);
+            ASSERT_TRUE(panel->Open(large));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 60000));
+            EXPECT_GT(ticksWhileListing, 1) << "the event loop stood still while the folder was read";
+            EXPECT_GT(ticksWithRowsWhileListing, 0) << "no rows were shown before the whole folder was read";
+            EXPECT_EQ(Listed(panel), expected);
+            Key(Qt::Key_Escape);
+        });
+        Settle();
     });
 }
 
