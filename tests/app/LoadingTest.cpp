@@ -221,6 +221,59 @@ TEST_F(AppHarness, NamedPipeAtTheStartWaitsForItsWriter)
     EXPECT_EQ(Text("TextVurl"), "Through a pipe.");
 }
 
+// A brain of `size` bytes whose last block answers "the very end": blocks of filler, then
+// line feeds up to the size.
+std::string BrainEndingAt(size_t size)
+{
+    const std::string head = "n>> Big\nv>> 5\n";
+    const std::string tail = "p>> the very end\nr>> Found at the end.\n<<<\ne>>\nr>> Else.\n<<<\n";
+    std::string brain = head;
+    for (int k = 0; brain.size() + tail.size() + 64 < size; ++k)
+        brain += "p>> filler " + std::to_string(k) + "\nr>> Filler.\n<<<\n";
+    brain.append(size - brain.size() - tail.size(), '\n');
+    return brain + tail;
+}
+
+struct WholeLoad {
+    const char* name;
+    std::function<std::string()> text; // made when the row runs: one row is 16 MiB
+    std::string title;
+    std::string line;
+    std::string answer;
+};
+
+void PrintTo(const WholeLoad& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class WholeLoadTest : public AppHarness, public ::testing::WithParamInterface<WholeLoad> { };
+
+// A brain is read into the buffer the interpreter keeps and confirmed by a second reading a
+// part at a time: what is loaded is the file to its last byte, or up to its first NUL.
+TEST_P(WholeLoadTest, AnswersFromTheWholeFile)
+{
+    const WholeLoad& row = GetParam();
+    Start({ WriteFile("whole.brn", row.text()) });
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, row.title);
+    Say(row.line);
+    EXPECT_EQ(Text("TextVurl"), row.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppHarness, WholeLoadTest,
+    ::testing::Values(WholeLoad { "SeveralParts", [] { return BrainEndingAt(200 * 1024 + 7); }, "Vurl - Big",
+                          "the very end", "Found at the end." },
+        WholeLoad { "TheLargestLoaded", [] { return BrainEndingAt(16u << 20); }, "Vurl - Big", "the very end",
+            "Found at the end." },
+        WholeLoad { "EndsAtItsFirstNul",
+            [] {
+                return std::string(
+                    "n>> Cut\nv>> 5\ne>>\nr>> Before the NUL.\n<<<\n\0p>> hidden\nr>> After.\n<<<\n", 69);
+            },
+            "Vurl - Cut", "hidden", "Before the NUL." }),
+    [](const ::testing::TestParamInfo<WholeLoad>& info) { return std::string(info.param.name); });
+
 TEST_F(AppHarness, DropWithoutFilesIsIgnored)
 {
     Start({ Brain("greeter.brn") });
