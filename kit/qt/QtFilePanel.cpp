@@ -46,6 +46,21 @@ QString Quoted(const QString& name)
     return '"' + name + '"';
 }
 
+// A path typed into the panel, as bytes: "~" is the home folder, a relative path is taken in
+// `folder`, and "." and ".." are resolved.
+std::string TypedPath(const QString& typed, const std::string& folder)
+{
+    std::filesystem::path path(typed.toStdString());
+    if (typed == "~" || typed.startsWith("~/"))
+        path = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / typed.mid(2).toStdString();
+    else if (path.is_relative())
+        path = std::filesystem::path(folder) / path;
+    std::string normal = path.lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st { };
@@ -323,17 +338,8 @@ std::vector<std::string> QtFilePanel::Typed() const
         names << text;
     }
     std::vector<std::string> paths;
-    for (const QString& name : names) {
-        std::filesystem::path path(name.toStdString());
-        if (name == "~" || name.startsWith("~/"))
-            path = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / name.mid(2).toStdString();
-        else if (path.is_relative())
-            path = std::filesystem::path(Folder()) / path;
-        std::string normal = path.lexically_normal().string();
-        if (normal.size() > 1 && normal.back() == '/')
-            normal.pop_back();
-        paths.push_back(normal);
-    }
+    for (const QString& name : names)
+        paths.push_back(TypedPath(name, Folder()));
     return paths;
 }
 
@@ -342,24 +348,24 @@ void QtFilePanel::Accept()
     // Enter acts on the part of the panel that has the focus.
     if (location_->hasFocus()) {
         if (location_->text() == QtFolderModel::Shown(Folder()))
-            return list_->setFocus();
-        const QString typed = location_->text();
-        std::filesystem::path path(typed.toStdString());
-        if (typed == "~" || typed.startsWith("~/"))
-            path = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / typed.mid(2).toStdString();
-        else if (path.is_relative())
-            path = std::filesystem::path(Folder()) / path;
-        if (!Open(path.lexically_normal().string())) {
+            list_->setFocus();
+        else if (!Open(TypedPath(location_->text(), Folder()))) {
             QApplication::beep();
             location_->selectAll();
         }
         return;
     }
-    if (places_->hasFocus())
-        return OpenPlace();
+    if (places_->hasFocus()) {
+        OpenPlace();
+        return;
+    }
     const QModelIndexList selected = list_->selectionModel()->selectedRows();
-    if (list_->hasFocus() && selected.size() == 1 && listing_->At(selected.front().row()).kind == QtFolderModel::Kind::Folder)
-        return Activate(selected.front().row());
+    const bool oneFolder
+        = selected.size() == 1 && listing_->At(selected.front().row()).kind == QtFolderModel::Kind::Folder;
+    if (list_->hasFocus() && oneFolder) {
+        Activate(selected.front().row());
+        return;
+    }
     if (name_->text().isEmpty()) {
         if (selected.size() == 1)
             Activate(selected.front().row());
