@@ -65,14 +65,13 @@ void QtFolderModel::List(const std::string& folder, Hidden hidden)
 
     stop_ = std::make_shared<std::atomic<bool>>(false);
     const unsigned generation = generation_;
-    // The reader posts to this model, which joins it before it goes: `this` outlives it.
+    // The reader hands its rows to this model, which joins it before it goes: `this` outlives it.
     reader_ = std::thread([this, session = session_, folder, hidden, stop = stop_, generation] {
         std::vector<Entry> all, batch;
         auto post = [&] {
             auto rows = std::make_shared<std::vector<Entry>>(std::move(batch));
             batch = {};
-            QMetaObject::invokeMethod(
-                this, [this, generation, rows] { Take(generation, std::move(*rows)); }, Qt::QueuedConnection);
+            handOver_.Post([this, generation, rows] { Take(generation, std::move(*rows)); });
         };
         if (DIR* listing = ::opendir(folder.c_str())) {
             auto due = std::chrono::steady_clock::now() + kFirstBatchAfter;
@@ -110,8 +109,7 @@ void QtFolderModel::List(const std::string& folder, Hidden hidden)
             post();
         std::sort(all.begin(), all.end(), Before);
         auto sorted = std::make_shared<std::vector<Entry>>(std::move(all));
-        QMetaObject::invokeMethod(
-            this, [this, generation, sorted] { TakeSorted(generation, std::move(*sorted)); }, Qt::QueuedConnection);
+        handOver_.Post([this, generation, sorted] { TakeSorted(generation, std::move(*sorted)); });
     });
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "QtTaskQueue.h"
+
 namespace kit {
 
 class PanelSession;
@@ -70,6 +72,7 @@ private:
     const QIcon folderIcon_, fileIcon_;
     std::string folder_;
     std::vector<Entry> entries_;
+    QtTaskQueue handOver_; // the reader's rows, to the GUI thread
     std::thread reader_;
     std::shared_ptr<std::atomic<bool>> stop_;
     unsigned generation_ = 0;
