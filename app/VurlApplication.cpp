@@ -284,16 +284,17 @@ Unloadable ReadSettled(BFile& file, TextBuffer& text)
     return why;
 }
 
-// Reads a pipe to its end; it cannot be read again.
+// Reads a pipe to its end; it cannot be read again. Its size is not known beforehand: the
+// buffer has room for one byte more than the largest brain, which shows a pipe that holds
+// more, and only the pages the text fills are ever touched.
 Unloadable ReadPipe(BFile& file, TextBuffer& text)
 {
     constexpr size_t kChunk = 64 * 1024;
-    text = TextBuffer(kChunk);
+    constexpr size_t kLimit = size_t(VurlApplication::kMaxBrainSize) + 1;
+    text = TextBuffer(kLimit);
     for (;;) {
         const size_t had = text.Size();
-        if (had + kChunk > text.Capacity())
-            text.Reserve(std::max(2 * text.Capacity(), had + kChunk));
-        const ssize_t got = file.Read(text.Data() + had, kChunk);
+        const ssize_t got = file.Read(text.Data() + had, std::min(kChunk, kLimit - had));
         if (got < 0)
             return Unloadable::Unreadable;
         text.SetSize(had + size_t(got));

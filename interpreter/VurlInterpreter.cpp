@@ -145,17 +145,6 @@ void VurlInterpreter::TextBuffer::SetSize(std::size_t bytes)
     size = bytes < capacity ? bytes : capacity;
 }
 
-void VurlInterpreter::TextBuffer::Reserve(std::size_t wanted)
-{
-    if (wanted <= capacity)
-        return;
-    TextBuffer larger(wanted);
-    if (size > 0)
-        std::memcpy(larger.data.get(), data.get(), size);
-    larger.size = size;
-    *this = std::move(larger);
-}
-
 void VurlInterpreter::Load(const char* text)
 {
     const std::size_t length = std::strlen(text);

@@ -35,8 +35,6 @@ public:
         std::size_t Size() const { return size; }
         void SetSize(std::size_t bytes);
         std::string_view View() const { return { data.get(), size }; }
-        // Room for `capacity` bytes, the text kept; a larger capacity moves it.
-        void Reserve(std::size_t capacity);
 
     private:
         friend class VurlInterpreter;

@@ -2,7 +2,9 @@
 // not brains at all.
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,6 +275,58 @@ INSTANTIATE_TEST_SUITE_P(AppHarness, WholeLoadTest,
             },
             "Vurl - Cut", "hidden", "Before the NUL." }),
     [](const ::testing::TestParamInfo<WholeLoad>& info) { return std::string(info.param.name); });
+
+// A pipe's size is not known before it is read: the largest brain loads whole from one, a
+// byte more is reported.
+class PipeLimitTest : public AppHarness, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PipeLimitTest, LoadsTheLargestBrainAndReportsAByteMore)
+{
+    const bool over = GetParam();
+    const std::string fifo = folder + "/piped.brn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string brain = (over ? "\n" : "") + BrainEndingAt(16u << 20);
+    std::thread writer([&] {
+        // Vurl stops reading a pipe that holds too much: a broken pipe here, not a signal.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        // Opened once Vurl reads, and never blocking a failing test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd;
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (size_t done = 0; fd >= 0 && done < brain.size();) {
+            const ssize_t wrote = write(fd, brain.data() + done, brain.size() - done);
+            if (wrote <= 0)
+                break;
+            done += size_t(wrote);
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    Start({ fifo });
+    writer.join();
+    Settle();
+    if (over) {
+        EXPECT_EQ(DismissReports(),
+            std::vector<std::string> {
+                "The file \"piped.brn\" was not loaded: it is larger than 16 MiB, far more than any brain needs." });
+        EXPECT_EQ(Window().title, "Vurl");
+        return;
+    }
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, "Vurl - Big");
+    Say("the very end");
+    EXPECT_EQ(Text("TextVurl"), "Found at the end.");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppHarness, PipeLimitTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "AByteOver" : "TheLargest"); });
 
 TEST_F(AppHarness, DropWithoutFilesIsIgnored)
 {
