@@ -72,9 +72,7 @@ double WaitForListing(kit::QtFolderModel* listing)
     since.start();
     qint64 longest = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
     ticker.start(0);
     QEventLoop loop;
     listing->onListed = [&] { loop.quit(); };

@@ -1,8 +1,8 @@
 #include "QtFilePanel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
@@ -52,7 +52,8 @@ std::string TypedPath(const QString& typed, const std::string& folder)
 {
     std::filesystem::path path(typed.toStdString());
     if (typed == "~" || typed.startsWith("~/"))
-        path = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) / typed.mid(2).toStdString();
+        path = std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString())
+            / typed.mid(2).toStdString();
     else if (path.is_relative())
         path = std::filesystem::path(folder) / path;
     std::string normal = path.lexically_normal().string();
@@ -70,7 +71,8 @@ bool IsFolder(const std::string& path)
 
 QtFilePanel::Texts QtFilePanel::VurlTexts()
 {
-    return { QStringLiteral("Load Brain"), QStringLiteral("Brains (.brn) and folders"), QStringLiteral("Sample Brains"),
+    return { QStringLiteral("Load Brain"), QStringLiteral("Brains (.brn) and folders"),
+        QStringLiteral("Sample Brains"),
         // The sample brains an install puts down, seen from the program's folder.
         QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR) };
 }
@@ -203,7 +205,8 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, 
     });
     auto up = [this] { Open(std::filesystem::path(Folder()).parent_path().string()); };
     connect(parent_, &QToolButton::clicked, this, up);
-    auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), list_, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* backspace
+        = new QShortcut(QKeySequence(Qt::Key_Backspace), list_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(backspace, &QShortcut::activated, this, up);
 
     connect(open_, &QPushButton::clicked, this, [this] { Accept(); });
@@ -219,8 +222,10 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, 
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(places_, &QListWidget::itemClicked, this, [this] { OpenPlace(); });
-    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index.row()); });
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
+    connect(
+        list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { Activate(index.row()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { SelectionChanged(); });
     connect(this, &QDialog::finished, this, [this](int result) { Finished(result); });
 
     if (!Open(session_->Directory()))

@@ -119,7 +119,8 @@ void QtFolderModel::Take(unsigned generation, std::vector<Entry> batch)
         return;
     const int first = int(entries_.size());
     beginInsertRows({}, first, first + int(batch.size()) - 1);
-    entries_.insert(entries_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    entries_.insert(
+        entries_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     endInsertRows();
 }
 
