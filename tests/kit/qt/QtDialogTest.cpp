@@ -323,6 +323,20 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
             EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
+            // What a screen reader says of each part, and the order Tab goes through them.
+            std::vector<std::string> told;
+            QWidget* first = panel->findChild<QWidget*>("lookInEdit");
+            ASSERT_NE(first, nullptr);
+            QWidget* part = first;
+            do {
+                QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(part);
+                if (shown && part->isVisible() && part->focusPolicy() & Qt::TabFocus)
+                    told.push_back(shown->text(QAccessible::Name).toStdString());
+                part = part->nextInFocusChain();
+            } while (part != first && told.size() < 20);
+            // Qt names a box on Linux by its text, and its label by relation.
+            EXPECT_EQ(told, (std::vector<std::string> { "Look in", "Parent Folder", "Places", "Files", "File name",
+                                "Open", "Brains (.brn) and folders", "Cancel" }));
             EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder));
             ASSERT_TRUE(WaitForListing(panel));
             // Folders first, then files, each by name; the dangling link's name holds ".brn".
