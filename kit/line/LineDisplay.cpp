@@ -53,6 +53,10 @@ std::string InputField(const WindowState& window)
     return {};
 }
 
+// While the kit is busy with a line, the display looks this often for an alert to answer:
+// one raised with a window locked holds that window, so the kit never goes idle until it is.
+constexpr std::chrono::milliseconds kAlertLookPeriod { 200 };
+
 } // namespace
 
 LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
@@ -238,7 +242,7 @@ void LineDisplay::Feed()
     for (;;) {
         // One line at a time: the answer (or the alert) it causes is written out before the
         // next line is typed, so the output keeps the conversation's order.
-        while (!Activity::WaitIdle(std::chrono::milliseconds(200))) {
+        while (!Activity::WaitIdle(kAlertLookPeriod)) {
             bool alertWaiting = false;
             {
                 std::scoped_lock guard(mutex_);
