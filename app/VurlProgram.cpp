@@ -9,7 +9,7 @@ kit::ProgramInfo VurlProgram()
     program.iconName = "vurl";
     program.panelTitle = "Load Brain";
     // The filter decides what is listed; this only says what that is.
-    program.panelFilter = "Brains (.brn) and folders (*)";
+    program.panelFilter = "Brains (.brn) and folders";
     program.samplesFromProgram = VURL_BRAINS_FROM_BINDIR;
     program.samplesName = "Sample Brains";
     program.displayOption = "--display";

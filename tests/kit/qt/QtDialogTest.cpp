@@ -4,7 +4,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
-#include <QFileSystemModel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTextEdit>
 #include <QScreen>
@@ -12,11 +12,16 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QUrl>
-#include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdio>
+#include <mutex>
 #include <sys/xattr.h>
 
 #include "Alert.h"
 #include "AlertCases.h"
+#include "Looper.h"
+#include "PanelSession.h"
 #include "QtHarness.h"
 
 namespace {
@@ -251,31 +256,23 @@ TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
 
 class QtPanelTest : public QtHarness {
 protected:
-    // Waits (GUI thread) until the panel's file system model holds `count` entries of its folder.
-    static bool WaitForListing(QFileDialog* panel, int count)
+    // Waits (GUI thread) until the panel has listed its folder.
+    static bool WaitForListing(kit::QtFilePanel* panel)
     {
-        auto* files = qobject_cast<QFileSystemModel*>(
-            static_cast<QSortFilterProxyModel*>(panel->proxyModel())->sourceModel());
-        const QModelIndex folder = files->index(panel->directory().absolutePath());
-        return QTest::qWaitFor([&] { return files->rowCount(folder) == count; }, 5000);
+        return QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 5000);
     }
     // The entries in the order the panel shows them.
-    static std::vector<std::string> Listed(QFileDialog* panel)
+    static std::vector<std::string> Listed(kit::QtFilePanel* panel)
     {
-        auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
-        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-        const QModelIndex folder = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
+        const kit::QtFolderModel* listing = panel->Listing();
         std::vector<std::string> names;
-        for (int row = 0; row < proxy->rowCount(folder); ++row)
-            names.push_back(proxy->index(row, 0, folder).data().toString().toStdString());
+        for (int row = 0; row < listing->rowCount(); ++row)
+            names.push_back(listing->index(row, kit::QtFolderModel::kName).data().toString().toStdString());
         return names;
     }
-    static std::filesystem::path Folder(QFileDialog* panel)
-    {
-        return std::filesystem::path(panel->directory().absolutePath().toStdString());
-    }
+    static std::filesystem::path Folder(kit::QtFilePanel* panel) { return panel->Folder(); }
     // Types a name into the panel and presses Enter: a folder's name opens it, a file's chooses it.
-    static void Enter(QFileDialog* panel, const char* name)
+    static void Enter(kit::QtFilePanel* panel, const char* name)
     {
         auto* edit = panel->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(edit, nullptr);
@@ -304,34 +301,44 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
         OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
         Settle();
         OnGui([&] {
-            QFileDialog* panel = Panel();
+            kit::QtFilePanel* panel = Panel();
             ASSERT_NE(panel, nullptr);
-            EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+            auto* list = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
             auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
             EXPECT_EQ(types->currentText(), "Brains (.brn) and folders") << "the type box names what is listed";
-            EXPECT_EQ(std::filesystem::path(panel->directory().absolutePath().toStdString()),
-                std::filesystem::canonical(folder));
-            ASSERT_TRUE(WaitForListing(panel, 8));
+            // What a screen reader says of each part, and the order Tab goes through them.
+            std::vector<std::string> told;
+            QWidget* first = panel->findChild<QWidget*>("lookInEdit");
+            ASSERT_NE(first, nullptr);
+            QWidget* part = first;
+            do {
+                QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(part);
+                if (shown && part->isVisible() && part->focusPolicy() & Qt::TabFocus)
+                    told.push_back(shown->text(QAccessible::Name).toStdString());
+                part = part->nextInFocusChain();
+            } while (part != first && told.size() < 20);
+            // Qt names a box on Linux by its text, and its label by relation.
+            EXPECT_EQ(told, (std::vector<std::string> { "Look in", "Parent Folder", "Places", "Files", "File name",
+                                "Open", "Brains (.brn) and folders", "Cancel" }));
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder));
+            ASSERT_TRUE(WaitForListing(panel));
             // Folders first, then files, each by name; the dangling link's name holds ".brn".
             std::vector<std::string> expected { "sub", "zoo", "dangling.brn", "greeter.brn", "old.brnx" };
             if (typedListed)
                 expected.push_back("typed");
             EXPECT_EQ(Listed(panel), expected) << "PERSONA.BRN and notes.txt are hidden";
-            {
-                auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
-                auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-                const QModelIndex listed = proxy->mapFromSource(files->index(panel->directory().absolutePath()));
-                EXPECT_EQ(proxy->index(2, 1, listed).data().toString(), "") << "a dangling link has no size";
-            }
+            EXPECT_EQ(panel->Listing()->index(2, kit::QtFolderModel::kSize).data().toString(), "")
+                << "a dangling link has no size";
 
             // Folders stay navigable.
-            panel->setDirectory(QString::fromStdString(folder + "/sub"));
-            ASSERT_TRUE(WaitForListing(panel, 1));
+            ASSERT_TRUE(panel->Open(folder + "/sub"));
+            ASSERT_TRUE(WaitForListing(panel));
             EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
-            panel->setDirectory(QString::fromStdString(folder));
-            ASSERT_TRUE(WaitForListing(panel, 8));
+            ASSERT_TRUE(panel->Open(folder));
+            ASSERT_TRUE(WaitForListing(panel));
             auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(name, nullptr);
             name->setText("greeter.brn");
@@ -342,6 +349,159 @@ TEST_F(QtPanelTest, ListsWhatTheFilterAdmitsAndLoadsTheChoice)
             EXPECT_EQ(Panel(), nullptr);
             EXPECT_EQ(Title(), "Vurl - Greeter");
         });
+    });
+}
+
+TEST_F(QtPanelTest, NamesThatAreNotUtf8AreListedAndOpenedByTheirBytes)
+{
+    const std::string latin = "gr\xe9" "eter.brn", odd = "d\xff";
+    WriteFile(latin, "n>> Latin\nv>> 5\n\ns>> hi\nr>> Hi.\n<<<\n");
+    std::filesystem::create_directory(folder + "/" + odd);
+    WriteFile(odd + "/inner.brn", "");
+    const std::string replaced = "\xef\xbf\xbd"; // U+FFFD in UTF-8
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+        Settle();
+        OnGui([&] {
+            kit::QtFilePanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(WaitForListing(panel));
+            EXPECT_EQ(Listed(panel), (std::vector<std::string> { "d" + replaced, "gr" + replaced + "eter.brn" }));
+            // The folder opens by its bytes, from the keyboard, and Backspace goes back up.
+            auto* list = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(list, nullptr);
+            list->setFocus();
+            list->setCurrentIndex(panel->Listing()->index(0, 0));
+            Key(Qt::Key_Return);
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder) / odd);
+            ASSERT_TRUE(WaitForListing(panel));
+            EXPECT_EQ(Listed(panel), (std::vector<std::string> { "inner.brn" }));
+            Key(Qt::Key_Backspace);
+            EXPECT_EQ(Folder(panel), std::filesystem::canonical(folder));
+            ASSERT_TRUE(WaitForListing(panel));
+            // The file chosen in the list loads by its bytes, not by the name the field shows.
+            list->setCurrentIndex(panel->Listing()->index(1, 0));
+            auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text().toStdString(), "gr" + replaced + "eter.brn");
+            name->setFocus();
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        OnGui([] {
+            EXPECT_EQ(Panel(), nullptr);
+            EXPECT_EQ(Title(), "Vurl - Latin");
+        });
+    });
+}
+
+TEST_F(QtPanelTest, ALargeFolderIsListedWhileTheWindowGoesOnAnswering)
+{
+    // Brains and other files, made in an order the list does not keep.
+    const std::string large = folder + "/large";
+    std::filesystem::create_directory(large);
+    constexpr int kBrains = 20000;
+    std::vector<std::string> expected;
+    for (int i = kBrains - 1; i >= 0; --i) {
+        char brain[32], notes[32];
+        std::snprintf(brain, sizeof brain, "brain-%05d.brn", i);
+        std::snprintf(notes, sizeof notes, "notes-%05d.txt", i);
+        std::ofstream(large + "/" + brain).put('\n');
+        if (i % 4 == 0)
+            std::ofstream(large + "/" + notes).put('\n');
+        expected.push_back(brain);
+    }
+    std::sort(expected.begin(), expected.end());
+    Run({}, [&] {
+        OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
+        Settle();
+        OnGui([&] {
+            kit::QtFilePanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(WaitForListing(panel));
+            // A timer that ticks only when the event loop turns, and what each tick found.
+            int ticksWhileListing = 0, ticksWithRowsWhileListing = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (!panel->Listing()->IsListing())
+                    return;
+                ++ticksWhileListing;
+                if (panel->Listing()->rowCount() > 0)
+                    ++ticksWithRowsWhileListing;
+            });
+            ticker.start(0);
+            ASSERT_TRUE(panel->Open(large));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 60000));
+            EXPECT_GT(ticksWhileListing, 1) << "the event loop stood still while the folder was read";
+            EXPECT_GT(ticksWithRowsWhileListing, 0) << "no rows were shown before the whole folder was read";
+            EXPECT_EQ(Listed(panel), expected);
+            Key(Qt::Key_Escape);
+        });
+        Settle();
+    });
+}
+
+// Records the files a panel sends.
+class ChoiceTarget : public BLooper {
+public:
+    ~ChoiceTarget() override
+    {
+        Quit();
+        WaitForLoop();
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        std::scoped_lock guard(mutex);
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; ++i)
+            paths.push_back(ref.Path());
+    }
+    std::vector<std::string> Paths()
+    {
+        std::scoped_lock guard(mutex);
+        return paths;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> paths;
+};
+
+TEST_F(QtPanelTest, ASessionThatAllowsSeveralFilesGetsEveryOneSelected)
+{
+    WriteFile("a.brn", "");
+    WriteFile("b \xe9.brn", "");
+    WriteFile("c.brn", "");
+    ChoiceTarget target;
+    target.Run();
+    Run({}, [&] {
+        const bool multipleSelection = true;
+        auto session
+            = std::make_shared<kit::PanelSession>(BMessenger(&target), nullptr, multipleSelection, folder, nullptr);
+        session->Show();
+        Settle();
+        OnGui([&] {
+            kit::QtFilePanel* panel = Panel();
+            ASSERT_NE(panel, nullptr);
+            ASSERT_TRUE(WaitForListing(panel));
+            auto* list = panel->findChild<QTreeView*>("treeView");
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+            // The first two, as Shift+Down selects them from the first.
+            list->setFocus();
+            list->setCurrentIndex(panel->Listing()->index(0, 0));
+            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+            auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text().toStdString(), "\"a.brn\" \"b \xef\xbf\xbd.brn\"");
+            Key(Qt::Key_Return);
+        });
+        Settle();
+        OnGui([] { EXPECT_EQ(Panel(), nullptr); });
+        const std::string canonical = std::filesystem::canonical(folder).string();
+        for (int wait = 0; wait < 100 && target.Paths().size() < 2; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(target.Paths(), (std::vector<std::string> { canonical + "/a.brn", canonical + "/b \xe9.brn" }));
     });
 }
 
@@ -374,20 +534,20 @@ TEST_F(QtPanelTest, TheNextLoadBrainStartsWhereTheLastOneEnded)
     // How each panel ends, and the folder the next one opens in.
     struct Row {
         const char* name;
-        std::function<void(QFileDialog*)> browse;
+        std::function<void(kit::QtFilePanel*)> browse;
         std::filesystem::path next;
     };
     const Row rows[] = {
-        { "cancelled in the start folder", [](QFileDialog*) { Key(Qt::Key_Escape); }, start },
-        { "a folder opened, then cancelled", [](QFileDialog* panel) {
+        { "cancelled in the start folder", [](kit::QtFilePanel*) { Key(Qt::Key_Escape); }, start },
+        { "a folder opened, then cancelled", [](kit::QtFilePanel* panel) {
              Enter(panel, "outer");
              Key(Qt::Key_Escape);
          }, outer },
-        { "moved by path, then cancelled", [&](QFileDialog* panel) {
-             panel->setDirectory(QString::fromStdString(inner.string()));
+        { "moved by path, then cancelled", [&](kit::QtFilePanel* panel) {
+             panel->Open(inner.string());
              Key(Qt::Key_Escape);
          }, inner },
-        { "up a folder, then a brain chosen there", [](QFileDialog* panel) {
+        { "up a folder, then a brain chosen there", [](kit::QtFilePanel* panel) {
              Enter(panel, "..");
              Enter(panel, "inner/greeter.brn");
          }, outer },
@@ -470,7 +630,6 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
     // Where an install puts the sample brains, seen from this program's folder.
     const std::string samples = std::filesystem::weakly_canonical(
         QCoreApplication::applicationDirPath().toStdString() + "/" VURL_BRAINS_FROM_BINDIR);
-    const QUrl place = QUrl::fromLocalFile(QString::fromStdString(samples));
     Run({}, [&] {
         // Not installed, then installed: each panel looks when it opens.
         for (const bool installed : { false, true }) {
@@ -481,13 +640,20 @@ TEST_F(QtPanelTest, OffersTheInstalledSampleBrainsInTheSideBar)
             Settle();
             OnGui([&] {
                 ASSERT_NE(Panel(), nullptr);
-                EXPECT_EQ(Panel()->sidebarUrls().contains(place), installed);
-                // Named for what it holds, not by its folder ("brains").
+                // Named for what it holds, not by its folder ("brains"), and shown whole.
                 QStringList names;
-                auto* sideBar = Panel()->findChild<QAbstractItemView*>("sidebar");
+                auto* sideBar = Panel()->findChild<QListWidget*>("sidebar");
                 ASSERT_NE(sideBar, nullptr);
-                for (int row = 0; row < sideBar->model()->rowCount(); ++row)
-                    names << sideBar->model()->index(row, 0).data().toString();
+                for (int row = 0; row < sideBar->count(); ++row) {
+                    QListWidgetItem* item = sideBar->item(row);
+                    names << item->text();
+                    if (item->text() == "Sample Brains") {
+                        EXPECT_EQ(item->data(Qt::UserRole).toByteArray().toStdString(), samples);
+                    }
+                    EXPECT_LE(sideBar->sizeHintForIndex(sideBar->model()->index(row, 0)).width(),
+                        sideBar->viewport()->width())
+                        << item->text().toStdString() << " is cut";
+                }
                 EXPECT_EQ(names.contains("Sample Brains"), installed) << names.join(", ").toStdString();
                 EXPECT_FALSE(names.contains("brains")) << names.join(", ").toStdString();
                 Key(Qt::Key_Escape);

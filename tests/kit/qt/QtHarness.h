@@ -4,7 +4,6 @@
 // acts on the widgets through OnGui, as a person at the screen would.
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +27,8 @@
 #include "Application.h"
 #include "QtAlertBox.h"
 #include "QtDisplay.h"
+#include "QtFilePanel.h"
+#include "QtFolderModel.h"
 #include "QtTaskQueue.h"
 #include "QtWindow.h"
 #include "TextControl.h"
@@ -181,10 +182,10 @@ public:
                 return box;
         return nullptr;
     }
-    static QFileDialog* Panel()
+    static kit::QtFilePanel* Panel()
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            if (auto* dialog = dynamic_cast<kit::QtFilePanel*>(widget); dialog && dialog->isVisible())
                 return dialog;
         return nullptr;
     }

@@ -2,12 +2,9 @@
 // light and a dark palette, nothing is cut, hidden or overlapping and every text can be read;
 // the load panel grows with the font and shows every name whole.
 
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QScreen>
-#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QStyle>
 #include <QToolButton>
@@ -250,12 +247,11 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
         OnGui([] { Key(Qt::Key_L, Qt::ControlModifier); });
         Settle();
         OnGui([] {
-            QFileDialog* panel = Panel();
+            kit::QtFilePanel* panel = Panel();
             ASSERT_NE(panel, nullptr);
-            auto* proxy = static_cast<QSortFilterProxyModel*>(panel->proxyModel());
-            auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
-            const QModelIndex folder = files->index(panel->directory().absolutePath());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(folder) == 2; }, 5000));
+            kit::QtFolderModel* listing = panel->Listing();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !listing->IsListing(); }, 5000));
+            ASSERT_EQ(listing->rowCount(), 2);
             auto* details = panel->findChild<QTreeView*>("treeView");
             ASSERT_NE(details, nullptr);
             QCoreApplication::processEvents(); // the columns are fitted once the names are in
@@ -267,9 +263,8 @@ TEST_P(QtLookTest, TheLoadPanelGrowsWithTheFontAndShowsNamesWhole)
             EXPECT_GE(panel->width(), std::min(int(640 * scale), room))
                 << "the panel keeps its standard size at a larger font";
             EXPECT_LE(panel->width(), room);
-            const QModelIndex first = proxy->mapFromSource(folder);
-            for (int row = 0; row < proxy->rowCount(first); ++row) {
-                const QModelIndex name = proxy->index(row, 0, first);
+            for (int row = 0; row < listing->rowCount(); ++row) {
+                const QModelIndex name = listing->index(row, kit::QtFolderModel::kName);
                 SCOPED_TRACE(name.data().toString().toStdString());
                 EXPECT_GE(details->header()->sectionSize(0), details->sizeHintForIndex(name).width())
                     << "the name is cut in a panel " << panel->width() << " wide";
