@@ -56,7 +56,7 @@ private:
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
     , label_(std::make_unique<QLabel>(&window))
-    , field_(std::make_unique<QLineEdit>(&window))
+    , field_(std::make_unique<QtLineField>(&window))
 {
     const QString objectName = QString::fromStdString(name);
     label_->setObjectName(objectName + "Label");

@@ -1,0 +1,149 @@
+// The desktop's text field with thousands of colour emoji in it, as a paste or a long answer
+// leaves it: a paint uses the text as shaped at its last change and never shapes it again, and
+// the cursor, the selection, the clipboard, undo, the mouse and the accessibility text
+// interface all act on the text as before, however far it is scrolled.
+
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTest>
+#include <functional>
+
+#include "QtHarness.h"
+#include "QtLineField.h"
+
+namespace {
+
+using QtLineFieldTest = QtHarness;
+using kit::QtLineField;
+
+QString Emoji(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const char32_t face = U'\U0001F600' + char32_t(i % 80);
+        text += QString::fromUcs4(&face, 1);
+    }
+    return text;
+}
+
+// A field on a window of its own, shown and focused, holding `text` with the cursor at its end.
+struct Shown {
+    explicit Shown(const QString& text)
+    {
+        field.setMaxLength(std::numeric_limits<int>::max());
+        field.resize(300, 40);
+        field.setText(text);
+        window.resize(320, 60);
+        window.show();
+        field.setFocus();
+        QApplication::setActiveWindow(&window);
+        field.end(false);
+        Paint();
+    }
+    void Paint()
+    {
+        QImage image(field.size(), QImage::Format_ARGB32_Premultiplied);
+        field.render(&image);
+    }
+    QWidget window;
+    QtLineField field { &window };
+};
+
+TEST_F(QtLineFieldTest, APaintUsesTheTextAsShapedAtItsLastChange)
+{
+    Shown shown(Emoji(3000));
+    const int shaped = shown.field.Layouts();
+    for (int paint = 0; paint < 10; ++paint)
+        shown.Paint();
+    EXPECT_EQ(shown.field.Layouts(), shaped) << "painting shaped the text again";
+
+    // A paste is one change, shaped once, and leaves the event loop turning.
+    QGuiApplication::clipboard()->setText(Emoji(3000));
+    shown.field.paste();
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    QTest::qWait(50);
+    shown.Paint();
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(shown.field.text().size(), 2 * 6000);
+    EXPECT_EQ(shown.field.Layouts(), shaped + 1);
+}
+
+TEST_F(QtLineFieldTest, EditingALongEmojiTextActsOnWholeCharacters)
+{
+    const QString text = Emoji(2000);
+    const QString last = text.right(2);
+    struct Row {
+        const char* name;
+        std::function<void(QtLineField&)> act;
+        std::function<void(QtLineField&)> check;
+    };
+    const Row rows[] = {
+        { "Left steps over one emoji", [](QtLineField& field) { QTest::keyClick(&field, Qt::Key_Left); },
+            [&](QtLineField& field) { EXPECT_EQ(field.cursorPosition(), text.size() - 2); } },
+        { "Home goes to the start", [](QtLineField& field) { QTest::keyClick(&field, Qt::Key_Home); },
+            [](QtLineField& field) { EXPECT_EQ(field.cursorPosition(), 0); } },
+        { "Shift+Left selects the last emoji and copy takes it",
+            [](QtLineField& field) {
+                QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+            },
+            [&](QtLineField& field) {
+                EXPECT_EQ(field.selectedText(), last);
+                EXPECT_EQ(QGuiApplication::clipboard()->text(), last);
+            } },
+        { "typing then undo gives the text back",
+            [](QtLineField& field) {
+                QTest::keyClicks(&field, "ab");
+                QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+            },
+            [&](QtLineField& field) { EXPECT_EQ(field.text(), text); } },
+        { "Backspace takes one emoji", [](QtLineField& field) { QTest::keyClick(&field, Qt::Key_Backspace); },
+            [&](QtLineField& field) { EXPECT_EQ(field.text(), text.left(text.size() - 2)); } },
+        { "the accessibility interface reads the text, the caret and the selection",
+            [](QtLineField& field) { field.setSelection(4, 2); },
+            [&](QtLineField& field) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&field);
+                ASSERT_NE(accessible, nullptr);
+                QAccessibleTextInterface* read = accessible->textInterface();
+                ASSERT_NE(read, nullptr);
+                EXPECT_EQ(read->characterCount(), text.size());
+                EXPECT_EQ(read->text(0, int(text.size())), text);
+                EXPECT_EQ(read->cursorPosition(), 6);
+                int start = -1, end = -1;
+                read->selection(0, &start, &end);
+                EXPECT_EQ(start, 4);
+                EXPECT_EQ(end, 6);
+            } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shown shown(text);
+        row.act(shown.field);
+        shown.Paint();
+        row.check(shown.field);
+    }
+}
+
+TEST_F(QtLineFieldTest, AClickLandsOnTheCharacterShownUnderIt)
+{
+    // Scrolled to its end, the field shows the text's last characters: a click at its left
+    // edge lands among them, not at the text's start, and one at its right edge at the end.
+    const QString text = QString(400, QLatin1Char('x')) + Emoji(400);
+    Shown shown(text);
+    QStyleOptionFrame panel;
+    panel.initFrom(&shown.field);
+    const QRect area = shown.field.style()->subElementRect(QStyle::SE_LineEditContents, &panel, &shown.field);
+    QTest::mouseClick(&shown.field, Qt::LeftButton, {}, QPoint(area.left() + 3, area.center().y()));
+    EXPECT_GT(shown.field.cursorPosition(), 400) << "the click landed as if the text were not scrolled";
+    shown.Paint();
+    QTest::mouseClick(&shown.field, Qt::LeftButton, {}, QPoint(area.right() - 1, area.center().y()));
+    EXPECT_GE(shown.field.cursorPosition(), text.size() - 2);
+}
+
+} // namespace
