@@ -16,12 +16,13 @@
 
 namespace {
 
-// `count` emoji, eighty different faces over and over.
+// `count` emoji, the 64 of the transport block over and over, which only a colour
+// emoji font has (the faces are also in DejaVu Sans, drawn plain).
 QString Emoji(int count)
 {
     QString text;
     for (int i = 0; i < count; ++i) {
-        const char32_t face = U'\U0001F600' + char32_t(i % 80);
+        const char32_t face = U'\U0001F680' + char32_t(i % 64);
         text += QString::fromUcs4(&face, 1);
     }
     return text;

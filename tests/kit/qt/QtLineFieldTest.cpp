@@ -25,7 +25,7 @@ QString Emoji(int count)
 {
     QString text;
     for (int i = 0; i < count; ++i) {
-        const char32_t face = U'\U0001F600' + char32_t(i % 80);
+        const char32_t face = U'\U0001F680' + char32_t(i % 64);
         text += QString::fromUcs4(&face, 1);
     }
     return text;
