@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "DisplayInput.h"
+#include "QtEnterKey.h"
 
 namespace kit {
 namespace {
@@ -159,7 +160,7 @@ bool QtWindow::HandleKey(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers
         = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & ~Qt::KeypadModifier)) {
+    if (IsEnter(*event)) {
         input::PressEnter(id_);
         return true;
     }
