@@ -11,8 +11,8 @@
 namespace kit {
 namespace {
 
-// The room QLineEdit leaves between its contents rectangle and the text, on each side.
-constexpr int kTextMargin = 1;
+// The room QLineEdit leaves between its contents rectangle and the text, left and right.
+constexpr int kTextMargin = 2;
 
 } // namespace
 
@@ -42,7 +42,7 @@ void QtLineField::LayOut()
     layout_.setFont(font());
     layout_.setPreeditArea(preedit_.isEmpty() ? -1 : cursorPosition(), preedit_);
     QTextOption option = layout_.textOption();
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(Direction());
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout_.setTextOption(option);
     layout_.beginLayout();
@@ -50,6 +50,16 @@ void QtLineField::LayOut()
     layout_.endLayout();
     stale_ = false;
     ++layouts_;
+}
+
+Qt::LayoutDirection QtLineField::Direction() const
+{
+    // As QLineEdit takes it: from the text, so Arabic or Hebrew stands at the right and reads
+    // from there; an empty field follows the widget.
+    const QString& shown = layout_.text();
+    if (shown.isEmpty())
+        return layoutDirection();
+    return shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 void QtLineField::paintEvent(QPaintEvent*)
@@ -73,7 +83,7 @@ void QtLineField::paintEvent(QPaintEvent*)
     // that room is left after the text's end.
     const int cursorX = qRound(line.cursorToX(caret));
     const int widthUsed = qRound(line.naturalTextWidth()) + 1;
-    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const Qt::Alignment align = QStyle::visualAlignment(Direction(), alignment());
     if (widthUsed <= lineRect.width())
         scroll_ = align & Qt::AlignRight ? widthUsed - lineRect.width() + 1
             : align & Qt::AlignHCenter  ? (widthUsed - lineRect.width()) / 2

@@ -35,6 +35,7 @@ protected:
 
 private:
     void LayOut();
+    Qt::LayoutDirection Direction() const;
     void ShowCaret();
     // QLineEdit maps a point to a character as if its text were never scrolled (its own paint,
     // which scrolls it, never runs): the point moved by the scroll this field shows.

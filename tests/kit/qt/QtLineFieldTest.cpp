@@ -1,7 +1,8 @@
-// The desktop's text field with thousands of colour emoji in it, as a paste or a long answer
-// leaves it: a paint uses the text as shaped at its last change and never shapes it again, and
-// the cursor, the selection, the clipboard, undo, the mouse and the accessibility text
-// interface all act on the text as before, however far it is scrolled.
+// The desktop's text field paints what a QLineEdit paints. With thousands of colour emoji in
+// it, as a paste or a long answer leaves it, a paint uses the text as shaped at its last
+// change and never shapes it again, and the cursor, the selection, the clipboard, undo, the
+// mouse and the accessibility text interface all act on the text as before, however far it
+// is scrolled.
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -72,6 +73,51 @@ TEST_F(QtLineFieldTest, APaintUsesTheTextAsShapedAtItsLastChange)
     EXPECT_TRUE(turned);
     EXPECT_EQ(shown.field.text().size(), 2 * 6000);
     EXPECT_EQ(shown.field.Layouts(), shaped + 1);
+}
+
+TEST_F(QtLineFieldTest, PaintsWhatAQLineEditPaints)
+{
+    // Without the focus, so that no caret in mid-blink tells the two apart.
+    QString numbers;
+    for (int i = 0; i < 300; ++i)
+        numbers += QString::number(i) + " ";
+    struct Row {
+        const char* name;
+        QString text;
+        int cursor;
+        int selectionStart; // -1: none
+        int selectionLength;
+    };
+    const Row rows[] = {
+        { "short text", "Hello there", 0, -1, 0 },
+        { "Arabic, which stands at the right", QString::fromUtf8("مرحبا بك في البيت"), 0, -1, 0 },
+        { "Arabic within English", QString::fromUtf8("hello مرحبا world"), 3, -1, 0 },
+        { "long, scrolled to its end", numbers, int(numbers.size()), -1, 0 },
+        { "long, scrolled to its middle", numbers, 500, -1, 0 },
+        { "a selection", "Hello there", 0, 2, 5 },
+        { "a selection near a long text's end", numbers, 0, int(numbers.size()) - 20, 15 },
+        { "emoji, scrolled to the end", Emoji(200), 400, -1, 0 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QLineEdit plain;
+        QtLineField field(nullptr);
+        QImage images[2];
+        int at = 0;
+        for (QLineEdit* edit : { &plain, static_cast<QLineEdit*>(&field) }) {
+            edit->setMaxLength(std::numeric_limits<int>::max());
+            edit->resize(300, 30);
+            edit->setText(row.text);
+            edit->setCursorPosition(row.cursor);
+            if (row.selectionStart >= 0)
+                edit->setSelection(row.selectionStart, row.selectionLength);
+            QImage& image = images[at++];
+            image = QImage(edit->size(), QImage::Format_ARGB32);
+            edit->render(&image);
+            edit->render(&image); // the scroll is kept from one paint to the next
+        }
+        EXPECT_TRUE(images[0] == images[1]);
+    }
 }
 
 TEST_F(QtLineFieldTest, EditingALongEmojiTextActsOnWholeCharacters)
