@@ -1,13 +1,16 @@
 // Which key presses are Enter, for the window, its fields and the alerts alike.
 
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include "QtEnterKey.h"
+#include "QtHarness.h"
 
 namespace {
 
-TEST(QtEnterKeyTest, ReturnAndKeypadEnterAloneOrWithShift)
+// With the application there, which owns the keyboard device that a key event names.
+using QtEnterKeyTest = QtHarness;
+
+TEST_F(QtEnterKeyTest, ReturnAndKeypadEnterAloneOrWithShift)
 {
     struct Row {
         const char* name;
