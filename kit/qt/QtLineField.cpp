@@ -1,12 +1,15 @@
 #include "QtLineField.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace kit {
 namespace {
@@ -114,6 +117,36 @@ void QtLineField::paintEvent(QPaintEvent*)
     layout_.draw(&painter, origin, selections, area);
     if (hasFocus() && !isReadOnly() && caretShown_)
         layout_.drawCursor(&painter, origin, caret, style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel));
+}
+
+void QtLineField::keyPressEvent(QKeyEvent* event)
+{
+    constexpr QKeySequence::StandardKey kMarking[] = { QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine, QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock, QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument };
+    const bool marks = std::any_of(std::begin(kMarking), std::end(kMarking),
+        [event](QKeySequence::StandardKey key) { return event->matches(key); });
+    if (!marks || !(event->modifiers() & Qt::ShiftModifier)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // The selection keeps the end the cursor is not at, as Qt's own marking move does; the
+    // same key without Shift, from the cursor with nothing selected, moves where that would.
+    const int cursor = cursorPosition();
+    const int anchor = !hasSelectedText() ? cursor
+        : cursor == selectionStart()      ? selectionStart() + selectionLength()
+                                          : selectionStart();
+    setCursorPosition(cursor);
+    QKeyEvent move(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+        event->isAutoRepeat(), ushort(event->count()));
+    QLineEdit::keyPressEvent(&move);
+    event->setAccepted(move.isAccepted());
+    setSelection(anchor, cursorPosition() - anchor);
+    // On X, text selected by keys becomes the primary selection, as QLineEdit makes it.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && hasSelectedText() && echoMode() == QLineEdit::Normal)
+        clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 void QtLineField::ShowCaret()

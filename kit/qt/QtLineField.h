@@ -5,7 +5,9 @@
 // QLineEdit itself measures its whole text again on every paint, and for a colour font that
 // means decoding every glyph's image again: with thousands of emoji in the field, each paint
 // (a cursor blink) took a fraction of a second. Left aligned or following the text's
-// direction; no placeholder text (the kit's fields have none).
+// direction; no placeholder text (the kit's fields have none). A key that grows the selection
+// (Shift with an arrow, Home or End) is the same move made and then selected, since Qt's line
+// control shapes its whole text again whenever such a key marks.
 
 #include <QLineEdit>
 #include <QTextLayout>
@@ -23,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

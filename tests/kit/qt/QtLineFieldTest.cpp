@@ -176,6 +176,58 @@ TEST_F(QtLineFieldTest, EditingALongEmojiTextActsOnWholeCharacters)
     }
 }
 
+TEST_F(QtLineFieldTest, KeysThatSelectSelectWhatAQLineEditSelects)
+{
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers word = Qt::ShiftModifier | Qt::ControlModifier;
+    struct Row {
+        const char* name;
+        QString text;
+        int cursor;
+        int selectionStart; // -1: none, else selected up to the cursor
+        std::vector<Press> keys;
+    };
+    const QString english = QStringLiteral("one two three four");
+    const QString arabic = QString::fromUtf8("مرحبا بك في البيت");
+    const QString mixed = QString::fromUtf8("hello مرحبا بك world");
+    const Row rows[] = {
+        { "Shift+Right thrice", english, 2, -1, { { Qt::Key_Right, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, shift } } },
+        { "back over the anchor", english, 6, -1,
+            { { Qt::Key_Left, shift }, { Qt::Key_Left, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, shift },
+                { Qt::Key_Right, shift }, { Qt::Key_Right, shift } } },
+        { "by words", english, 1, -1, { { Qt::Key_Right, word }, { Qt::Key_Right, word }, { Qt::Key_Left, word } } },
+        { "to the start and the end", english, 8, -1, { { Qt::Key_Home, shift }, { Qt::Key_End, shift } } },
+        { "to the document's start", english, 8, -1, { { Qt::Key_Home, word } } },
+        { "growing a selection made before", english, 9, 4, { { Qt::Key_Right, shift }, { Qt::Key_Right, word } } },
+        { "shrinking a selection made backwards", english, 4, 9, { { Qt::Key_Right, shift }, { Qt::Key_End, shift } } },
+        { "Arabic", arabic, 3, -1, { { Qt::Key_Right, shift }, { Qt::Key_Right, shift }, { Qt::Key_Left, word } } },
+        { "Arabic within English", mixed, 4, -1,
+            { { Qt::Key_Right, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, shift }, { Qt::Key_Right, word } } },
+        { "emoji", Emoji(20), 20, -1, { { Qt::Key_Left, shift }, { Qt::Key_Left, shift }, { Qt::Key_Right, word } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QLineEdit plain;
+        QtLineField field(nullptr);
+        for (QLineEdit* edit : { &plain, static_cast<QLineEdit*>(&field) }) {
+            edit->setText(row.text);
+            if (row.selectionStart >= 0)
+                edit->setSelection(row.selectionStart, row.cursor - row.selectionStart);
+            else
+                edit->setCursorPosition(row.cursor);
+            for (const Press& press : row.keys)
+                QTest::keyClick(edit, press.key, press.modifiers);
+        }
+        EXPECT_EQ(field.cursorPosition(), plain.cursorPosition());
+        EXPECT_EQ(field.selectionStart(), plain.selectionStart());
+        EXPECT_EQ(field.selectedText(), plain.selectedText());
+    }
+}
+
 TEST_F(QtLineFieldTest, AClickLandsOnTheCharacterShownUnderIt)
 {
     // Scrolled to its end, the field shows the text's last characters: a click at its left
