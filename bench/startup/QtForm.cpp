@@ -1,6 +1,7 @@
 // The least a Qt program does to show Vurl's window: the same widgets at the same places (a
 // File menu with its items, two labelled fields, one of them read-only, and a button), with
-// nothing behind them. vurl's start-up is measured beside it.
+// nothing behind them but Enter showing an answer: the first argument, else the line typed.
+// vurl's start-up and its answer to Enter are measured beside it.
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,11 @@ int main(int argc, char** argv)
     button->setGeometry(5, 122, 291, 24);
     button->setDefault(true);
     line->setFocus();
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QObject::connect(line, &QLineEdit::returnPressed, [answer, line, given] {
+        answer->setText(given.isEmpty() ? line->text() : given);
+        line->clear();
+    });
 
     window.show();
     return application.exec();

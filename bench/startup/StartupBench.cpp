@@ -1,8 +1,11 @@
-// How long vurl takes from the start of its process to its window being shown on the X
-// server (the window's MapNotify), and its peak resident memory over the whole run, beside a
-// minimal Qt form with the same widgets (QtForm.cpp). Needs DISPLAY: bench/startup/run starts
-// a private Xvfb. Each run starts the program, waits for its window, closes it with the close
-// box's message and reads the peak from the exited process's resource usage.
+// How long vurl takes from the start of its process to the first paint of its window, and from
+// Enter to the answer painted, beside a minimal Qt form with the same widgets (QtForm.cpp), and
+// the peak resident memory of the whole run. Needs DISPLAY: bench/startup/run starts a private
+// Xvfb with openbox. A paint is what the X server's Damage extension reports drawn into the
+// program's window; the keys are typed through XTEST, as a keyboard would. Each run starts the
+// program, waits for its first paint and for its window to fall quiet, types a line and Enter,
+// waits for the answer field to be painted, closes the window with the close box's message and
+// reads the peak from the exited process's resource usage.
 
 #include <benchmark/benchmark.h>
 
@@ -12,17 +15,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Where the Computer field stands in both windows (QtForm.cpp copies vurl's layout): the
+// answer is painted when a drawing touches these rows.
+constexpr int kAnswerTop = 27;
+constexpr int kAnswerBottom = 49;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -33,81 +44,205 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
-void Close(xcb_connection_t* connection, xcb_window_t window)
-{
-    xcb_client_message_event_t message {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom(connection, "WM_PROTOCOLS");
-    message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
-    std::free(xcb_request_check(connection,
-        xcb_send_event_checked(
-            connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message))));
-}
-
-// The next top-level window mapped, within ten seconds; 0 when none was.
-xcb_window_t WaitForMap(xcb_connection_t* connection)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-    pollfd socket { xcb_get_file_descriptor(connection), POLLIN, 0 };
-    while (Clock::now() < deadline) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY
-                && !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
-            std::free(event);
-            if (mapped)
-                return window;
-        }
-        ::poll(&socket, 1, 10);
+class Server {
+public:
+    bool Open()
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_))
+            return false;
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        const xcb_query_extension_reply_t* test = xcb_get_extension_data(connection_, &xcb_test_id);
+        if (!damage || !damage->present || !test || !test->present)
+            return false;
+        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(
+            connection_, xcb_damage_query_version(connection_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+        // Every window made at the top, the programs' own and the window manager's frames.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        pidAtom_ = Atom(connection_, "_NET_WM_PID");
+        protocols_ = Atom(connection_, "WM_PROTOCOLS");
+        deleteWindow_ = Atom(connection_, "WM_DELETE_WINDOW");
+        ReadKeyboard(setup);
+        xcb_flush(connection_);
+        return h_ && i_ && return_;
     }
-    return 0;
-}
 
-struct Run {
-    double seconds = 0;
-    long peakKiB = 0;
+    // What one run saw; the times from the fork.
+    struct Run {
+        double paint = 0;
+        double enter = 0;
+        long peakKiB = 0;
+    };
+
+    bool Measure(char* const* command, Run& run)
+    {
+        windows_.clear();
+        const Clock::time_point start = Clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            execv(command[0], command);
+            _exit(127);
+        }
+        xcb_window_t window = 0;
+        Clock::time_point painted;
+        const bool shown = Wait(std::chrono::seconds(10), [&](xcb_window_t drawn, const xcb_rectangle_t&) {
+            window = drawn;
+            painted = Clock::now();
+            return true;
+        });
+        bool answered = false;
+        Clock::time_point enter, answer;
+        if (shown) {
+            // Whatever the program does once it is shown (the blinking cursor aside) is done
+            // before the keys come.
+            Quiet(std::chrono::milliseconds(300));
+            Key(h_);
+            Key(i_);
+            Quiet(std::chrono::milliseconds(300));
+            enter = Clock::now();
+            Key(return_);
+            answered = Wait(std::chrono::seconds(5), [&](xcb_window_t drawn, const xcb_rectangle_t& area) {
+                if (drawn != window || area.y >= kAnswerBottom || area.y + area.height <= kAnswerTop)
+                    return false;
+                answer = Clock::now();
+                return true;
+            });
+        }
+        if (!shown) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            return false;
+        }
+        Close(window);
+        int status = 0;
+        rusage usage {};
+        wait4(child, &status, 0, &usage);
+        run.paint = std::chrono::duration<double>(painted - start).count();
+        run.enter = std::chrono::duration<double>(answer - enter).count();
+        run.peakKiB = usage.ru_maxrss;
+        return answered && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    // Handles the events until `drawn` takes a drawing in a program's window or the time is up.
+    template <typename Drawn>
+    bool Wait(Clock::duration limit, Drawn&& drawn)
+    {
+        const Clock::time_point deadline = Clock::now() + limit;
+        pollfd socket { xcb_get_file_descriptor(connection_), POLLIN, 0 };
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const bool done = Handle(event, drawn);
+                std::free(event);
+                if (done)
+                    return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(connection_))
+                return false;
+            ::poll(&socket, 1, int(std::min<long>(left.count(), 1000)));
+        }
+    }
+
+    // Until nothing but the User field (its cursor blinks) has been drawn for `quiet`.
+    void Quiet(Clock::duration quiet)
+    {
+        while (Wait(quiet, [](xcb_window_t, const xcb_rectangle_t& area) { return area.y < kAnswerBottom; })) { }
+    }
+
+    template <typename Drawn>
+    bool Handle(xcb_generic_event_t* event, Drawn& drawn)
+    {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);
+            if (created->override_redirect)
+                return false;
+            const xcb_damage_damage_t damage = xcb_generate_id(connection_);
+            xcb_damage_create(connection_, damage, created->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            xcb_flush(connection_);
+            windows_[created->window] = -1;
+            return false;
+        }
+        if (type != damageEvent_)
+            return false;
+        const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+        return Programs(damage->drawable) && drawn(damage->drawable, damage->area);
+    }
+
+    // Whether a window is a program's own: Qt names its process on its windows, the window
+    // manager leaves its frames unnamed.
+    bool Programs(xcb_window_t window)
+    {
+        auto found = windows_.find(window);
+        if (found == windows_.end())
+            return false;
+        if (found->second < 0) {
+            xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_,
+                xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            found->second = reply && xcb_get_property_value_length(reply) == 4 ? 1 : 0;
+            std::free(reply);
+        }
+        return found->second == 1;
+    }
+
+    void Key(xcb_keycode_t key)
+    {
+        xcb_test_fake_input(connection_, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+
+    void Close(xcb_window_t window)
+    {
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols_;
+        message.data.data32[0] = deleteWindow_;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
+    }
+
+    // The keys that type h, i and Return, unshifted.
+    void ReadKeyboard(const xcb_setup_t* setup)
+    {
+        const uint8_t count = uint8_t(setup->max_keycode - setup->min_keycode + 1);
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+        if (!mapping)
+            return;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int key = 0; key < count; ++key) {
+            const xcb_keysym_t symbol = symbols[key * mapping->keysyms_per_keycode];
+            xcb_keycode_t* into = symbol == 'h' ? &h_ : symbol == 'i' ? &i_ : symbol == 0xff0d ? &return_ : nullptr;
+            if (into && *into == 0)
+                *into = xcb_keycode_t(setup->min_keycode + key);
+        }
+        std::free(mapping);
+    }
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    uint8_t damageEvent_ = 0;
+    xcb_atom_t pidAtom_ = 0, protocols_ = 0, deleteWindow_ = 0;
+    xcb_keycode_t h_ = 0, i_ = 0, return_ = 0;
+    // The windows made at the top: 1 a program's, 0 not, -1 not asked yet.
+    std::map<xcb_window_t, int> windows_;
 };
 
-bool Measure(xcb_connection_t* connection, char* const* command, Run& run)
+Server* Opened()
 {
-    const Clock::time_point start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        execv(command[0], command);
-        _exit(127);
-    }
-    const xcb_window_t window = WaitForMap(connection);
-    const Clock::time_point shown = Clock::now();
-    if (window == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return false;
-    }
-    Close(connection, window);
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(shown - start).count();
-    run.peakKiB = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-xcb_connection_t* Connection()
-{
-    // One connection for every run, watching the root window for maps.
-    static xcb_connection_t* const connection = [] {
-        xcb_connection_t* opened = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(opened))
-            return static_cast<xcb_connection_t*>(nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(opened)).data;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(opened, screen->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(opened);
-        return opened;
+    static Server* const server = [] {
+        auto* opened = new Server;
+        return opened->Open() ? opened : nullptr;
     }();
-    return connection;
+    return server;
 }
 
 void Startup(benchmark::State& state, std::vector<std::string> command)
@@ -116,21 +251,20 @@ void Startup(benchmark::State& state, std::vector<std::string> command)
     for (std::string& word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (Connection() == nullptr) {
-        state.SkipWithError("no X server (DISPLAY); bench/startup/run starts one");
+    if (Opened() == nullptr) {
+        state.SkipWithError("no X server with Damage and XTEST (DISPLAY); bench/startup/run starts one");
         return;
     }
-    long peakKiB = 0;
+    Server::Run run;
     for (auto _ : state) {
-        Run run;
-        if (!Measure(Connection(), argv.data(), run)) {
-            state.SkipWithError("no window, or the program did not exit cleanly");
+        if (!Opened()->Measure(argv.data(), run)) {
+            state.SkipWithError("no paint, no answer painted, or the program did not exit cleanly");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        peakKiB = std::max(peakKiB, run.peakKiB);
+        state.SetIterationTime(run.paint);
     }
-    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+    state.counters["enter_ms"] = run.enter * 1000;
+    state.counters["peak_MiB"] = double(run.peakKiB) / 1024;
 }
 
 double Least(const std::vector<double>& values)
@@ -163,7 +297,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
-    Register("qt_form", { QT_FORM_PROGRAM });
+    // The form paints the answer the sample brain gives to the line typed, "hi".
+    Register("qt_form", { QT_FORM_PROGRAM, "Hi yourself. Have you brought any seeds?" });
     for (int i = 1; i < argc; ++i) {
         const std::string other = argv[i];
         const size_t equals = other.find('=');

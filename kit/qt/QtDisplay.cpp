@@ -1,12 +1,15 @@
 #include "QtDisplay.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QObject>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -58,6 +61,36 @@ private:
     std::string folder_;
 };
 
+// The icon theme's search and the SVG drawing behind a window icon cost some milliseconds, which
+// a person would wait for before seeing the window: the icon is set once a first window has
+// been painted (a posted call runs after the exposure that painted it).
+class IconAfterFirstPaint : public QObject {
+public:
+    explicit IconAfterFirstPaint(QApplication* application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()
+            && static_cast<QWindow*>(watched)->isExposed()) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                // The icon theme's where Vurl is installed, else our own: title bars and task
+                // bars show it.
+                LoadIconResource();
+                QApplication::setWindowIcon(
+                    QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // An alert or a panel belongs to a window and goes with it, so every entry may have gone.
@@ -103,9 +136,7 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
     application_->setApplicationName("Vurl");
     // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
     application_->setDesktopFileName(VURL_APP_ID);
-    LoadIconResource();
-    // The icon theme's where Vurl is installed, else our own: title bars and task bars show it.
-    application_->setWindowIcon(QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
+    new IconAfterFirstPaint(application_.get());
     // Qt's file dialog saves its history and layout for every program in the person's
     // QtProject.conf whenever one is destroyed, and no option stops it. Vurl keeps no settings:
     // the user settings path points where nothing can be created, so nothing is read or written.
@@ -143,10 +174,9 @@ void QtDisplay::RunApplication(const std::function<void()>& loop)
 
 QtWindow* QtDisplay::OwnerWindow() const
 {
-    for (const auto& [id, window] : shown_->windows)
-        if (window && window->isVisible())
-            return window;
-    return nullptr;
+    const auto* owner
+        = MainWindowOf(shown_->windows, [](const QPointer<QtWindow>& window) { return window && window->isVisible(); });
+    return owner ? owner->data() : nullptr;
 }
 
 void QtDisplay::WindowChanged(const WindowState& window)
