@@ -1,7 +1,8 @@
 #pragma once
-// A one-line text field whose paint costs the same for a text of any length: a QLineEdit for
-// the editing (cursor, selection, clipboard, undo, input methods, the accessibility text
-// interface), drawn from a layout of its text that is shaped once per change and kept.
+// A one-line text field whose paint neither shapes nor measures its text again: a QLineEdit
+// for the editing (cursor, selection, clipboard, undo, input methods, the accessibility text
+// interface), drawn from a layout of its text that is shaped once per change and kept, the
+// same pixels a QLineEdit draws.
 // QLineEdit itself measures its whole text again on every paint, and for a colour font that
 // means decoding every glyph's image again: with thousands of emoji in the field, each paint
 // (a cursor blink) took a fraction of a second. Left aligned or following the text's
