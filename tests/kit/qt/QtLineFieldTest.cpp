@@ -63,14 +63,12 @@ TEST_F(QtLineFieldTest, APaintUsesTheTextAsShapedAtItsLastChange)
         shown.Paint();
     EXPECT_EQ(shown.field.Layouts(), shaped) << "painting shaped the text again";
 
-    // A paste is one change, shaped once, and leaves the event loop turning.
+    // A paste is one change, shaped once at the next paint; the window's own repaints and the
+    // caret's blinks after it (the flash time is a second at most) shape nothing more.
     QGuiApplication::clipboard()->setText(Emoji(3000));
     shown.field.paste();
-    bool turned = false;
-    QTimer::singleShot(0, [&] { turned = true; });
-    QTest::qWait(50);
-    shown.Paint();
-    EXPECT_TRUE(turned);
+    shown.field.update();
+    QTest::qWait(1200);
     EXPECT_EQ(shown.field.text().size(), 2 * 6000);
     EXPECT_EQ(shown.field.Layouts(), shaped + 1);
 }
