@@ -18,7 +18,6 @@
 namespace kit {
 namespace {
 
-constexpr const char* kPrompt = "User: ";
 constexpr int kHistorySize = 1000;
 // A byte that does not decode travels as one of these, which no decoder produces (lone low
 // surrogates), and leaves as the byte it was.
@@ -126,14 +125,9 @@ void RemoveHandlers()
             sigaction(kHandled[i], &previousActions[i], nullptr);
 }
 
-const char* Prompt(EditLine*)
-{
-    return kPrompt;
-}
-
 } // namespace
 
-LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
+LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& program)
     : input_(input)
     , stop_(stop)
     , locale_(newlocale(LC_CTYPE_MASK, "", locale_t(0)))
@@ -147,14 +141,14 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
     // The editor's own note on a TERM it does not know is left out: the program says why it
     // reads lines, in its own words.
     std::FILE* quiet = std::fopen("/dev/null", "we");
-    editor_ = el_init("vurl", stdin, echo, quiet ? quiet : stderr);
+    editor_ = el_init(program.c_str(), stdin, echo, quiet ? quiet : stderr);
     if (quiet) {
         el_set(editor_, EL_SETFP, 2, stderr);
         std::fclose(quiet);
     }
     el_set(editor_, EL_CLIENTDATA, this);
     el_set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
-    el_set(editor_, EL_PROMPT, Prompt);
+    el_set(editor_, EL_PROMPT, &LinePrompt::Prompt);
     el_set(editor_, EL_EDITOR, "emacs");
     // As a shell binds them: Ctrl+R searches back as one types, Ctrl+W deletes a word.
     el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
@@ -183,8 +177,16 @@ LinePrompt::~LinePrompt()
     freelocale(locale_);
 }
 
-LinePrompt::Result LinePrompt::Read(std::string& line, int& error)
+const char* LinePrompt::Prompt(EditLine* editor)
 {
+    LinePrompt* self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    return self->prompt_.c_str();
+}
+
+LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line, int& error)
+{
+    prompt_ = prompt;
     const locale_t previous = uselocale(locale_);
     stopped_ = false;
     error_ = 0;
