@@ -21,6 +21,7 @@
 #include "AlertBoard.h"
 #include "DisplayInput.h"
 #include "QtAccessible.h"
+#include "QtEnterKey.h"
 #include "QtPushButton.h"
 #include "QtUnits.h"
 #include "QtWindowFrame.h"
@@ -215,7 +216,6 @@ void QtAlertBox::reject()
 
 void QtAlertBox::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
     if (event->matches(QKeySequence::Cancel)) {
         // The kit decides what Escape means here: maybe nothing (several buttons, none Escape's).
         const int32 button = AlertBoard::EscapeAnswer(alert_);
@@ -224,7 +224,7 @@ void QtAlertBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (IsEnter(*event)) {
         auto focused = std::find(buttons_.begin(), buttons_.end(), focusWidget());
         if (focused != buttons_.end())
             Press(size_t(focused - buttons_.begin()));

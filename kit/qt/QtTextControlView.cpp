@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "QtContrast.h"
+#include "QtEnterKey.h"
 #include "QtMnemonics.h"
 #include "QtWindow.h"
 
@@ -56,7 +57,7 @@ private:
 QtTextControlView::QtTextControlView(const std::string& name, QtWindow& window)
     : QtView(ViewKind::TextControl)
     , label_(std::make_unique<QLabel>(&window))
-    , field_(std::make_unique<QLineEdit>(&window))
+    , field_(std::make_unique<QtLineField>(&window))
 {
     const QString objectName = QString::fromStdString(name);
     label_->setObjectName(objectName + "Label");
@@ -145,7 +146,7 @@ bool QtTextControlView::PassOn(QKeyEvent* event)
         return false;
     const Qt::KeyboardModifiers modifiers
         = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == 0;
+    const bool enter = IsEnter(*event);
     const bool paste = event->matches(QKeySequence::Paste);
     const bool types = modifiers == 0 && !event->text().isEmpty() && event->text().at(0).isPrint();
     if (!enter && !paste && !types)

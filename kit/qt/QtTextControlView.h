@@ -1,19 +1,19 @@
 #pragma once
-// A text control: a QLabel from the control's left to its divider, then a QLineEdit to its
-// right. The field takes the kit's text over only when the program set it (its serial grew),
-// never over what a person is typing; every other change of its text (typed, or set through the
+// A text control: a QLabel from the control's left to its divider, then a QtLineField (a
+// QLineEdit whose paint does not grow with its text) to its right. The field takes the kit's
+// text over only when the program set it (its serial grew), never over what a person is typing; every other change of its text (typed, or set through the
 // accessibility interface) goes to the kit as an edit; a disabled control is a read-only field in the theme's
 // read-only look, whose text can be selected and copied, and which hands what a person types
 // into it (a printable key, a paste, Enter) to the window's field that takes typing.
 
 #include <QLabel>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "QtLineField.h"
 #include "QtView.h"
 #include "ShownText.h"
 
@@ -34,7 +34,7 @@ private:
 
     ShownText shown_;
     std::unique_ptr<QLabel> label_;
-    std::unique_ptr<QLineEdit> field_;
+    std::unique_ptr<QtLineField> field_;
     std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and its colours
     std::optional<bool> readOnlyShown_;
     bool showingKitText_ = false; // while Place shows the kit's text, which is no edit

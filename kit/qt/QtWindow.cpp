@@ -9,6 +9,7 @@
 
 #include "DisplayInput.h"
 #include "QtAccessible.h"
+#include "QtEnterKey.h"
 
 namespace kit {
 namespace {
@@ -162,7 +163,7 @@ bool QtWindow::HandleKey(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers
         = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(modifiers & ~Qt::KeypadModifier)) {
+    if (IsEnter(*event)) {
         input::PressEnter(id_);
         return true;
     }
