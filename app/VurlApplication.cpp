@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
+#include <utility>
 
 #include "Alert.h"
 #include "Display.h"
@@ -159,58 +163,111 @@ std::chrono::nanoseconds QuietLeft(const timespec& changed)
 
 enum class Reading { Whole, Changed, Short, Failed, TooLarge };
 
+using TextBuffer = VurlInterpreter::TextBuffer;
+
+// How much of a confirming reading is held at a time to be compared with the text before it.
+constexpr std::size_t kCompareChunk = 64 * 1024;
+
+// Asks for the large buffer of a large brain in the system's large pages, where it gives them:
+// a 16 MiB reading then takes 8 page faults instead of 4,096, which cost more than the copy.
+void PreferLargePages(TextBuffer& text)
+{
+    constexpr std::uintptr_t kLargePage = 2 * 1024 * 1024;
+    const auto start = reinterpret_cast<std::uintptr_t>(text.Data());
+    const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (start + text.Capacity()) & ~(kLargePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // One reading of a regular file from its start to its end into `text`, with the file's
 // state before it in `before` and after it in `after`. Whole only when the bytes read are
-// as many as the file holds, before and after.
-Reading ReadOnce(BFile& file, std::string& text, struct stat& before, struct stat& after, Unloadable& why)
+// as many as the file holds, before and after. With `confirm`, `text` holds a whole reading
+// already: this one is compared with it a chunk at a time, and `agreed` says whether it
+// found the same bytes. From the first chunk that differs on, the reading goes into `text`,
+// so that it ends as this reading either way, without a second copy of the file.
+Reading ReadOnce(BFile& file, TextBuffer& text, bool confirm, bool& agreed, struct stat& before, struct stat& after,
+    Unloadable& why)
 {
+    agreed = false;
     why = Unloadable::NoSize;
     if (file.GetStat(&before) != B_OK)
         return Reading::Failed;
     if (before.st_size > VurlApplication::kMaxBrainSize)
         return Reading::TooLarge;
+    const std::size_t size = std::size_t(before.st_size);
     // One byte more than the size, so that a file that grew shows.
-    text.resize(size_t(before.st_size) + 1);
+    const std::size_t wanted = size + 1;
+    bool same = confirm && text.Size() == size;
+    if (!same && text.Capacity() < wanted) {
+        text = TextBuffer(wanted);
+        PreferLargePages(text);
+    }
     why = Unloadable::Unreadable;
-    const ssize_t got = file.ReadAt(0, text.data(), text.size());
-    if (got < 0)
-        return Reading::Failed;
-    text.resize(size_t(got));
+    std::size_t got = 0;
+    bool ended = false;
+    if (same) {
+        std::unique_ptr<char[]> chunk(new char[kCompareChunk]);
+        while (same && got < wanted) {
+            const std::size_t ask = std::min(kCompareChunk, wanted - got);
+            const ssize_t n = file.ReadAt(off_t(got), chunk.get(), ask);
+            if (n < 0)
+                return Reading::Failed;
+            if (got + std::size_t(n) > size
+                || std::memcmp(chunk.get(), text.Data() + got, std::size_t(n)) != 0) {
+                std::memcpy(text.Data() + got, chunk.get(), std::size_t(n));
+                same = false;
+            }
+            got += std::size_t(n);
+            ended = std::size_t(n) < ask;
+            if (ended)
+                break;
+        }
+    }
+    if (!same && !ended && got < wanted) {
+        const ssize_t n = file.ReadAt(off_t(got), text.Data() + got, wanted - got);
+        if (n < 0)
+            return Reading::Failed;
+        got += std::size_t(n);
+    }
+    text.SetSize(got);
     // A read that stopped short stopped at an error or at the end: reading on tells which.
     char probe;
-    if (got <= before.st_size && file.ReadAt(got, &probe, 1) < 0)
+    if (got <= size && file.ReadAt(off_t(got), &probe, 1) < 0)
         return Reading::Failed;
     why = Unloadable::NoSize;
     if (file.GetStat(&after) != B_OK)
         return Reading::Failed;
-    if (after.st_size != before.st_size || got > before.st_size)
+    if (after.st_size != before.st_size || got > size)
         return Reading::Changed;
-    return got == before.st_size ? Reading::Whole : Reading::Short;
+    if (got != size)
+        return Reading::Short;
+    agreed = same;
+    return Reading::Whole;
 }
 
 // Reads a regular file until two readings in a row are whole and agree, and its size and
 // times stayed the same from the start of the first to the end of the second; at most
 // kReadings times. A file that another program is rewriting is thus never taken half old,
 // half new, cut short or empty, even when the same part of it is read twice.
-Unloadable ReadSettled(BFile& file, std::string& text)
+Unloadable ReadSettled(BFile& file, TextBuffer& text)
 {
-    std::string previous;
     struct stat previousStart { };
     bool havePrevious = false;
     Unloadable why = Unloadable::KeptChanging;
     for (int reading = 0; reading < kReadings; ++reading) {
         struct stat start, end;
         Unloadable failure = Unloadable::None;
-        const Reading result = ReadOnce(file, text, start, end, failure);
+        bool agreed = false;
+        const Reading result = ReadOnce(file, text, havePrevious, agreed, start, end, failure);
         if (result == Reading::Failed)
             return failure;
         if (result == Reading::TooLarge)
             return Unloadable::TooLarge;
         std::chrono::nanoseconds pause = kRetryPause;
         if (result == Reading::Whole) {
-            if (havePrevious && Unchanged(previousStart, end) && text == previous)
+            if (havePrevious && agreed && Unchanged(previousStart, end))
                 return Unloadable::None;
-            previous.swap(text);
             previousStart = start;
             havePrevious = true;
             why = Unloadable::KeptChanging;
@@ -227,19 +284,21 @@ Unloadable ReadSettled(BFile& file, std::string& text)
     return why;
 }
 
-// Reads a pipe to its end; it cannot be read again.
-Unloadable ReadPipe(BFile& file, std::string& text)
+// Reads a pipe to its end; it cannot be read again. Its size is not known beforehand: the
+// buffer has room for one byte more than the largest brain, which shows a pipe that holds
+// more, and only the pages the text fills are ever touched.
+Unloadable ReadPipe(BFile& file, TextBuffer& text)
 {
     constexpr size_t kChunk = 64 * 1024;
-    text.clear();
+    constexpr size_t kLimit = size_t(VurlApplication::kMaxBrainSize) + 1;
+    text = TextBuffer(kLimit);
     for (;;) {
-        const size_t had = text.size();
-        text.resize(had + kChunk);
-        const ssize_t got = file.Read(text.data() + had, kChunk);
+        const size_t had = text.Size();
+        const ssize_t got = file.Read(text.Data() + had, std::min(kChunk, kLimit - had));
         if (got < 0)
             return Unloadable::Unreadable;
-        text.resize(had + size_t(got));
-        if (text.size() > size_t(VurlApplication::kMaxBrainSize))
+        text.SetSize(had + size_t(got));
+        if (text.Size() > size_t(VurlApplication::kMaxBrainSize))
             return Unloadable::TooLarge;
         if (got == 0)
             return Unloadable::None;
@@ -247,7 +306,7 @@ Unloadable ReadPipe(BFile& file, std::string& text)
 }
 
 // Reads the brain file `ref` whole into `text`. A launch document may be a pipe.
-Unloadable ReadBrain(const entry_ref& ref, bool launch, std::string& text)
+Unloadable ReadBrain(const entry_ref& ref, bool launch, TextBuffer& text)
 {
     BFile file;
     if (status_t status = file.SetTo(&ref, launch ? B_READ_ONLY | kOpenPipes : B_READ_ONLY); status != B_OK)
@@ -276,7 +335,7 @@ void VurlApplication::RefsReceived(BMessage* message)
         return;
 
     const bool launch = message->CountValues(kLaunchField) > 0;
-    std::string text;
+    TextBuffer text;
     if (const Unloadable why = ReadBrain(ref, launch, text); why != Unloadable::None) {
         if (CannotOpen(why) && !launch)
             return; // a file chosen or dropped that is gone or not a file: nothing happens
@@ -292,8 +351,11 @@ void VurlApplication::RefsReceived(BMessage* message)
 
     // Lock fails only once the window has closed, when there is nothing left to load into.
     if (mainWindow->Lock()) {
-        mainWindow->interpreter->Load(text.c_str());
-        mainWindow->answerTrace.Loaded(ref.Path(), text);
+        // The trace's table of line starts is as large as the brain's text again in a brain of
+        // short lines: made only for a trace.
+        if (mainWindow->trace)
+            mainWindow->answerTrace.Loaded(ref.Path(), text.View());
+        mainWindow->interpreter->Load(std::move(text));
         mainWindow->brainLoaded = true;
         char* name = mainWindow->interpreter->GetName();
         mainWindow->SetFileForTitle(name);

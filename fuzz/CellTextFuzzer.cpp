@@ -1,7 +1,8 @@
-// Checks how the terminal display measures, cuts and edits text, on arbitrary bytes under a
-// UTF-8 and a plain locale: what is cut to fit takes exactly the cells asked for, never cuts
-// a cluster and holds nothing a terminal would take as a control, and the line editor's
-// edits keep the bytes typed and take whole clusters.
+// Checks how the terminal display measures, cuts, wraps and edits text, on arbitrary bytes
+// under a UTF-8 and a plain locale: what is cut to fit takes exactly the cells asked for,
+// never cuts a cluster and holds nothing a terminal would take as a control, what is wrapped
+// keeps every byte but the spaces and line feeds it breaks at, within the width, and the
+// line editor's edits keep the bytes typed and take whole clusters.
 
 #include "CellText.h"
 #include "FuzzCheck.h"
@@ -78,6 +79,31 @@ void CheckMeasures(const std::string& text, int skip, int cells, bool utf8)
     Expect(within <= text.size(), "BytesWithin past the end", text);
     Expect(kit::CellsOf(text.substr(0, within)) <= std::max(cells, 0), "BytesWithin width", text);
     Expect(std::binary_search(boundaries.begin(), boundaries.end(), within), "BytesWithin cut a cluster", text);
+}
+
+// Everything but spaces and line feeds, the bytes a wrap may break at.
+std::string Unbroken(const std::string& text)
+{
+    std::string kept;
+    for (const char byte : text)
+        if (byte != ' ' && byte != '\n')
+            kept += byte;
+    return kept;
+}
+
+void CheckWrap(const std::string& text, int width)
+{
+    const std::vector<std::string> lines = kit::Wrap(text, width);
+    Expect(!lines.empty(), "Wrap gave no line", text);
+    std::string joined;
+    for (const std::string& line : lines) {
+        Expect(line.find('\n') == std::string::npos, "Wrap left a line feed in a line", text);
+        // Only a cluster wider than the box may stand past it, alone.
+        Expect(kit::CellsOf(line) <= std::max(width, 1) || kit::ClusterCount(line) == 1,
+            "Wrap line wider than the width", text + " width " + std::to_string(width));
+        joined += line;
+    }
+    Expect(Unbroken(joined) == Unbroken(text), "Wrap lost or added text", text);
 }
 
 void CheckEditor(FuzzedDataProvider& data)
@@ -184,7 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } else {
         const int skip = data.ConsumeIntegralInRange(-3, 200);
         const int cells = data.ConsumeIntegralInRange(-3, 200);
-        CheckMeasures(data.ConsumeRemainingBytesAsString(), skip, cells, utf8);
+        const std::string text = data.ConsumeRemainingBytesAsString();
+        CheckMeasures(text, skip, cells, utf8);
+        CheckWrap(text, cells);
     }
     uselocale(LC_GLOBAL_LOCALE);
     return 0;

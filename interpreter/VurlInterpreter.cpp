@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -130,16 +131,42 @@ VurlInterpreter::~VurlInterpreter()
     z_del(version);
 }
 
+VurlInterpreter::TextBuffer::TextBuffer(std::size_t capacity)
+    // Room for the appended line feed and the NUL too, and never less than the customary
+    // buffer; new[] leaves the bytes unwritten, so a large brain's pages are first touched
+    // by its reading.
+    : data(new char[capacity + 2 < kBrainBufferSize ? kBrainBufferSize : capacity + 2])
+    , capacity(capacity)
+{
+}
+
+void VurlInterpreter::TextBuffer::SetSize(std::size_t bytes)
+{
+    size = bytes < capacity ? bytes : capacity;
+}
+
 void VurlInterpreter::Load(const char* text)
 {
+    const std::size_t length = std::strlen(text);
+    TextBuffer copy(length);
+    std::memcpy(copy.Data(), text, length);
+    copy.SetSize(length);
+    Load(std::move(copy));
+}
+
+void VurlInterpreter::Load(TextBuffer text)
+{
+    if (!text.data)
+        text = TextBuffer(0);
     z_del(brainText);
     z_del(name);
     z_del(version);
 
-    std::size_t length = std::strlen(text);
-    // Room for the text, the appended line feed and the NUL.
-    brainText = new char[length + 2 < kBrainBufferSize ? kBrainBufferSize : length + 2];
-    std::memcpy(brainText, text, length);
+    // The text ends at its first NUL, as a C string given to Load does.
+    std::size_t length = text.size;
+    if (const void* nul = std::memchr(text.data.get(), '\0', length))
+        length = std::size_t(static_cast<const char*>(nul) - text.data.get());
+    brainText = text.data.release();
     brainText[length] = '\n';
     brainText[length + 1] = '\0';
     brainLength = length + 1;

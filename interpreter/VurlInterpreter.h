@@ -3,6 +3,7 @@
 #include "VurlPlatform.h"
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 class ZBlooper;
@@ -19,10 +20,35 @@ public:
     VurlInterpreter(const VurlInterpreter&) = delete;
     VurlInterpreter& operator=(const VurlInterpreter&) = delete;
 
-    // Replaces the brain with a copy of text and reads its name and version, reporting a
-    // missing "n>>" or "v>>" and a version other than "5" or "5.1". The text stays the
-    // caller's; it may be of any size.
+    // Room for a brain's text that a reader fills and Load then keeps as the brain, so that
+    // a brain read from a file is never copied. Its bytes start uninitialised.
+    class TextBuffer {
+    public:
+        TextBuffer() = default;
+        // Room for `capacity` bytes of text (and for what Load appends after them).
+        explicit TextBuffer(std::size_t capacity);
+
+        char* Data() { return data.get(); }
+        const char* Data() const { return data.get(); }
+        std::size_t Capacity() const { return capacity; }
+        // The bytes of the text, from the start: at most the capacity.
+        std::size_t Size() const { return size; }
+        void SetSize(std::size_t bytes);
+        std::string_view View() const { return { data.get(), size }; }
+
+    private:
+        friend class VurlInterpreter;
+        std::unique_ptr<char[]> data;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
+    };
+
+    // Replaces the brain with text and reads its name and version, reporting a missing
+    // "n>>" or "v>>" and a version other than "5" or "5.1". The text ends at its first NUL;
+    // it may be of any size. The first form copies the text, which stays the caller's; the
+    // second keeps the buffer itself.
     void Load(const char* text);
+    void Load(TextBuffer text);
 
     // New heap copies of the persona's name and the brain's language version; release
     // them with z_del.

@@ -1,6 +1,7 @@
 #include "DisplayInput.h"
 
 #include "AlertBoard.h"
+#include "DisplayState.h"
 #include "InputCodes.h"
 #include "LooperRegistry.h"
 #include "Message.h"
@@ -79,6 +80,14 @@ void PressCloseBox(int32 window)
 void PressZoomBox(int32 window)
 {
     Post(window, BMessage(B_ZOOM));
+}
+
+void ChooseQuit(const WindowState& window)
+{
+    if (const auto [menu, item] = window.ItemWithRole(ItemRole::Quit); menu >= 0)
+        ChooseMenuItem(window.id, menu, item);
+    else
+        PressCloseBox(window.id);
 }
 
 void ResizeWindow(int32 window, float width, float height, std::uint64_t baseSerial)

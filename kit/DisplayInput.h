@@ -13,6 +13,8 @@
 
 namespace kit {
 
+struct WindowState;
+
 // The longest line a display hands the kit, typed, pasted or read from a pipe: a longer one
 // is cut there and the rest of it dropped, so no input takes memory without end.
 inline constexpr std::size_t kLongestLine = std::size_t(1) << 20;
@@ -48,6 +50,10 @@ void ChooseMenuItem(int32 window, int menu, int item);
 void PressButton(int32 window, const std::string& view);
 void PressCloseBox(int32 window);
 void PressZoomBox(int32 window);
+// A quit asked from outside the window (a signal, the end of input): chooses the item the
+// application marked as quitting (ItemRole::Quit), else presses the close box, as a person
+// would.
+void ChooseQuit(const WindowState& window);
 // The person (or the window manager) resized or moved the window: the client area's new size
 // or position. `baseSerial` is the WindowState::frameSerial of the frame the display last
 // took over; a report from before the program's latest frame is dropped, since the display is

@@ -55,4 +55,9 @@ std::pair<int, int> WindowState::ItemWithRole(ItemRole role) const
     return { -1, -1 };
 }
 
+const WindowState* MainWindowOf(const std::map<int32, WindowState>& windows)
+{
+    return MainWindowOf(windows, [](const WindowState& window) { return window.visible; });
+}
+
 } // namespace kit

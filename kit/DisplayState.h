@@ -3,6 +3,7 @@
 // made by the kit under the window's lock and handed over by value.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,22 @@ struct WindowState {
     // The menu and item given that role, as -1, -1 when the window has none.
     std::pair<int, int> ItemWithRole(ItemRole role) const;
 };
+
+// The main window among `windows`, a map by the kit's window id: the first of those shown, in
+// the order the kit opened them (ids grow as windows open). It is the one a display presents
+// as the program (the terminal's screen, the owner of an alert or a panel); null when none is
+// shown. `shown(window)` says whether a window is shown, for a display that keeps its own.
+template <typename Windows, typename Shown>
+const typename Windows::mapped_type* MainWindowOf(const Windows& windows, Shown shown)
+{
+    for (const auto& [id, window] : windows)
+        if (shown(window))
+            return &window;
+    return nullptr;
+}
+
+// The same for the windows as the kit reports them, shown when WindowState::visible.
+const WindowState* MainWindowOf(const std::map<int32, WindowState>& windows);
 
 struct AlertState {
     int32 id = 0;

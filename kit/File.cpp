@@ -107,17 +107,17 @@ status_t BFile::GetStat(struct stat* st) const
 
 ssize_t BFile::Read(void* buffer, size_t size)
 {
-    return ReadFrom(position_, false, buffer, size);
+    return ReadFrom(position_, MovesPosition::Yes, buffer, size);
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
 {
     if (position < 0)
         return B_BAD_VALUE;
-    return ReadFrom(position, true, buffer, size);
+    return ReadFrom(position, MovesPosition::No, buffer, size);
 }
 
-ssize_t BFile::ReadFrom(off_t position, bool at, void* buffer, size_t size)
+ssize_t BFile::ReadFrom(off_t position, MovesPosition moves, void* buffer, size_t size)
 {
     if (fd_ < 0)
         return B_NO_INIT;
@@ -131,7 +131,10 @@ ssize_t BFile::ReadFrom(off_t position, bool at, void* buffer, size_t size)
         status_t fault = B_OK;
         if (test && (fault = (*test)(from, ask)) == B_OK && ask == 0)
             break; // the hook ends the file here
-        ssize_t n = fault != B_OK ? -1 : at ? ::pread(fd_, out + done, ask, from) : ::read(fd_, out + done, ask);
+        ssize_t n = -1;
+        if (fault == B_OK)
+            n = moves == MovesPosition::Yes ? ::read(fd_, out + done, ask)
+                                            : ::pread(fd_, out + done, ask, from);
         if (n < 0) {
             if (fault == B_OK && errno == EINTR)
                 continue;
@@ -143,7 +146,7 @@ ssize_t BFile::ReadFrom(off_t position, bool at, void* buffer, size_t size)
             break;
         done += size_t(n);
     }
-    if (!at)
+    if (moves == MovesPosition::Yes)
         position_ += off_t(done);
     return ssize_t(done);
 }

@@ -46,8 +46,10 @@ public:
     static void SetReadFaultForTesting(status_t fault, off_t from = 0);
 
 private:
-    // Reads from `position` on, moving the file's own position along unless `at`.
-    ssize_t ReadFrom(off_t position, bool at, void* buffer, size_t size);
+    // Whether a read moves the file's own position along (Read) or leaves it (ReadAt).
+    enum class MovesPosition { No, Yes };
+    // Reads from `position` on.
+    ssize_t ReadFrom(off_t position, MovesPosition moves, void* buffer, size_t size);
 
     int fd_ = -1;
     off_t position_ = 0; // where Read goes on, counted here since a pipe cannot tell

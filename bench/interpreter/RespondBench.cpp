@@ -1,19 +1,32 @@
 // Cost of answering one line, by which phase answers it and by the brain's size, beside the
 // naive scanner; and the cost of an answer whose response has very many items.
 
+#include "BrainAnalysis.h"
 #include "NaiveScanner.h"
 #include "VurlInterpreter.h"
 #include "ZString.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
+// A topic's number, six digits wide: no topic's stimulus is then a part of another's line
+// ("topic 3" would answer "topic 32" from near the top of the brain).
+std::string TopicNumber(int k)
+{
+    std::string n = std::to_string(k);
+    return std::string(n.size() < 6 ? 6 - n.size() : 0, '0') + n;
+}
+
 // A brain of about size bytes: name, version, then alternating exact and partial blocks of
 // ordinary English, with the two else blocks last. Exact stimulus number k is "what is the
-// meaning of sentence k", partial stimulus number k is "topic k".
+// meaning of sentence k", partial stimulus number k is "topic " and TopicNumber(k).
 std::string GeneratedBrain(std::size_t size)
 {
     std::string brain = "n>> Bench\nv>> 5.1\n\n";
@@ -24,9 +37,9 @@ std::string GeneratedBrain(std::size_t size)
         brain += "s>> what is the meaning of sentence " + n + "\n"
                  "r>> Sentence " + n + " means just what it says, nothing more.\n"
                  "r>> Ask me about sentence " + n + " some other time.\n<<<\n\n"
-                 "p>> topic " + n + "\n"
-                 "r>> So you want to talk about topic " + n + ", @@2?\n"
-                 "r>> Topic " + n + " is a fine subject for a chat.\n<<<\n\n";
+                 "p>> topic " + TopicNumber(k) + "\n"
+                 "r>> So you want to talk about topic " + TopicNumber(k) + ", @@2?\n"
+                 "r>> Topic " + TopicNumber(k) + " is a fine subject for a chat.\n<<<\n\n";
     }
     return brain + tail;
 }
@@ -51,7 +64,7 @@ std::string LineFor(Path path, const std::string& brain)
         return "What is the meaning of sentence " + std::to_string(pairs - 1);
     case Path::Partial:
         // No exact stimulus, and the partial stimulus halfway down the brain.
-        return "Could we chat about topic " + std::to_string(pairs / 2) + " for a while";
+        return "Could we chat about topic " + TopicNumber(pairs / 2) + " for a while";
     case Path::Else:
         return "Nothing in the brain mentions this line at all";
     }
@@ -75,11 +88,52 @@ const char* NameOf(Path path)
 
 // Answers the path's line again and again, with the interpreter or with the naive scanner,
 // after checking that both give the same answer.
+// The block the path's name says answers its line: checked once per brain through the
+// analysis behind `vurl-brain why`, so that a figure is never the cost of another path. A
+// line answered by the wrong block ends the benchmark.
+void CheckLineHitsItsBlock(Path path, const std::string& brain, const std::string& line)
+{
+    static std::set<std::pair<Path, std::size_t>> checked;
+    if (!checked.insert({ path, brain.size() }).second)
+        return;
+    const BrainAnalysis analysis(brain);
+    const BrainAnalysis::Explanation why = analysis.Explain(line);
+    const int pairs = BlockPairs(brain);
+    BrainAnalysis::Phase phase = BrainAnalysis::Phase::Else;
+    std::string stimulus;
+    switch (path) {
+    case Path::ExactFirst:
+        phase = BrainAnalysis::Phase::Exact;
+        stimulus = "what is the meaning of sentence 0";
+        break;
+    case Path::ExactLast:
+        phase = BrainAnalysis::Phase::Exact;
+        stimulus = "what is the meaning of sentence " + std::to_string(pairs - 1);
+        break;
+    case Path::Partial:
+        phase = BrainAnalysis::Phase::Partial;
+        stimulus = "topic " + TopicNumber(pairs / 2);
+        break;
+    case Path::Else:
+        break;
+    }
+    const bool hit = why.phase == phase && why.block != nullptr
+        && (path == Path::Else ? why.block->marker == "e>>" : why.block->stimulus == stimulus);
+    if (!hit) {
+        std::fprintf(stderr, "%s, %zu byte brain: \"%s\" is answered by %s on line %d, not by %s\n", NameOf(path),
+            brain.size(), line.c_str(),
+            why.block ? ("\"" + why.block->marker + " " + why.block->stimulus + "\"").c_str() : "no block",
+            why.block ? why.block->line : 0, path == Path::Else ? "the else block" : ("\"" + stimulus + "\"").c_str());
+        std::exit(1);
+    }
+}
+
 void Answer(benchmark::State& state, Path path, bool naive)
 {
     const std::string brain = GeneratedBrain(state.range(0));
     const std::string loaded = brain + "\n";
     const std::string line = LineFor(path, brain);
+    CheckLineHitsItsBlock(path, brain, line);
     VurlInterpreter interpreter(nullptr);
     interpreter.Load(brain.c_str());
 

@@ -5,6 +5,12 @@
 
 const RiveScript = require('rivescript');
 
+// A topic's number as bench/interpreter writes it: six digits wide, so that no topic is a part
+// of another's line.
+function topicNumber(k) {
+  return String(k).padStart(6, '0');
+}
+
 // The pairs of blocks that bench/interpreter's GeneratedBrain(size) holds: it adds one exact
 // and one partial block at a time while the text stays under size.
 function blockPairs(size) {
@@ -17,9 +23,9 @@ function blockPairs(size) {
     length += ('s>> what is the meaning of sentence ' + n + '\n' +
                'r>> Sentence ' + n + ' means just what it says, nothing more.\n' +
                'r>> Ask me about sentence ' + n + ' some other time.\n<<<\n\n' +
-               'p>> topic ' + n + '\n' +
-               'r>> So you want to talk about topic ' + n + ', @@2?\n' +
-               'r>> Topic ' + n + ' is a fine subject for a chat.\n<<<\n\n').length;
+               'p>> topic ' + topicNumber(pairs) + '\n' +
+               'r>> So you want to talk about topic ' + topicNumber(pairs) + ', @@2?\n' +
+               'r>> Topic ' + topicNumber(pairs) + ' is a fine subject for a chat.\n<<<\n\n').length;
   }
   return pairs;
 }
@@ -33,9 +39,9 @@ function rules(pairs) {
     lines.push('+ what is the meaning of sentence ' + k,
                '- Sentence ' + k + ' means just what it says, nothing more.',
                '- Ask me about sentence ' + k + ' some other time.', '',
-               '+ [*] topic ' + k + ' [*]',
-               '- So you want to talk about topic ' + k + ', <star1>?',
-               '- Topic ' + k + ' is a fine subject for a chat.', '');
+               '+ [*] topic ' + topicNumber(k) + ' [*]',
+               '- So you want to talk about topic ' + topicNumber(k) + ', <star1>?',
+               '- Topic ' + topicNumber(k) + ' is a fine subject for a chat.', '');
   }
   lines.push('+ *', '- Tell me more about that.', '- Go on, please.', '');
   return lines.join('\n');
@@ -44,7 +50,7 @@ function rules(pairs) {
 // Each path's line, and a piece of every reply that the right rule gives.
 function linesFor(pairs) {
   const last = String(pairs - 1);
-  const half = String(Math.floor(pairs / 2));
+  const half = topicNumber(Math.floor(pairs / 2));
   return [
     ['first exact', 'What is the meaning of sentence 0', /entence 0 /],
     ['last exact', 'What is the meaning of sentence ' + last, new RegExp('entence ' + last + ' ')],

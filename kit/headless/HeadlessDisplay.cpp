@@ -99,8 +99,9 @@ std::vector<WindowState> HeadlessDisplay::Windows() const
 
 WindowState HeadlessDisplay::MainWindow() const
 {
-    std::vector<WindowState> windows = Windows();
-    return windows.empty() ? WindowState() : windows.front();
+    std::scoped_lock guard(mutex_);
+    const WindowState* window = MainWindowOf(windows_);
+    return window ? *window : WindowState();
 }
 
 int32 HeadlessDisplay::MainWindowId() const

@@ -274,7 +274,7 @@ void LineDisplay::Feed()
         if (!inputEnded_ && !TypeNext())
             inputEnded_ = true;
         if (inputEnded_ && !quitChosen) {
-            ChooseQuit();
+            input::ChooseQuit(lastWindow_);
             quitChosen = true;
         }
     }
@@ -453,16 +453,6 @@ void LineDisplay::ReportAlert(const AlertState& alert)
     report += " ---\n";
     Write(errors_, report);
     input::AnswerAlert(alert.id, answer);
-}
-
-void LineDisplay::ChooseQuit()
-{
-    if (const auto [menu, item] = lastWindow_.ItemWithRole(ItemRole::Quit); menu >= 0) {
-        input::ChooseMenuItem(window_, menu, item);
-        return;
-    }
-    // A window without a quit item is closed the way a person would close it.
-    input::PressCloseBox(window_);
 }
 
 bool LineDisplay::ReadLine(std::string& line)

@@ -123,7 +123,6 @@ private:
     void ReportCut();
     // True when a whole line is waiting in what has been read (no read would block for it).
     bool LineBuffered() const;
-    void ChooseQuit();
     void Post(Event event);
     // Writes `text` whole, straight to the stream's descriptor, unless a command is running
     // (then waits for it) or a write has failed already; a failure is reported and ends the run.

@@ -174,10 +174,9 @@ void QtDisplay::RunApplication(const std::function<void()>& loop)
 
 QtWindow* QtDisplay::OwnerWindow() const
 {
-    for (const auto& [id, window] : shown_->windows)
-        if (window && window->isVisible())
-            return window;
-    return nullptr;
+    const auto* owner
+        = MainWindowOf(shown_->windows, [](const QPointer<QtWindow>& window) { return window && window->isVisible(); });
+    return owner ? owner->data() : nullptr;
 }
 
 void QtDisplay::WindowChanged(const WindowState& window)

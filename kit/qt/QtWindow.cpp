@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "DisplayInput.h"
+#include "QtAccessible.h"
 
 namespace kit {
 namespace {
@@ -51,6 +52,8 @@ QtWindow::QtWindow(int32 id)
     , frame_(*this, id)
     , announcer_(new QtAnnouncer(*this))
 {
+    // Qt names a plain top-level widget a filler; a screen reader looks for a frame.
+    SetAccessibleRole(*this, QAccessible::Window);
     setAcceptDrops(true);
     frame_.SetUnits(units_);
 }
@@ -222,6 +225,10 @@ void QtWindow::changeEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::WindowStateChange:
         frame_.StateChanged();
+        break;
+    case QEvent::ActivationChange:
+        // A window manager frames a window before it activates it.
+        frame_.FitFramed();
         break;
     case QEvent::FontChange:
     case QEvent::PaletteChange:

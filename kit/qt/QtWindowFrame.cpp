@@ -1,8 +1,10 @@
 #include "QtWindowFrame.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "DisplayInput.h"
@@ -52,7 +54,7 @@ bool QtWindowFrame::ManagersFrame()
 
 void QtWindowFrame::PutBack()
 {
-    const QRect kits = units_.OnScreen(shown_);
+    const QRect kits = Placed();
     if (window_.geometry() != kits && putBacks_ < kMostPutBacks) {
         ++putBacks_;
         Show(kits);
@@ -64,6 +66,43 @@ void QtWindowFrame::Show(const QRect& frame)
     held_ = exact_ && Maximized();
     if (!held_)
         window_.setGeometry(frame);
+}
+
+QRect QtWindowFrame::Placed() const
+{
+    return OnAvailableArea(units_.OnScreen(shown_));
+}
+
+QRect QtWindowFrame::OnAvailableArea(QRect frame) const
+{
+    // A Wayland client has no say in where its window goes.
+    if (exact_)
+        return frame;
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr)
+        screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return frame;
+    const QRect outer = window_.frameGeometry(), inner = window_.geometry();
+    const QMargins framing(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QRect area = screen->availableGeometry().marginsRemoved(framing);
+    frame.setSize(frame.size().boundedTo(area.size()).expandedTo(window_.minimumSize()));
+    frame.moveRight(std::min(frame.right(), area.right()));
+    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    return frame;
+}
+
+void QtWindowFrame::FitFramed()
+{
+    if (framedFit_ || !window_.isVisible() || window_.frameGeometry() == window_.geometry())
+        return;
+    framedFit_ = true;
+    const QRect fitted = OnAvailableArea(window_.geometry());
+    if (fitted != window_.geometry())
+        window_.setGeometry(fitted); // its move and resize are reported as a person's would be
 }
 
 void QtWindowFrame::Settled()
@@ -125,7 +164,7 @@ void QtWindowFrame::ApplyFrame(const WindowState& state)
     serial_ = state.frameSerial;
     shown_ = state.frame;
     LeaveMaximized();
-    Show(units_.OnScreen(shown_));
+    Show(Placed());
 }
 
 void QtWindowFrame::SetUnits(const QtUnits& units)
@@ -135,13 +174,14 @@ void QtWindowFrame::SetUnits(const QtUnits& units)
     units_ = units;
     ShowLimits();
     if (applied_)
-        Show(units_.OnScreen(shown_));
+        Show(Placed());
 }
 
 void QtWindowFrame::Resized()
 {
     if (ManagersFrame())
         return;
+    FitFramed();
     const int width = window_.width(), height = window_.height();
     if (width == units_.Pixels(shown_.Width()) && height == units_.Pixels(shown_.Height()))
         return;
@@ -154,6 +194,7 @@ void QtWindowFrame::Moved()
 {
     if (ManagersFrame())
         return;
+    FitFramed();
     const QPoint where = window_.geometry().topLeft();
     if (where.x() == int(std::lround(shown_.left)) && where.y() == int(std::lround(shown_.top)))
         return;
@@ -167,7 +208,7 @@ void QtWindowFrame::StateChanged()
         // The compositor has confirmed: what the kit asked for meanwhile can be shown now.
         leaving_ = maximizedShown_ = false;
         if (held_)
-            Show(units_.OnScreen(shown_));
+            Show(Placed());
     }
     if (!(window_.windowState() & Qt::WindowMaximized))
         return;

@@ -33,6 +33,9 @@ public:
     void Resized();
     void Moved();
     void StateChanged();
+    // Each frame the program gives is fitted to the screen, the first before the window
+    // manager has framed the window; once its frame is known the window is fitted again, once.
+    void FitFramed();
 
 private:
     bool Maximized() const;
@@ -48,6 +51,12 @@ private:
     // Sets the window's geometry; where the maximized size is exact, once the window system
     // has confirmed the window is no longer maximized (until then any other size ends us).
     void Show(const QRect& frame);
+    // `frame` moved, then cut as far as the window's minimum size allows, so that with the
+    // window manager's frame around it it lies on its screen's available area: a large font at
+    // a scale factor makes a window larger than the screen at the place the program gave.
+    QRect OnAvailableArea(QRect frame) const;
+    // Where the kit's frame is shown: on the available area.
+    QRect Placed() const;
 
     QWidget& window_;
     const int32 id_;
@@ -58,6 +67,7 @@ private:
     BRect shown_;
     std::uint64_t serial_ = 0;
     bool applied_ = false;
+    bool framedFit_ = false;
     const bool exact_ = MaximizedSizeIsExact();
     bool maximizedShown_ = false; // a frame of the compositor's maximized size has been shown
     bool leaving_ = false; // asked to leave the maximized state, which the compositor has to confirm

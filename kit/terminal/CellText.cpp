@@ -224,4 +224,55 @@ std::size_t BytesWithin(const std::string& text, int cells)
     return offset;
 }
 
+std::vector<std::string> Wrap(const std::string& text, int width)
+{
+    std::vector<std::string> lines;
+    const int cells = std::max(1, width);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string paragraph = text.substr(start, end - start);
+        std::size_t at = 0;
+        do {
+            // Only the start of the rest is measured, so a long text wraps in one pass: enough
+            // bytes for one cell more than a line holds, ending between two characters.
+            std::size_t take = 4 * std::size_t(cells + 2);
+            std::string window;
+            std::size_t within = 0;
+            for (;;) {
+                while (at + take < paragraph.size() && (static_cast<unsigned char>(paragraph[at + take]) & 0xC0) == 0x80)
+                    ++take;
+                window = paragraph.substr(at, take);
+                within = BytesWithin(window, cells + 1);
+                if (within < window.size() || at + window.size() >= paragraph.size())
+                    break;
+                take *= 2; // zero-width characters fill more bytes than their cells
+            }
+            if (at + window.size() >= paragraph.size() && BytesWithin(window, cells) == window.size()) {
+                lines.push_back(window);
+                break;
+            }
+            // A space just past the last cell still ends a line that fills it.
+            std::size_t cut = window.substr(0, within).rfind(' ');
+            std::size_t skip = 1;
+            if (cut == std::string::npos || cut == 0) {
+                cut = BytesWithin(window, cells);
+                skip = 0;
+                // A wide character in a one-cell box still moves on, shown cut.
+                if (cut == 0)
+                    cut = ClusterAt(window, 0).bytes;
+            }
+            lines.push_back(window.substr(0, cut));
+            at += cut + skip;
+        } while (at < paragraph.size());
+        start = end + 1;
+    }
+    // A text ending in a line feed has no empty line to show after it.
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 } // namespace kit

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Utf8.h"
 
@@ -54,5 +55,10 @@ std::string ShowableText(const std::string& text);
 // The length in bytes of the longest start of `text` that fits in `cells` cells, never
 // cutting a cluster.
 std::size_t BytesWithin(const std::string& text, int cells);
+
+// Splits `text` into lines of at most `width` cells (at least one), breaking at a space where
+// it can (the space is dropped) and keeping the text's own line breaks; a cluster wider than
+// the width stands on a line of its own. A final line feed adds no empty line.
+std::vector<std::string> Wrap(const std::string& text, int width);
 
 } // namespace kit

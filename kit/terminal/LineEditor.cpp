@@ -205,4 +205,49 @@ LineEditor::Visible LineEditor::Show(int width)
     return visible;
 }
 
+bool LineEditor::EditKey(const TerminalKey& key)
+{
+    using Kind = TerminalKey::Kind;
+    switch (key.kind) {
+    case Kind::Text:
+        Insert(key.text);
+        return true;
+    case Kind::Left:
+        Left();
+        return false;
+    case Kind::Right:
+        Right();
+        return false;
+    case Kind::Home:
+        Home();
+        return false;
+    case Kind::Up:
+        return Earlier();
+    case Kind::Down:
+        return Later();
+    case Kind::End:
+        End();
+        return false;
+    case Kind::Backspace:
+        return Backspace();
+    case Kind::Delete:
+        return Delete();
+    case Kind::Control:
+        // The shell's line-editing keys, where no menu item has taken them.
+        if (key.IsControl('e')) {
+            End();
+            return false;
+        }
+        if (key.IsControl('u'))
+            return DeleteToStart();
+        if (key.IsControl('k'))
+            return DeleteToEnd();
+        if (key.IsControl('w'))
+            return DeleteWordBefore();
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace kit

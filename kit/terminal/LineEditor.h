@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TerminalKey.h"
+
 namespace kit {
 
 class LineEditor {
@@ -35,6 +37,10 @@ public:
     void Right();
     void Home();
     void End();
+    // Applies an editing key: typed text, the arrows, Home, End, Backspace, Delete, and
+    // Ctrl+E, Ctrl+U, Ctrl+K, Ctrl+W as in a shell, Up and Down recalling earlier lines. True
+    // when the text changed.
+    bool EditKey(const TerminalKey& key);
 
     // The lines entered before, as a shell keeps them: Remember adds the text now (an empty
     // line, or one the same as the last, is not kept); Earlier and Later step through them,

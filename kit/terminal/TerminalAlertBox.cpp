@@ -46,7 +46,7 @@ Layout LayOut(const AlertState& alert, int rows, int columns)
     const int markerCells = int(layout.marker.size());
     int width = std::min(columns - 4, std::max(56, layout.buttonCells + 4));
     layout.textCells = std::max(1, width - 4 - markerCells);
-    layout.lines = TerminalScreen::Wrap(alert.text, layout.textCells);
+    layout.lines = Wrap(alert.text, layout.textCells);
     int longest = 0;
     for (const std::string& line : layout.lines)
         longest = std::max(longest, CellsOf(line));

@@ -130,12 +130,6 @@ void Handle(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
-// The menu and item the application marked as quitting, as -1, -1 when the window has none.
-std::pair<int, int> QuitItem(const WindowState& window)
-{
-    return window.ItemWithRole(ItemRole::Quit);
-}
-
 // The size the kit gives a window asked for `width` by `height`, its limits applied as it
 // applies them.
 std::pair<float, float> SizeWithin(const WindowState& window, float width, float height)
@@ -208,10 +202,12 @@ private:
     // drawn once, as it will stay, at the terminal's size.
     bool ReadyToDraw() const;
     void RequestQuit();
+    // Who stops: this process alone (a stop sent from outside), or its whole process group,
+    // as for the terminal's own Ctrl+Z (a script that started us stops too).
+    enum class Stopping { ThisProcess, ProcessGroup };
     // Gives the terminal back and stops, as Ctrl+Z stops a program in a shell; once continued
-    // (fg), takes the terminal again and draws it whole. With `group`, the rest of the process
-    // group stops too, as it would for the terminal's own Ctrl+Z (a script that started us).
-    void Suspend(bool group);
+    // (fg), takes the terminal again and draws it whole.
+    void Suspend(Stopping who);
     // Hands the terminal back while outside commands run, and takes it again after them,
     // once a key is pressed where one printed something.
     void FollowCommands();
@@ -288,10 +284,7 @@ bool TerminalDisplay::Session::TakeSnapshot()
 
 const WindowState* TerminalDisplay::Session::MainWindow() const
 {
-    for (const auto& [id, window] : now_.windows)
-        if (window.visible)
-            return &window;
-    return nullptr;
+    return MainWindowOf(now_.windows);
 }
 
 std::uint64_t TerminalDisplay::Session::AnswerSerial() const
@@ -359,17 +352,11 @@ void TerminalDisplay::Session::RequestQuit()
     if (now_.panel)
         now_.panel->Cancel();
     window_.CloseMenu();
-    const WindowState* window = MainWindow();
-    if (window == nullptr)
-        return;
-    const auto [menu, item] = QuitItem(*window);
-    if (menu >= 0)
-        input::ChooseMenuItem(window->id, menu, item);
-    else
-        input::PressCloseBox(window->id);
+    if (const WindowState* window = MainWindow())
+        input::ChooseQuit(*window);
 }
 
-void TerminalDisplay::Session::Suspend(bool group)
+void TerminalDisplay::Session::Suspend(Stopping who)
 {
     if (stopsIgnored)
         return;
@@ -380,7 +367,7 @@ void TerminalDisplay::Session::Suspend(bool group)
         return;
     }
     screen_.Suspend();
-    if (group) {
+    if (who == Stopping::ProcessGroup) {
         // The group's signal reaches this process too, through our handler, which takes it
         // as a no-op here; it must have been taken before the default stop below, or it
         // would stop us a second time after fg.
@@ -437,7 +424,7 @@ void TerminalDisplay::Session::ServeSignals()
     if (suspendsSeen_ != suspendSignals) {
         // Stopped from outside (kill -TSTP): only this process stops.
         suspendsSeen_ = suspendSignals;
-        Suspend(false);
+        Suspend(Stopping::ThisProcess);
     }
     if (resizesSeen_ != resizeSignals) {
         resizesSeen_ = resizeSignals;
@@ -537,7 +524,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (key.kind == Kind::Suspend) {
-        Suspend(true);
+        Suspend(Stopping::ProcessGroup);
         return;
     }
     if (!now_.alerts.empty()) {

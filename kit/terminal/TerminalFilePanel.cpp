@@ -107,7 +107,7 @@ void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key)
         } else if (key.kind == Kind::Backspace && path_.Text().empty()) {
             typingPath_ = false;
         } else {
-            TerminalScreen::EditKey(path_, key);
+            path_.EditKey(key);
         }
         return;
     }

@@ -18,7 +18,6 @@
 
 #include "CellText.h"
 #include "DisplayInput.h"
-#include "LineEditor.h"
 
 namespace kit {
 namespace {
@@ -316,7 +315,7 @@ TerminalKey KeyOfControlSequence(const std::string& parameters, char final)
 bool TerminalScreen::ReadSequence(TerminalKey& key)
 {
     using Kind = TerminalKey::Kind;
-    const int introducer = ReadCode(false);
+    const int introducer = ReadCode(Wait::No);
     if (introducer == ERR)
         return false;
     if (introducer == 'f' || introducer == 'F') {
@@ -326,7 +325,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     if (introducer == '[') {
         std::string parameters;
         for (;;) {
-            const int code = ReadCode(true);
+            const int code = ReadCode(Wait::AMoment);
             if (code == ERR || code > 0xFF) {
                 // Cut short: what came is dropped; a key after it is read afresh.
                 if (code != ERR)
@@ -337,7 +336,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
             if (parameters.empty() && code == 'M') {
                 // A mouse report in the old form: three bytes follow, none of them a final.
                 for (int i = 0; i < 3; ++i)
-                    ReadCode(true);
+                    ReadCode(Wait::AMoment);
                 key = { Kind::None, {} };
                 return true;
             }
@@ -359,7 +358,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     }
     if (introducer == 'O') {
         // SS3: the keypad's and some terminals' arrows, Home, End and Enter.
-        const int code = ReadCode(true);
+        const int code = ReadCode(Wait::AMoment);
         switch (code) {
         case 'A':
         case 'B':
@@ -382,7 +381,7 @@ bool TerminalScreen::ReadSequence(TerminalKey& key)
     if (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' || introducer == 'X') {
         // A string (a colour report, a title): up to BEL or ESC \, all of it dropped.
         for (int previous = 0;;) {
-            const int code = ReadCode(true);
+            const int code = ReadCode(Wait::AMoment);
             if (code == ERR || code == 0x07 || (previous == 0x1B && code == '\\'))
                 break;
             previous = code;
@@ -408,7 +407,7 @@ bool TerminalScreen::ReadPaste(TerminalKey& key)
             if (rawAt_ == raw_.size())
                 continue;
         }
-        const int code = ReadCode(false);
+        const int code = ReadCode(Wait::No);
         if (code == ERR)
             break;
         if (code == pasteEnd_ && pasteEnd_ != 0) {
@@ -421,7 +420,7 @@ bool TerminalScreen::ReadPaste(TerminalKey& key)
             static const char end[] = "[201~";
             bool ended = true;
             for (const char* at = end; *at; ++at) {
-                const int next = ReadCode(true);
+                const int next = ReadCode(Wait::AMoment);
                 if (next == ERR)
                     break;
                 seen.push_back(next);
@@ -574,7 +573,7 @@ void TerminalScreen::TakePromptKey()
             break;
 }
 
-int TerminalScreen::ReadCode(bool wait)
+int TerminalScreen::ReadCode(Wait wait)
 {
     if (!unreadCodes_.empty()) {
         const int code = unreadCodes_.front();
@@ -584,7 +583,7 @@ int TerminalScreen::ReadCode(bool wait)
     if (pasting_ && cursesDrained_)
         return ReadDirect(wait);
     int code = ERR;
-    if (!wait) {
+    if (wait == Wait::No) {
         code = getch();
     } else {
         // The rest of a character's bytes: they come together, but a slow link gets a moment.
@@ -595,19 +594,19 @@ int TerminalScreen::ReadCode(bool wait)
     if (code == ERR && pasting_) {
         // Curses holds nothing more: the paste is read straight from the terminal now.
         cursesDrained_ = true;
-        return ReadDirect(false);
+        return ReadDirect(Wait::No);
     }
     return code;
 }
 
-int TerminalScreen::ReadDirect(bool wait)
+int TerminalScreen::ReadDirect(Wait wait)
 {
     if (rawAt_ < raw_.size())
         return static_cast<unsigned char>(raw_[rawAt_++]);
     raw_.clear();
     rawAt_ = 0;
     pollfd input { STDIN_FILENO, POLLIN, 0 };
-    if (poll(&input, 1, wait ? kCharacterWaitMs : 0) <= 0 || !(input.revents & POLLIN))
+    if (poll(&input, 1, wait == Wait::AMoment ? kCharacterWaitMs : 0) <= 0 || !(input.revents & POLLIN))
         return ERR;
     raw_.resize(1 << 16);
     const ssize_t n = read(STDIN_FILENO, raw_.data(), raw_.size());
@@ -629,7 +628,7 @@ void TerminalScreen::EndPaste()
 bool TerminalScreen::ReadCharacter(TerminalKey& key)
 {
     // Bytes, not get_wch: curses drops every key after a byte the locale cannot decode.
-    const int first = ReadCode(false);
+    const int first = ReadCode(Wait::No);
     if (first == ERR)
         return false;
     if (first == KEY_MOUSE) {
@@ -637,7 +636,7 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
         // as mouse reporting was never asked for: drop the rest, so none of it types.
         const char* start = tigetstr("kmous");
         const bool sgr = start != nullptr && start != reinterpret_cast<const char*>(-1) && std::strchr(start, '<');
-        for (int i = 0, code; (code = ReadCode(true)) != ERR; ++i) {
+        for (int i = 0, code; (code = ReadCode(Wait::AMoment)) != ERR; ++i) {
             if (sgr ? (code == 'M' || code == 'm' || i >= int(kLongestSequence)) : i == 2)
                 break;
         }
@@ -672,7 +671,7 @@ bool TerminalScreen::ReadCharacter(TerminalKey& key)
                 key.text = bytes.substr(0, character.bytes);
             return true;
         }
-        const int more = ReadCode(true);
+        const int more = ReadCode(Wait::AMoment);
         if (more == ERR || more > 0xFF) {
             // Cut short: the first byte is one undecodable byte, and the rest is read afresh.
             if (more != ERR)
@@ -937,102 +936,6 @@ void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t lo
     PutSymbol(top, right, ACS_URCORNER, look);
     PutSymbol(bottom, left, ACS_LLCORNER, look);
     PutSymbol(bottom, right, ACS_LRCORNER, look);
-}
-
-bool TerminalScreen::EditKey(LineEditor& editor, const TerminalKey& key)
-{
-    using Kind = TerminalKey::Kind;
-    switch (key.kind) {
-    case Kind::Text:
-        editor.Insert(key.text);
-        return true;
-    case Kind::Left:
-        editor.Left();
-        return false;
-    case Kind::Right:
-        editor.Right();
-        return false;
-    case Kind::Home:
-        editor.Home();
-        return false;
-    case Kind::Up:
-        return editor.Earlier();
-    case Kind::Down:
-        return editor.Later();
-    case Kind::End:
-        editor.End();
-        return false;
-    case Kind::Backspace:
-        return editor.Backspace();
-    case Kind::Delete:
-        return editor.Delete();
-    case Kind::Control:
-        // The shell's line-editing keys, where no menu item has taken them.
-        if (key.IsControl('e')) {
-            editor.End();
-            return false;
-        }
-        if (key.IsControl('u'))
-            return editor.DeleteToStart();
-        if (key.IsControl('k'))
-            return editor.DeleteToEnd();
-        if (key.IsControl('w'))
-            return editor.DeleteWordBefore();
-        return false;
-    default:
-        return false;
-    }
-}
-
-std::vector<std::string> TerminalScreen::Wrap(const std::string& text, int width)
-{
-    std::vector<std::string> lines;
-    const int cells = std::max(1, width);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string paragraph = text.substr(start, end - start);
-        std::size_t at = 0;
-        do {
-            // Only the start of the rest is measured, so a long text wraps in one pass: enough
-            // bytes for one cell more than a line holds, ending between two characters.
-            std::size_t take = 4 * std::size_t(cells + 2);
-            std::string window;
-            std::size_t within = 0;
-            for (;;) {
-                while (at + take < paragraph.size() && (static_cast<unsigned char>(paragraph[at + take]) & 0xC0) == 0x80)
-                    ++take;
-                window = paragraph.substr(at, take);
-                within = BytesWithin(window, cells + 1);
-                if (within < window.size() || at + window.size() >= paragraph.size())
-                    break;
-                take *= 2; // zero-width characters fill more bytes than their cells
-            }
-            if (at + window.size() >= paragraph.size() && BytesWithin(window, cells) == window.size()) {
-                lines.push_back(window);
-                break;
-            }
-            // A space just past the last cell still ends a line that fills it.
-            std::size_t cut = window.substr(0, within).rfind(' ');
-            std::size_t skip = 1;
-            if (cut == std::string::npos || cut == 0) {
-                cut = BytesWithin(window, cells);
-                skip = 0;
-                // A wide character in a one-cell box still moves on, shown cut.
-                if (cut == 0)
-                    cut = ClusterAt(window, 0).bytes;
-            }
-            lines.push_back(window.substr(0, cut));
-            at += cut + skip;
-        } while (at < paragraph.size());
-        start = end + 1;
-    }
-    // A text ending in a line feed has no empty line to show after it.
-    while (lines.size() > 1 && lines.back().empty())
-        lines.pop_back();
-    return lines;
 }
 
 } // namespace kit

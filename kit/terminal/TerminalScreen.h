@@ -14,8 +14,6 @@
 
 namespace kit {
 
-class LineEditor;
-
 class TerminalScreen {
 public:
     // How a part of the display looks; each maps to colours, or to plain attributes on a
@@ -101,21 +99,16 @@ public:
     // A framed box, blank inside.
     void DrawBox(int top, int left, int height, int width, attr_t look);
 
-    // Applies an editing key (typed text, arrows, Home, End, Backspace, Delete, and Ctrl+E,
-    // Ctrl+U, Ctrl+K, Ctrl+W as in a shell; Up and Down recall earlier lines) to a field;
-    // true when its text changed.
-    static bool EditKey(LineEditor& editor, const TerminalKey& key);
-    // Splits `text` into lines of at most `width` characters, breaking at spaces where it can
-    // and keeping the text's own line breaks.
-    static std::vector<std::string> Wrap(const std::string& text, int width);
 
 private:
+    // Whether a read takes only what has come, or gives the rest of a character a moment.
+    enum class Wait { No, AMoment };
     // The next byte (0-255) or function key (KEY_UP, say) from the terminal; ERR when none
-    // has come, after waiting a moment when `wait` is true.
-    int ReadCode(bool wait);
+    // has come, after waiting as `wait` says.
+    int ReadCode(Wait wait);
     // Inside a paste, once curses holds no more bytes: a byte read straight from the
     // terminal, many at a time (curses reads one per call, too slow for a long paste).
-    int ReadDirect(bool wait);
+    int ReadDirect(Wait wait);
     // The paste has ended: what was read past it is read as keys.
     void EndPaste();
     // One key from one character or function key, before Alt and a letter are put together.

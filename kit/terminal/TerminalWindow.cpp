@@ -213,11 +213,11 @@ void TerminalWindow::WindowKey(const WindowState& window, const TerminalKey& key
             --room;
         kept.text.resize(room);
         cut_ = true;
-        if (!kept.text.empty() && TerminalScreen::EditKey(edit.editor, kept))
+        if (!kept.text.empty() && edit.editor.EditKey(kept))
             edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
         return;
     }
-    if (TerminalScreen::EditKey(edit.editor, key))
+    if (edit.editor.EditKey(key))
         edit.shown.SendEdit(window.id, focused->name, edit.editor.Text());
 }
 

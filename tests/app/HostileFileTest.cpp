@@ -199,6 +199,40 @@ TEST_F(AppHarness, FileRewrittenWhileItIsReadIsReadAgainWhole)
     EXPECT_EQ(Text("TextVurl"), "All of me.");
 }
 
+// The confirming reading is compared with the first a part at a time; a rewrite to the same
+// size comes while it is under way, after its first parts agreed, and changes the name at the
+// start and the answer at the end: the brain is read again and loaded whole as rewritten,
+// never as the old start with the new end that this reading saw.
+TEST_F(AppHarness, FileRewrittenDuringItsConfirmingReadingIsReadAgainWhole)
+{
+    const auto brain = [](const std::string& name, const std::string& answer) {
+        std::string text = "n>> " + name + "\nv>> 5\n";
+        for (int k = 0; text.size() < 300 * 1024; ++k)
+            text += "p>> filler " + std::to_string(k) + "\nr>> Filler.\n<<<\n";
+        return text + "e>>\nr>> " + answer + "\n<<<\n";
+    };
+    const std::string path = WriteFile("midway.brn", brain("Before", "Old end."));
+    const std::string rewritten = brain("Latest", "New end.");
+    Start({ Brain("greeter.brn") });
+    std::atomic<int> readings { 0 };
+    std::atomic<bool> rewrote { false };
+    BFile::SetReadHookForTesting([&](off_t position, size_t&) -> status_t {
+        if (position == 0)
+            ++readings;
+        else if (readings == 2 && position >= 128 * 1024 && !rewrote.exchange(true))
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << rewritten;
+        return B_OK;
+    });
+    LoadBrain(path);
+    BFile::SetReadHookForTesting(nullptr);
+    EXPECT_TRUE(rewrote.load()) << "the second reading went a part at a time";
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, "Vurl - Latest");
+    EXPECT_GE(readings.load(), 4) << "read again after the reading the rewrite cut through";
+    Say("hello");
+    EXPECT_EQ(Text("TextVurl"), "New end.");
+}
+
 TEST_F(AppHarness, FileThatKeepsChangingWhileItIsReadIsReported)
 {
     const std::string path = WriteFile("restless.brn", "n>> Restless 0\nv>> 5\n");

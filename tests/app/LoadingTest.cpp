@@ -2,7 +2,9 @@
 // not brains at all.
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +222,111 @@ TEST_F(AppHarness, NamedPipeAtTheStartWaitsForItsWriter)
     Say("hello");
     EXPECT_EQ(Text("TextVurl"), "Through a pipe.");
 }
+
+// A brain of `size` bytes whose last block answers "the very end": blocks of filler, then
+// line feeds up to the size.
+std::string BrainEndingAt(size_t size)
+{
+    const std::string head = "n>> Big\nv>> 5\n";
+    const std::string tail = "p>> the very end\nr>> Found at the end.\n<<<\ne>>\nr>> Else.\n<<<\n";
+    std::string brain = head;
+    for (int k = 0; brain.size() + tail.size() + 64 < size; ++k)
+        brain += "p>> filler " + std::to_string(k) + "\nr>> Filler.\n<<<\n";
+    brain.append(size - brain.size() - tail.size(), '\n');
+    return brain + tail;
+}
+
+struct WholeLoad {
+    const char* name;
+    std::function<std::string()> text; // made when the row runs: one row is 16 MiB
+    std::string title;
+    std::string line;
+    std::string answer;
+};
+
+void PrintTo(const WholeLoad& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class WholeLoadTest : public AppHarness, public ::testing::WithParamInterface<WholeLoad> { };
+
+// A brain is read into the buffer the interpreter keeps and confirmed by a second reading a
+// part at a time: what is loaded is the file to its last byte, or up to its first NUL.
+TEST_P(WholeLoadTest, AnswersFromTheWholeFile)
+{
+    const WholeLoad& row = GetParam();
+    Start({ WriteFile("whole.brn", row.text()) });
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, row.title);
+    Say(row.line);
+    EXPECT_EQ(Text("TextVurl"), row.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppHarness, WholeLoadTest,
+    ::testing::Values(WholeLoad { "SeveralParts", [] { return BrainEndingAt(200 * 1024 + 7); }, "Vurl - Big",
+                          "the very end", "Found at the end." },
+        WholeLoad { "TheLargestLoaded", [] { return BrainEndingAt(16u << 20); }, "Vurl - Big", "the very end",
+            "Found at the end." },
+        WholeLoad { "EndsAtItsFirstNul",
+            [] {
+                return std::string(
+                    "n>> Cut\nv>> 5\ne>>\nr>> Before the NUL.\n<<<\n\0p>> hidden\nr>> After.\n<<<\n", 69);
+            },
+            "Vurl - Cut", "hidden", "Before the NUL." }),
+    [](const ::testing::TestParamInfo<WholeLoad>& info) { return std::string(info.param.name); });
+
+// A pipe's size is not known before it is read: the largest brain loads whole from one, a
+// byte more is reported.
+class PipeLimitTest : public AppHarness, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PipeLimitTest, LoadsTheLargestBrainAndReportsAByteMore)
+{
+    const bool over = GetParam();
+    const std::string fifo = folder + "/piped.brn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string brain = (over ? "\n" : "") + BrainEndingAt(16u << 20);
+    std::thread writer([&] {
+        // Vurl stops reading a pipe that holds too much: a broken pipe here, not a signal.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        // Opened once Vurl reads, and never blocking a failing test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int fd;
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+            && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (size_t done = 0; fd >= 0 && done < brain.size();) {
+            const ssize_t wrote = write(fd, brain.data() + done, brain.size() - done);
+            if (wrote <= 0)
+                break;
+            done += size_t(wrote);
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    Start({ fifo });
+    writer.join();
+    Settle();
+    if (over) {
+        EXPECT_EQ(DismissReports(),
+            std::vector<std::string> {
+                "The file \"piped.brn\" was not loaded: it is larger than 16 MiB, far more than any brain needs." });
+        EXPECT_EQ(Window().title, "Vurl");
+        return;
+    }
+    EXPECT_EQ(DismissReports(), std::vector<std::string> {});
+    EXPECT_EQ(Window().title, "Vurl - Big");
+    Say("the very end");
+    EXPECT_EQ(Text("TextVurl"), "Found at the end.");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppHarness, PipeLimitTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "AByteOver" : "TheLargest"); });
 
 TEST_F(AppHarness, DropWithoutFilesIsIgnored)
 {

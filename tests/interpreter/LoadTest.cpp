@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,21 +31,39 @@ void PrintTo(const LoadRow& row, std::ostream* out)
 
 class LoadTest : public ::testing::TestWithParam<LoadRow> { };
 
+// A C string, copied; a buffer filled as a file's reader fills it, kept.
+enum class LoadForm { Copied, Kept };
+
+void LoadAs(LoadForm form, VurlInterpreter& interpreter, const std::string& text)
+{
+    if (form == LoadForm::Copied) {
+        interpreter.Load(text.c_str());
+        return;
+    }
+    VurlInterpreter::TextBuffer buffer(text.size() + 1);
+    text.copy(buffer.Data(), text.size());
+    buffer.SetSize(text.size());
+    interpreter.Load(std::move(buffer));
+}
+
 TEST_P(LoadTest, ReadsNameAndVersionAndReportsInOrder)
 {
     const LoadRow& row = GetParam();
-    std::vector<Report> reports;
-    ProbedInterpreter interpreter(new RecordingBlooper(reports));
-    interpreter.Load(row.text.c_str());
+    for (const LoadForm form : { LoadForm::Copied, LoadForm::Kept }) {
+        SCOPED_TRACE(form == LoadForm::Copied ? "copied" : "kept");
+        std::vector<Report> reports;
+        ProbedInterpreter interpreter(new RecordingBlooper(reports));
+        LoadAs(form, interpreter, row.text);
 
-    EXPECT_EQ(std::string(interpreter.BrainText()), row.text + "\n");
-    char* name = interpreter.GetName();
-    char* version = interpreter.GetVersion();
-    EXPECT_EQ(std::string(name), row.expectedName);
-    EXPECT_EQ(std::string(version), row.expectedVersion);
-    z_del(name);
-    z_del(version);
-    EXPECT_EQ(reports, row.expectedReports);
+        EXPECT_EQ(std::string(interpreter.BrainText()), row.text + "\n");
+        char* name = interpreter.GetName();
+        char* version = interpreter.GetVersion();
+        EXPECT_EQ(std::string(name), row.expectedName);
+        EXPECT_EQ(std::string(version), row.expectedVersion);
+        z_del(name);
+        z_del(version);
+        EXPECT_EQ(reports, row.expectedReports);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Brains, LoadTest,
@@ -117,6 +136,30 @@ TEST(Load, TheTextEndsAtItsFirstNul)
     ProbedInterpreter interpreter(nullptr);
     interpreter.Load(text);
     EXPECT_STREQ(interpreter.BrainText(), "n>> Half\nv>> 5\n\n");
+}
+
+// The buffer a reader filled becomes the brain itself, cut at its first NUL like a C string.
+TEST(Load, KeepsTheBufferItIsGiven)
+{
+    const std::string text("n>> Kept\nv>> 5\n\0n>> Hidden\n", 27);
+    VurlInterpreter::TextBuffer buffer(text.size());
+    text.copy(buffer.Data(), text.size());
+    buffer.SetSize(text.size());
+    const char* filled = buffer.Data();
+    ProbedInterpreter interpreter(nullptr);
+    interpreter.Load(std::move(buffer));
+    EXPECT_EQ(interpreter.BrainText(), filled);
+    EXPECT_STREQ(interpreter.BrainText(), "n>> Kept\nv>> 5\n\n");
+    char* name = interpreter.GetName();
+    EXPECT_STREQ(name, "Kept");
+    z_del(name);
+
+    // A buffer with nothing in it is the empty brain.
+    std::vector<Report> reports;
+    ProbedInterpreter empty(new RecordingBlooper(reports));
+    empty.Load(VurlInterpreter::TextBuffer());
+    EXPECT_STREQ(empty.BrainText(), "\n");
+    EXPECT_EQ(reports, (std::vector<Report> { kNoName, kNoVersion, Unsupported("") }));
 }
 
 TEST(Interpreter, DestroyingItDestroysItsReporter)

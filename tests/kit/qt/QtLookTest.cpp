@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
 
 #include "QtContrast.h"
 #include "QtHarness.h"
@@ -203,7 +204,14 @@ TEST_P(QtLookTest, NothingIsCutHiddenOverlappingOrUnreadable)
         OnGui([&] {
             ExpectLaidOut();
             first = Window()->geometry();
-            EXPECT_EQ(first.topLeft(), QPoint(200, 200)) << "the screen is in pixels at any font";
+            // At the program's place in pixels at any font, as far as the screen holds it
+            // there with its frame.
+            const QRect outer = Window()->frameGeometry();
+            const QRect area = Window()->screen()->availableGeometry().marginsRemoved(QMargins(first.left() - outer.left(),
+                first.top() - outer.top(), outer.right() - first.right(), outer.bottom() - first.bottom()));
+            const QPoint place(std::max(area.left(), std::min(200, area.right() + 1 - first.width())),
+                std::max(area.top(), std::min(200, area.bottom() + 1 - first.height())));
+            EXPECT_EQ(first.topLeft(), place) << "the screen is in pixels at any font";
         });
         // The zoom box restores the first frame at this font, not 300 by 151 pixels.
         OnGui([] { Window()->setWindowState(Qt::WindowMaximized); });

@@ -73,6 +73,17 @@ def focused():
     return on_main(find)
 
 
+def window_roles(title):
+    """The roles of Vurl's top-level objects named `title`, as a screen reader lists windows."""
+
+    def find():
+        desktop = pyatspi.Registry.getDesktop(0)
+        return [window.getRole() for app in desktop if app is not None and app.name == "Vurl"
+                for window in app if window is not None and window.name == title]
+
+    return on_main(find)
+
+
 def collect(seconds):
     """Every event heard for `seconds`."""
     got, until = [], time.monotonic() + seconds
@@ -196,6 +207,9 @@ def script():
         window = window_of("Vurl - Greeter")
         xdotool("windowfocus", "--sync", window)
         user_field_has_focus("the window opened", 10)
+        # A frame, as Orca expects of a program's window: it then says the title on focus.
+        roles = window_roles("Vurl - Greeter")
+        check(roles == [pyatspi.ROLE_FRAME], f"the window's roles are {roles}, not [frame]")
         opened = collect(1.0)
         check(notices(opened) == [], f"the window said {notices(opened)} before any answer")
         answers(window)

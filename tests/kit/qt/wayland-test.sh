@@ -8,37 +8,19 @@
 set -euo pipefail
 vurl=$1 source=$2
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 work=$(mktemp -d)
 chmod 700 "$work"
-trap cleanup EXIT
-fail() {
-    echo "wayland test: $*" >&2
-    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; tail -20 "$log"; } >&2; done
-    exit 1
-}
+test_name="wayland test"
+source "$source/tests/kit/qt/x-session.sh"
 
-export XDG_RUNTIME_DIR=$work
-Xvfb -noreset -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+start_x 1024x768
+[ -s "$work/display" ] || fail "Xvfb did not start"
 weston --backend=headless-backend.so --socket=vurl-wayland --idle-time=0 --no-config \
     >"$work/weston.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && [ -S "$work/vurl-wayland" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-[ -S "$work/vurl-wayland" ] || fail "weston did not start"
-export DISPLAY=:$(cat "$work/display") WAYLAND_DISPLAY=vurl-wayland
-unset QT_QPA_PLATFORM
+eventually test -S "$work/vurl-wayland" || fail "weston did not start"
+export WAYLAND_DISPLAY=vurl-wayland
 
-eventually() {
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Vurl - Pebble")' "$work/vurl.log"; }
 on_x() { [ -n "$(xdotool search --onlyvisible --name '^Vurl - Pebble$' | head -n 1)" ]; }
 

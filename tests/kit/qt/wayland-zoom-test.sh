@@ -12,31 +12,14 @@
 set -euo pipefail
 vurl=$1 source=$2
 
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
 work=$(mktemp -d)
 chmod 700 "$work"
-trap cleanup EXIT
-fail() {
-    echo "wayland zoom test: $*" >&2
-    for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; tail -25 "$log"; } >&2; done
-    exit 1
-}
-eventually() {
-    for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
+test_name="wayland zoom test"
+source "$source/tests/kit/qt/x-session.sh"
 
-export XDG_RUNTIME_DIR=$work HOME=$work
-Xvfb -noreset -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export HOME=$work
+start_x 1280x800
 [ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
 weston --backend=x11-backend.so --width=1280 --height=800 --socket=vurl-wayland --idle-time=0 --no-config \
     >"$work/weston.log" 2>&1 &
 pids+=($!)

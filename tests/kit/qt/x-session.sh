@@ -1,6 +1,6 @@
-# Shared by the X end-to-end scripts (sourced): a private Xvfb server with openbox managing it,
-# waits with deadlines, and finding windows by title. The caller sets `work` (a scratch folder
-# removed on exit) and `tool` (XWindowTool) first.
+# Shared by the desktop end-to-end scripts (sourced): a private Xvfb server with openbox managing
+# it, waits with deadlines, and finding windows by title. The caller sets `work` (a scratch folder
+# removed on exit), and `tool` (XWindowTool) and `test_name` (what a failure starts with) where it uses them.
 
 pids=()
 cleanup() {
@@ -11,7 +11,7 @@ trap cleanup EXIT
 
 # What the programs printed goes with a failure: the folder holding it is removed on exit.
 fail() {
-    echo "desktop test: $*" >&2
+    echo "${test_name:-desktop test}: $*" >&2
     for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $(basename "$log"):"; cat "$log"; } >&2; done
     exit 1
 }

@@ -7,7 +7,6 @@
 
 #include "CellText.h"
 #include "LineEditor.h"
-#include "TerminalScreen.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ TEST_F(CellTextTest, WrapsWideTextWithinTheWidth)
     for (int width : { 1, 2, 3, 5 }) {
         SCOPED_TRACE(width);
         std::string joined;
-        for (const std::string& line : kit::TerminalScreen::Wrap(text, width)) {
+        for (const std::string& line : kit::Wrap(text, width)) {
             // A wide character in a one-cell box is the one line allowed to overflow.
             EXPECT_LE(CellsOf(line), std::max(width, 2));
             EXPECT_FALSE(line.empty());
@@ -163,7 +162,7 @@ TEST_F(CellTextTest, WrapsLongTextsAsTheirLinesDemand)
             text += pieces[next() % pieces.size()];
         const int width = 1 + int(next() % 12);
         SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width));
-        ASSERT_EQ(kit::TerminalScreen::Wrap(text, width), WrapByModel(text, width));
+        ASSERT_EQ(kit::Wrap(text, width), WrapByModel(text, width));
     }
 }
 
