@@ -187,6 +187,31 @@ std::string Q(std::string_view s)
     return "\"" + std::string(s) + "\"";
 }
 
+// A block under head with one empty response, on lines of their own: a fix's text.
+std::string EmptyBlock(std::string_view head)
+{
+    return std::string(head) + "\n" + std::string(BrainScan::kResponse) + " \n" + std::string(BrainScan::kEnd)
+        + "\n";
+}
+
+// The marker a line's start nearly is: the one that starts with letter, of the question kind
+// when the typo holds a "?" and there is one; empty when no marker starts with letter.
+std::string_view MarkerNear(char letter, bool question)
+{
+    std::string_view near;
+    for (std::string_view marker : kMarkers) {
+        if (marker[0] == letter && (near.empty() || (marker[1] == '?') == question))
+            near = marker;
+    }
+    return near;
+}
+
+// Whether text opens with UTF-8's byte order mark.
+bool OpensWithByteOrderMark(const std::string& text)
+{
+    return text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+}
+
 const char* HeadDescription(std::string_view marker)
 {
     if (marker == BrainScan::kExact)
@@ -230,7 +255,7 @@ BrainAnalysis::BrainAnalysis(std::string_view fileText)
     if (!foreign.empty()) {
         Add(0, Severity::Error, "encoding", foreign);
         cutAtNul = false; // said already
-    } else if (text.compare(0, 3, kByteOrderMark) == 0) {
+    } else if (OpensWithByteOrderMark(text)) {
         Add(0, Severity::Note, "byte-order-mark",
             "the file is UTF-8 with a byte order mark, which Vurl reads as three characters before the first "
             "line's "
@@ -471,13 +496,16 @@ void BrainAnalysis::CheckHeader()
     struct HeaderLine {
         std::string_view marker;
         const char* what;
-        const char* missing;
+        std::string missing;
     };
     const HeaderLine lines[] = {
-        { BrainScan::kName, "name", "no \"n>>\" name line: loading reports \"Name marker not found: n>>\"" },
+        { BrainScan::kName, "name",
+            "no " + Q(BrainScan::kName) + " name line: loading reports "
+                + Q("Name marker not found: " + std::string(BrainScan::kName)) },
         { BrainScan::kVersion, "version",
-            "no \"v>>\" version line: loading reports \"Version marker not found: v>>\" and the empty "
-            "version as not supported" },
+            "no " + Q(BrainScan::kVersion) + " version line: loading reports "
+                + Q("Version marker not found: " + std::string(BrainScan::kVersion))
+                + " and the empty version as not supported" },
     };
     for (const HeaderLine& header : lines) {
         const BrainFormat::Header read = BrainFormat::ReadHeader(text, header.marker);
@@ -497,7 +525,7 @@ void BrainAnalysis::CheckHeader()
         if (header.marker == BrainScan::kName) {
             if (separator != ' ' && separator != '\t' && separator != '\n')
                 Add(at + kMarkerLength, Severity::Warning, "separator",
-                    "no blank after \"n>>\": " + Quoted(std::string(1, separator))
+                    "no blank after " + Q(BrainScan::kName) + ": " + Quoted(std::string(1, separator))
                         + " is taken as the separator, so the name is " + Quoted(value));
             continue;
         }
@@ -505,8 +533,8 @@ void BrainAnalysis::CheckHeader()
             continue;
         std::string why;
         if (value.empty() && separator >= '0' && separator <= '9')
-            why = ": it is empty, because the character right after \"v>>\" is its separator; write \"v>> "
-                + std::string(1, separator) + "\"";
+            why = ": it is empty, because the character right after " + Q(BrainScan::kVersion)
+                + " is its separator; write " + Q(std::string(BrainScan::kVersion) + " " + separator);
         else if (value.empty())
             why = ": it is empty";
         else if (value.back() == '\r')
@@ -533,15 +561,19 @@ void BrainAnalysis::CheckHeader()
     const std::string lineBreak = fileEnd > 0 && text[fileEnd - 1] != '\n' ? "\n" : "";
     if (elseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
-            "no \"e>>\" block: a statement that matches no stimulus gets no answer and the report \"Else "
-            "marker not found: e>>\"");
-        AddFix(fileEnd, 0, lineBreak + "e>>\nr>> \n<<<\n", "Add an \"e>>\" block");
+            "no " + Q(BrainScan::kElse)
+                + " block: a statement that matches no stimulus gets no answer and the report "
+                + Q("Else marker not found: " + std::string(BrainScan::kElse)));
+        AddFix(
+            fileEnd, 0, lineBreak + EmptyBlock(BrainScan::kElse), "Add an " + Q(BrainScan::kElse) + " block");
     }
     if (questionElseBlock < 0) {
         Add(0, Severity::Error, "missing-else",
-            "no \"e?>\" block: a question that matches no stimulus gets no answer and the report \"Else "
-            "marker not found: e?>\"");
-        AddFix(fileEnd, 0, lineBreak + "e?>\nr>> \n<<<\n", "Add an \"e?>\" block");
+            "no " + Q(BrainScan::kElseQuestion)
+                + " block: a question that matches no stimulus gets no answer and the report "
+                + Q("Else marker not found: " + std::string(BrainScan::kElseQuestion)));
+        AddFix(fileEnd, 0, lineBreak + EmptyBlock(BrainScan::kElseQuestion),
+            "Add an " + Q(BrainScan::kElseQuestion) + " block");
     }
 }
 
@@ -567,8 +599,7 @@ void BrainAnalysis::CheckStimuli()
         int first = head.valueStart;
         int end = head.valueEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(
-            first, end, "stimulus", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(first, end, "stimulus", separator);
         if (static_cast<std::size_t>(end - first) > kOldStimulusLimit)
             Add(head.at, Severity::Note, "old-limits",
                 "the stimulus is " + std::to_string(end - first)
@@ -673,7 +704,8 @@ void BrainAnalysis::CheckBlocks()
               };
         if (range.end < 0) {
             add(Severity::Warning, "unterminated-block",
-                "no \"<<<\" after this head: the block counts no response and answers with nothing");
+                "no " + Q(BrainScan::kEnd)
+                    + " after this head: the block counts no response and answers with nothing");
             continue;
         }
         const int own = heads[range.head].at;
@@ -691,19 +723,21 @@ void BrainAnalysis::CheckBlocks()
         // Only a block that draws what follows the next head runs on in effect.
         if (count > before) {
             add(Severity::Warning, "runs-on",
-                "no \"<<<\" before the next head at line " + std::to_string(LineOf(next))
-                    + ": this block runs on to the \"<<<\" at line " + std::to_string(LineOf(range.end))
+                "no " + Q(BrainScan::kEnd) + " before the next head at line " + std::to_string(LineOf(next))
+                    + ": this block runs on to the " + Q(BrainScan::kEnd) + " at line "
+                    + std::to_string(LineOf(range.end))
                     + (before == 0
                             ? " and takes the responses after line " + std::to_string(LineOf(next))
                                 + " as its own"
                             : " and also draws the responses after line " + std::to_string(LineOf(next))),
                 { { LineOf(next), ColumnOf(next), "the next head" },
-                    { LineOf(range.end), ColumnOf(range.end), "the \"<<<\" that ends the block" } });
+                    { LineOf(range.end), ColumnOf(range.end),
+                        "the " + Q(BrainScan::kEnd) + " that ends the block" } });
         } else if (count == 0) {
             add(Severity::Warning, "no-response",
-                "no response before its \"<<<\" at line " + std::to_string(LineOf(range.end))
-                    + ": the block answers with nothing",
-                { { LineOf(range.end), ColumnOf(range.end), "its \"<<<\"" } });
+                "no response before its " + Q(BrainScan::kEnd) + " at line "
+                    + std::to_string(LineOf(range.end)) + ": the block answers with nothing",
+                { { LineOf(range.end), ColumnOf(range.end), "its " + Q(BrainScan::kEnd) } });
         }
         if (static_cast<std::size_t>(count) > kOldResponsesPerBlock)
             add(Severity::Note, "old-limits",
@@ -723,17 +757,19 @@ void BrainAnalysis::CheckResponses()
         int line = LineOf(at);
         if (line == previousLine)
             Add(at, Severity::Warning, "several-responses",
-                "several \"r>>\" on one line: each is a response of its own, and the one before runs on to "
-                "the end of the line");
+                "several " + Q(BrainScan::kResponse)
+                    + " on one line: each is a response of its own, and the one before runs on to the end of "
+                      "the line");
         previousLine = line;
 
         char separator = text[at + kMarkerLength];
         if (separator == '\n')
             Add(at, Severity::Warning, "value-on-next-line",
-                "nothing follows \"r>>\" on its line: the next line is read as this response");
+                "nothing follows " + Q(BrainScan::kResponse)
+                    + " on its line: the next line is read as this response");
         else if (separator != ' ' && separator != '\t')
             Add(at + kMarkerLength, Severity::Warning, "separator",
-                "no blank after \"r>>\": " + SeparatorTaken(separator)
+                "no blank after " + Q(BrainScan::kResponse) + ": " + SeparatorTaken(separator)
                     + " is taken as the separator and is not part of the response");
 
         int valueStart = at + kValueOffset;
@@ -744,8 +780,7 @@ void BrainAnalysis::CheckResponses()
         int first = valueStart;
         int end = lineEnd;
         Trimmed(text, first, end);
-        CheckEncodingAtEnds(
-            first, end, "response", separator == '\n' || separator == ' ' || separator == '\t');
+        CheckEncodingAtEnds(first, end, "response", separator);
         if (static_cast<std::size_t>(lineEnd - valueStart) > kOldResponseLimit)
             Add(at, Severity::Note, "old-limits",
                 "the response is " + std::to_string(lineEnd - valueStart)
@@ -761,9 +796,8 @@ void BrainAnalysis::CheckResponses()
                 continue;
             if (words != std::string::npos)
                 Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
-                    Q(directive)
-                        + " does nothing in a response that holds \"@@\": the answer is rebuilt with a "
-                          "leading blank, so it is shown as text");
+                    Q(directive) + " does nothing in a response that holds " + Q(BrainFormat::kWordItem)
+                        + ": the answer is rebuilt with a leading blank, so it is shown as text");
             else if (pos > 0)
                 Add(first + static_cast<int>(pos), Severity::Warning, "directive-as-text",
                     Q(directive)
@@ -786,8 +820,8 @@ void BrainAnalysis::CheckResponses()
         bool usable = number >= '1' && number <= '9';
         if (!usable)
             Add(first + static_cast<int>(words), Severity::Warning, "word-number",
-                "no word number after \"@@\" (a digit from 1 to 9): every \"@@\" word of this response "
-                "becomes nothing");
+                "no word number after " + Q(BrainFormat::kWordItem) + " (a digit from 1 to 9): every "
+                    + Q(BrainFormat::kWordItem) + " word of this response becomes nothing");
         // The items of the response, split at spaces only, as the itemizer splits them.
         for (std::size_t k = 0; k < response.size();) {
             if (response[k] == ' ') {
@@ -805,16 +839,18 @@ void BrainAnalysis::CheckResponses()
                 if (usable && digit >= '0' && digit <= '9' && digit != number)
                     Add(where, Severity::Warning, "word-number",
                         Quoted(item.substr(0, itemNumberAt + 1)) + " gives word " + std::string(1, number)
-                            + ": only the first \"@@\" of a response sets the word number");
+                            + ": only the first " + Q(BrainFormat::kWordItem)
+                            + " of a response sets the word number");
                 std::size_t kept = digit >= '0' && digit <= '9' ? itemNumberAt + 1 : itemNumberAt;
                 if (usable && item.size() > kept)
                     Add(where + static_cast<int>(kept), Severity::Warning, "word-dropped",
-                        "the rest of this word, " + Quoted(item.substr(kept))
-                            + ", is dropped: the whole \"@@\" word is replaced");
+                        "the rest of this word, " + Quoted(item.substr(kept)) + ", is dropped: the whole "
+                            + Q(BrainFormat::kWordItem) + " word is replaced");
             } else if (item.find(BrainFormat::kWordItem) != std::string::npos) {
                 Add(where + static_cast<int>(item.find(BrainFormat::kWordItem)), Severity::Warning,
                     "word-inside",
-                    "\"@@\" inside a word is not replaced: it is read only at the start of a word");
+                    Q(BrainFormat::kWordItem)
+                        + " inside a word is not replaced: it is read only at the start of a word");
             }
             k = itemEnd;
         }
@@ -914,8 +950,8 @@ void BrainAnalysis::CheckMarkerTypos()
         if (isValue[l])
             continue;
         int p = lineStarts[l];
-        if (l == 0 && text.compare(0, 3, kByteOrderMark) == 0)
-            p = 3;
+        if (l == 0 && OpensWithByteOrderMark(text))
+            p = static_cast<int>(kByteOrderMark.size());
         while (p < static_cast<int>(text.size()) && isBlank(text[p]))
             ++p;
         const int size = static_cast<int>(text.size());
@@ -925,27 +961,30 @@ void BrainAnalysis::CheckMarkerTypos()
         for (std::string_view marker : kMarkers)
             real = real || text.compare(static_cast<std::size_t>(p), marker.size(), marker) == 0;
         const char c = text[p];
-        if (real && !(c == '<' && p + 3 < size && text[p + 3] == '<'))
+        // The end marker is a run of its one character, so a run one short or longer is a typo.
+        const int endLength = static_cast<int>(BrainScan::kEnd.size());
+        const char endCharacter = BrainScan::kEnd[0];
+        if (real && !(c == endCharacter && p + endLength < size && text[p + endLength] == endCharacter))
             continue;
-        if (c == '<') {
+        if (c == endCharacter) {
             int n = 0;
-            while (p + n < size && text[p + n] == '<')
+            while (p + n < size && text[p + n] == endCharacter)
                 ++n;
-            if (n == 2 || n >= 4) {
+            const bool oneShort = n == endLength - 1;
+            if (oneShort || n > endLength) {
+                const std::string typed = Quoted(std::string(static_cast<std::size_t>(n), endCharacter));
                 Add(p, Severity::Warning, "marker-typo",
-                    n == 2 ? "\"<<\" is not an end marker: did you mean \"<<<\"? The line is read as a "
-                             "remark, so the block "
-                             "does not end here"
-                           : Quoted(std::string(static_cast<std::size_t>(n), '<'))
-                            + " is read as the end marker \"<<<\" and a remark after it: did you mean "
-                              "\"<<<\"?");
-                AddFix(p, n, "<<<", "Write \"<<<\"");
+                    oneShort ? typed + " is not an end marker: did you mean " + Q(BrainScan::kEnd)
+                            + "? The line is read as a remark, so the block does not end here"
+                             : typed + " is read as the end marker " + Q(BrainScan::kEnd)
+                            + " and a remark after it: did you mean " + Q(BrainScan::kEnd) + "?");
+                AddFix(p, n, std::string(BrainScan::kEnd), "Write " + Q(BrainScan::kEnd));
                 // The block it was meant to end, the nearest above: its head says it runs on,
                 // and that is said after this.
                 int meant = -1;
                 for (std::size_t b = 0; b < ranges.size(); ++b) {
                     const int at = heads[ranges[b].head].at;
-                    if (n == 2 && at < p && (ranges[b].end < 0 || ranges[b].end > p)
+                    if (oneShort && at < p && (ranges[b].end < 0 || ranges[b].end > p)
                         && (meant < 0 || at > heads[ranges[meant].head].at))
                         meant = static_cast<int>(b);
                 }
@@ -954,12 +993,14 @@ void BrainAnalysis::CheckMarkerTypos()
             }
             continue;
         }
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (std::string_view("nvsper").find(lower) == std::string_view::npos)
+        const char lower = BrainFormat::Fold(c);
+        if (MarkerNear(lower, false).empty())
             continue;
+        // After the letter, at most this many arrows, question marks and blanks between them.
+        constexpr int kLongestTail = 6;
         int j = p + 1;
         bool arrow = false, question = false;
-        while (j < size && j - p <= 6) {
+        while (j < size && j - p <= kLongestTail) {
             if (text[j] == '>' || text[j] == '?') {
                 arrow = arrow || text[j] == '>';
                 question = question || text[j] == '?';
@@ -978,8 +1019,7 @@ void BrainAnalysis::CheckMarkerTypos()
         if (!arrow)
             continue;
         const std::string typed = text.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(j - p));
-        const bool questionKind = (lower == 'p' || lower == 'e') && question;
-        const std::string meant = std::string(1, lower) + (questionKind ? "?>" : ">>");
+        const std::string meant(MarkerNear(lower, question));
         std::string readAs;
         switch (lower) {
         case 'r':
@@ -1035,11 +1075,13 @@ void BrainAnalysis::CheckEchoes()
         const Head& head = heads[ranges[b].head];
         if (block.marker == BrainScan::kPartial && !block.stimulus.empty() && block.stimulus.back() == '?') {
             diagnostics.push_back({ block.line, block.column, Severity::Warning,
-                "the stimulus ends in \"?\", but \"p>>\" answers statements, which do not: it matches only a "
-                "statement "
-                "with the \"?\" inside it; did you mean \"p?>\"?",
+                "the stimulus ends in \"?\", but " + Q(BrainScan::kPartial)
+                    + " answers statements, which do not: it matches only a statement with the \"?\" inside "
+                      "it; did you mean "
+                    + Q(BrainScan::kPartialQuestion) + "?",
                 "statement-partial-question" });
-            AddFix(head.at, kMarkerLength, std::string(BrainScan::kPartialQuestion), "Write \"p?>\"");
+            AddFix(head.at, kMarkerLength, std::string(BrainScan::kPartialQuestion),
+                "Write " + Q(BrainScan::kPartialQuestion));
         }
         // The words an exact block's line has are its stimulus's, split at spaces as the
         // itemizer splits the line.
@@ -1054,7 +1096,7 @@ void BrainAnalysis::CheckEchoes()
                 BrainFormat::Trimmed(BrainFormat::ResponseText(text, at)).data() - text.data());
             if (response == BrainFormat::kBox)
                 Add(first, Severity::Warning, "empty-box",
-                    "\"<b>\" with no text after it shows an empty box");
+                    Q(BrainFormat::kBox) + " with no text after it shows an empty box");
             const std::size_t item = response.find(BrainFormat::kWordItem);
             if (block.marker != BrainScan::kExact || item == std::string::npos)
                 continue;
@@ -1062,7 +1104,7 @@ void BrainAnalysis::CheckEchoes()
             const char digit = digitAt < response.size() ? response[digitAt] : '\0';
             if (digit >= '1' && digit <= '9' && digit - '0' > words)
                 Add(first + static_cast<int>(item), Severity::Warning, "echo-beyond-words",
-                    Quoted(response.substr(item, 3))
+                    Quoted(response.substr(item, BrainFormat::kWordItem.size() + 1)) // "@@" and its digit
                         + " is always empty here: the block answers only the line " + Quoted(block.stimulus)
                         + ", which has " + std::to_string(words) + (words == 1 ? " word" : " words"));
         }
@@ -1087,17 +1129,18 @@ void BrainAnalysis::CheckStrayResponse(int at)
             "this response stands before any block, so nothing draws it");
     else if (lastEnd > lastHead)
         Add(at, Severity::Warning, "stray-response",
-            "this response stands in no block, so nothing draws it: the block before it ended at the \"<<<\" "
-            "at "
-                + Where(lastEnd),
-            { PlaceOf(lastEnd, "the \"<<<\" that ended the block before") });
+            "this response stands in no block, so nothing draws it: the block before it ended at the "
+                + Q(BrainScan::kEnd) + " at " + Where(lastEnd),
+            { PlaceOf(lastEnd, "the " + Q(BrainScan::kEnd) + " that ended the block before") });
 }
 
 // A stimulus or response that starts or ends with a byte that is no UTF-8 comes from a file
 // saved in another encoding: every display shows such a byte as a replacement character.
-// The start is left to the separator's warning when a character was cut there.
-void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank)
+// separator is the byte after the marker: when it is no blank, the separator's warning tells
+// of the character cut at the start, and only the end is checked.
+void BrainAnalysis::CheckEncodingAtEnds(int first, int end, const char* what, char separator)
 {
+    const bool separatorWasBlank = separator == '\n' || separator == ' ' || separator == '\t';
     bool atEnd = false;
     int stray = StrayByteAtAnEnd(text, first, end, atEnd);
     if (stray < 0 || (!atEnd && !separatorWasBlank))
@@ -1150,8 +1193,9 @@ int BrainAnalysis::ColumnOf(int offset) const
 bool BrainAnalysis::StartsLine(int offset) const
 {
     int k = lineStarts[LineOf(offset) - 1];
-    if (k == 0 && offset >= 3 && text.compare(0, 3, kByteOrderMark) == 0)
-        k = 3;
+    const int mark = static_cast<int>(kByteOrderMark.size());
+    if (k == 0 && offset >= mark && OpensWithByteOrderMark(text))
+        k = mark;
     for (; k < offset; ++k) {
         if (text[k] != ' ' && text[k] != '\t')
             return false;

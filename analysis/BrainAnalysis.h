@@ -121,7 +121,7 @@ private:
     void CheckEchoes();
     void AddFix(int offset, int length, std::string text, std::string title);
     void CheckStrayResponse(int at);
-    void CheckEncodingAtEnds(int first, int end, const char* what, bool separatorWasBlank);
+    void CheckEncodingAtEnds(int first, int end, const char* what, char separator);
     void CheckText();
 
     std::vector<Response> CandidatesOf(int block) const;

@@ -6,7 +6,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
-#include "LineText.h"
+#include "SafeText.h"
 #include "Version.h"
 
 namespace {
@@ -49,7 +49,7 @@ const char* const kDisplays[] = { "desktop", "terminal", "line" };
 // A name from the command line, fit to stand in one line of standard error.
 std::string Shown(const std::string& name)
 {
-    return kit::SafeText(name, kit::SinkFor(STDERR_FILENO), true);
+    return kit::SafeText(name, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace);
 }
 
 // Prints `text` on standard output; 0, or 1 with a report when it could not be written.
@@ -72,13 +72,22 @@ CommandLine UsageError(const std::string& problem)
     return line;
 }
 
+// What getopt stopped at: with ':' leading its option string, it answers ':' for an option
+// whose value is missing and '?' for any other fault.
+enum class OptionFault { ValueMissing, Other };
+
+OptionFault FaultOf(int code)
+{
+    return code == ':' ? OptionFault::ValueMissing : OptionFault::Other;
+}
+
 // The one line that says what was wrong with the option `argument` getopt stopped at.
-std::string Complaint(const char* argument, int shortOption, bool missingValue)
+std::string Complaint(const char* argument, int shortOption, OptionFault fault)
 {
     const std::string text = argument ? argument : "";
     if (text.rfind("--", 0) == 0) {
         const std::string name = text.substr(0, text.find('='));
-        if (missingValue)
+        if (fault == OptionFault::ValueMissing)
             return "option '" + Shown(name) + "' requires an argument";
         if (text.find('=') != std::string::npos && shortOption != 0)
             return "option '" + Shown(name) + "' takes no value";
@@ -142,7 +151,7 @@ CommandLine CommandLine::Read(int argc, char** argv)
             line.watch = optarg;
             break;
         default:
-            return UsageError(Complaint(argv[optind - 1], optopt, option == ':'));
+            return UsageError(Complaint(argv[optind - 1], optopt, FaultOf(option)));
         }
     }
     if (help || version) {

@@ -17,20 +17,23 @@
 #include "ZString.h"
 
 const BRect WINDOW_RECT(200, 200, 500, 351);
+// The window grows to at most this size; its smallest is WINDOW_RECT's.
+constexpr float kLargestWidth = 800;
+constexpr float kLargestHeight = 600;
+// The fields and the button keep this far from the window's sides.
+constexpr float kMargin = 5;
 
 namespace {
 
 // The C library's clock and generator, and the kit's way of running "<sys>": away from the
 // conversation's input, with the display told, and ended with Vurl.
-const VurlPlatform& WindowPlatform()
-{
-    static const VurlPlatform platform = [] {
-        VurlPlatform own = VurlPlatform::Standard();
-        own.system = kit::RunCommand;
-        return own;
-    }();
-    return platform;
-}
+class WindowPlatform : public StandardPlatform {
+public:
+    int system(const char* command) override { return kit::RunCommand(command); }
+};
+
+// One for every window, as the standard calls keep their state per thread.
+WindowPlatform windowPlatform;
 
 } // namespace
 
@@ -38,7 +41,7 @@ VurlWindow::VurlWindow(std::function<void(const std::string&)> trace)
     : BWindow(WINDOW_RECT, "Vurl", B_TITLED_WINDOW, B_ASYNCHRONOUS_CONTROLS, B_CURRENT_WORKSPACE)
     , trace(std::move(trace))
 {
-    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), WindowPlatform());
+    interpreter = new VurlInterpreter(new ZAlertBlooper("Vurl", "INTERPRETER ERROR"), windowPlatform);
 
     openPanel = new BFilePanel(B_OPEN_PANEL, &be_app_messenger, nullptr, 0, false, nullptr, new VurlRefFilter(),
         true, true);
@@ -59,9 +62,9 @@ VurlWindow::VurlWindow(std::function<void(const std::string&)> trace)
     viewFrame.top = menuBar->Bounds().bottom + 1;
 
     const float right = Bounds().right;
-    const BRect vurlFrame(5, 5, right - 5, 50);
-    const BRect userFrame(5, 35, right - 5, 80);
-    const BRect buttonFrame(5, 100, right - 5, 110);
+    const BRect vurlFrame(kMargin, 5, right - kMargin, 50);
+    const BRect userFrame(kMargin, 35, right - kMargin, 80);
+    const BRect buttonFrame(kMargin, 100, right - kMargin, 110);
 
     primeView = new BView(viewFrame, "primeView", B_FOLLOW_ALL, 0);
     primeView->SetViewColor(232, 232, 232, 255);
@@ -87,7 +90,7 @@ VurlWindow::VurlWindow(std::function<void(const std::string&)> trace)
 
     textUser->MakeFocus(true);
     brainLoaded = false;
-    SetSizeLimits(WINDOW_RECT.Width(), 800, WINDOW_RECT.Height(), 600);
+    SetSizeLimits(WINDOW_RECT.Width(), kLargestWidth, WINDOW_RECT.Height(), kLargestHeight);
 }
 
 VurlWindow::~VurlWindow()

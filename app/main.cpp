@@ -17,8 +17,9 @@
 #include "Display.h"
 #include "Entry.h"
 #include "Launch.h"
-#include "LineText.h"
+#include "SafeText.h"
 #include "VurlApplication.h"
+#include "VurlProgram.h"
 #ifdef VURL_HAVE_TERMINAL
 #include "TerminalDisplay.h"
 #endif
@@ -33,7 +34,7 @@ namespace {
 void FillClosedStandardStreams()
 {
     const int modes[] = { O_RDONLY, O_RDONLY, O_WRONLY };
-    for (int fd = 0; fd <= 2; ++fd) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         const int opened = open("/dev/null", modes[fd]);
@@ -70,7 +71,8 @@ public:
 
     void Write(const std::string& line)
     {
-        const std::string shown = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), true) + "\n";
+        const std::string shown
+            = kit::SafeText(line, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace) + "\n";
         std::scoped_lock lock(mutex);
         if (held) {
             heldLines += shown;
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
     // program's name alone, the documents are Vurl's.
     int toolkitArgc = 1;
     char* toolkitArgv[] = { argv[0], nullptr };
-    kit::Launch launch(toolkitArgc, toolkitArgv, line.documents, line.display);
+    kit::Launch launch(toolkitArgc, toolkitArgv, VurlProgram(), line.documents, line.display);
     if (!launch.Ready())
         return launch.ExitStatus();
 
@@ -176,9 +178,9 @@ int main(int argc, char** argv)
             refs.AddRef("refs", &ref);
             messenger.SendMessage(&refs);
         });
-        if (!watch->Problem().empty())
+        if (const std::string problem = watch->Problem(); !problem.empty())
             std::fprintf(stderr, "vurl: cannot watch %s\n",
-                kit::SafeText(watch->Problem(), kit::SinkFor(STDERR_FILENO), true).c_str());
+                kit::SafeText(problem, kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace).c_str());
     }
     application->Run();
     watch.reset(); // before the application it sends to goes
@@ -187,7 +189,8 @@ int main(int argc, char** argv)
     delete application;
     trace.Finish();
     if (!failure.empty()) {
-        const std::string name = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), true);
+        const std::string name
+            = kit::SafeText(line.documents.front(), kit::SinkFor(STDERR_FILENO), kit::LineBreaks::Replace);
         std::fprintf(stderr, "vurl: %s: %s\n", name.c_str(), failure.c_str());
         return 1;
     }

@@ -54,53 +54,73 @@ private:
 
 // The platform under the fuzzer's control: a fixed clock, a generator whose values are
 // recorded, and a shell that only records. A fuzzed "<sys>" must never reach a real shell.
-struct Platform {
+class Platform : public VurlPlatform {
+public:
     static constexpr std::time_t kNow = 1234567890;
-    static std::uint32_t state;
-    static int timeCalls;
-    static std::vector<unsigned> seeds;
-    static std::vector<int> rands;
-    static std::vector<std::string> commands;
 
-    static void Reset(std::uint32_t seed)
+    // The generator's values follow from seed.
+    explicit Platform(std::uint32_t seed)
+        : state(seed)
     {
-        state = seed;
+    }
+
+    // Forgets the calls of the answer before.
+    void ForgetCalls()
+    {
         timeCalls = 0;
         seeds.clear();
         rands.clear();
-        commands.clear();
     }
-    static std::time_t Time(std::time_t* out)
+
+    std::time_t time(std::time_t* out) override
     {
         ++timeCalls;
         if (out)
             *out = kNow;
         return kNow;
     }
-    static void Srand(unsigned seed) { seeds.push_back(seed); }
-    static int Rand()
+    void srand(unsigned seed) override { seeds.push_back(seed); }
+    int rand() override
     {
         state = state * 1103515245u + 12345u;
         int value = static_cast<int>(state & 0x7fffffffu);
         rands.push_back(value);
         return value;
     }
-    static int System(const char* command)
+    int system(const char* command) override
     {
         commands.emplace_back(command);
         return 0;
     }
-};
 
-std::uint32_t Platform::state;
-int Platform::timeCalls;
-std::vector<unsigned> Platform::seeds;
-std::vector<int> Platform::rands;
-std::vector<std::string> Platform::commands;
+    int timeCalls = 0;
+    std::vector<unsigned> seeds;
+    std::vector<int> rands;
+    std::vector<std::string> commands;
+
+private:
+    std::uint32_t state;
+};
 
 // ---- The model ----
 
 using model::Trim;
+
+// The format's lengths, written out here apart from the engine's: a marker is three
+// characters, and its value starts after one more, the separator.
+constexpr int kMarker = 3;
+constexpr int kValue = kMarker + 1;
+// The reseed multiplies the clock by the first draw modulo this, plus one.
+constexpr int kSeedFactors = 90;
+
+// Whether text starts with prefix; rest is then what follows it.
+bool Opens(const std::string& text, const std::string& prefix, std::string& rest)
+{
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    rest = text.substr(prefix.size());
+    return true;
+}
 
 std::string Fold(std::string s)
 {
@@ -155,9 +175,9 @@ std::string HeaderValue(Model& model, const std::string& marker, const char* mis
     }
     int lineEnd = Find(model.brain, "\n", at);
     // A marker that ends its line has no value.
-    if (at + 4 > lineEnd)
+    if (at + kValue > lineEnd)
         return "";
-    return model.brain.substr(at + 4, lineEnd - at - 4);
+    return model.brain.substr(at + kValue, lineEnd - at - kValue);
 }
 
 void ModelLoad(Model& model, const std::string& text)
@@ -179,11 +199,11 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
         int at = Find(brain, "s>>", from);
         if (at < 0)
             break;
-        int lineEnd = Find(brain, "\n", at + 4);
+        int lineEnd = Find(brain, "\n", at + kValue);
         // A marker at the very end of the text holds no stimulus and ends the phase.
         if (lineEnd < 0)
             break;
-        if (Fold(Trim(brain.substr(at + 4, lineEnd - at - 4))) == foldedInput)
+        if (Fold(Trim(brain.substr(at + kValue, lineEnd - at - kValue))) == foldedInput)
             return lineEnd;
         from = lineEnd;
     }
@@ -191,10 +211,10 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
         int at = Find(brain, question ? "p?>" : "p>>", from);
         if (at < 0)
             break;
-        int lineEnd = Find(brain, "\n", at + 4);
+        int lineEnd = Find(brain, "\n", at + kValue);
         if (lineEnd < 0)
             break;
-        std::string stimulus = Fold(Trim(brain.substr(at + 4, lineEnd - at - 4)));
+        std::string stimulus = Fold(Trim(brain.substr(at + kValue, lineEnd - at - kValue)));
         // An empty stimulus is found nowhere.
         if (!stimulus.empty() && foldedInput.find(stimulus) != std::string::npos)
             return lineEnd;
@@ -206,27 +226,30 @@ int ModelChooseBlock(const Model& model, const std::string& input, bool question
 // The directives of a trimmed response. Sets quit and gives the answer.
 std::string ModelAnalyzeOutput(Model& model, const std::string& input, std::string response, bool& quit)
 {
-    int at = Find(response, "@@", 0);
+    const std::string wordItem = "@@";
+    int at = Find(response, wordItem, 0);
     if (at >= 0) {
-        char digit = at + 2 < static_cast<int>(response.size()) ? response[at + 2] : '\0';
+        const int digitAt = at + static_cast<int>(wordItem.size());
+        char digit = digitAt < static_cast<int>(response.size()) ? response[digitAt] : '\0';
         std::size_t number = digit >= '0' && digit <= '9' ? digit - '0' : 0;
         std::vector<std::string> words = Words(input);
         std::string word = number >= 1 && number <= words.size() ? words[number - 1] : "";
         std::string rebuilt;
         for (const std::string& item : Words(response))
-            rebuilt += " " + (item.compare(0, 2, "@@") == 0 ? word : item);
+            rebuilt += " " + (item.compare(0, wordItem.size(), wordItem) == 0 ? word : item);
         response = rebuilt;
     }
-    if (response.compare(0, 3, "<q>") == 0) {
+    std::string rest;
+    if (Opens(response, "<q>", rest)) {
         quit = true;
-        return Trim(response.substr(3));
+        return Trim(rest);
     }
-    if (response.compare(0, 3, "<b>") == 0) {
-        model.reports.push_back({ 1, Trim(response.substr(3)), "" });
+    if (Opens(response, "<b>", rest)) {
+        model.reports.push_back({ 1, Trim(rest), "" });
         return "";
     }
-    if (response.compare(0, 5, "<sys>") == 0) {
-        model.commands.push_back(Trim(response.substr(5)));
+    if (Opens(response, "<sys>", rest)) {
+        model.commands.push_back(Trim(rest));
         return "";
     }
     return response;
@@ -234,21 +257,20 @@ std::string ModelAnalyzeOutput(Model& model, const std::string& input, std::stri
 
 // What Respond should give, with the generator values the engine drew (its first rand
 // reseeds, its second draws). Also checks the calls of the platform.
-std::string ModelRespond(Model& model, const std::string& input, bool& quit)
+std::string ModelRespond(Model& model, const Platform& platform, const std::string& input, bool& quit)
 {
-    const std::vector<int>& rands = Platform::rands;
+    const std::vector<int>& rands = platform.rands;
     if (model.brain.size() <= 1) {
-        Expect(Platform::timeCalls == 0 && rands.empty() && Platform::seeds.empty(),
+        Expect(platform.timeCalls == 0 && rands.empty() && platform.seeds.empty(),
             "an empty brain touches the generator");
         model.reports.push_back({ 1, "File is of zero length.", "" });
         return "";
     }
-    Expect(Platform::timeCalls == 2, "clock calls", std::to_string(Platform::timeCalls));
-    Expect(rands.size() >= 1 && Platform::seeds.size() == 2, "reseeding");
-    std::uint32_t seed
-        = static_cast<std::uint32_t>(Platform::kNow) * static_cast<std::uint32_t>(rands[0] % 90) + 1u;
-    Expect(
-        Platform::seeds[0] == static_cast<unsigned>(Platform::kNow) && Platform::seeds[1] == seed, "seeds");
+    Expect(platform.timeCalls == 2, "clock calls", std::to_string(platform.timeCalls));
+    Expect(rands.size() >= 1 && platform.seeds.size() == 2, "reseeding");
+    const std::uint32_t factor = static_cast<std::uint32_t>(rands[0] % kSeedFactors);
+    std::uint32_t seed = static_cast<std::uint32_t>(Platform::kNow) * factor + 1u;
+    Expect(platform.seeds[0] == static_cast<unsigned>(Platform::kNow) && platform.seeds[1] == seed, "seeds");
 
     bool question = !input.empty() && input.back() == '?';
     int blockStart = ModelChooseBlock(model, input, question);
@@ -261,7 +283,7 @@ std::string ModelRespond(Model& model, const std::string& input, bool& quit)
     int end = Find(model.brain, "<<<", blockStart);
     std::vector<int> responses;
     for (int at = Find(model.brain, "r>>", blockStart); at >= 0 && at < end;
-         at = Find(model.brain, "r>>", at + 3))
+         at = Find(model.brain, "r>>", at + kMarker))
         responses.push_back(at);
     if (responses.empty()) {
         Expect(rands.size() == 1, "a draw from an empty block");
@@ -271,7 +293,7 @@ std::string ModelRespond(Model& model, const std::string& input, bool& quit)
     int count = static_cast<int>(responses.size());
     // Draw i takes candidate i, and the block's last response is candidate 0.
     int chosen = responses[count - 1 - rands[1] % count];
-    int first = chosen + 4;
+    int first = chosen + kValue;
     int lineEnd = Find(model.brain, "\n", first);
     std::string response = lineEnd < 0 ? "" : model.brain.substr(first, lineEnd - first);
     return ModelAnalyzeOutput(model, input, Trim(response), quit);
@@ -292,24 +314,22 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-void Answer(VurlInterpreter& interpreter, Model& model, std::vector<Report>& reports, const std::string& line,
-    bool& quit)
+void Answer(VurlInterpreter& interpreter, Platform& platform, Model& model, std::vector<Report>& reports,
+    const std::string& line, bool& quit)
 {
-    Platform::rands.clear();
-    Platform::seeds.clear();
-    Platform::timeCalls = 0;
+    platform.ForgetCalls();
     bool quitBefore = quit;
     char* answer = interpreter.Respond(line.c_str(), quit);
     Expect(answer != nullptr, "Respond gave null");
     bool modelQuit = quitBefore;
-    std::string expected = ModelRespond(model, line, modelQuit);
+    std::string expected = ModelRespond(model, platform, line, modelQuit);
     Expect(std::string(answer) == expected, "answer",
         "line '" + line + "': got '" + std::string(answer) + "', expected '" + expected + "'");
     Expect(!quitBefore || quit, "quit went back to false");
     Expect(quit == modelQuit, "quit flag", "line '" + line + "'");
     Expect(reports == model.reports, "reports",
         "got " + Describe(reports) + " expected " + Describe(model.reports));
-    Expect(Platform::commands == model.commands, "shell commands");
+    Expect(platform.commands == model.commands, "shell commands");
     // Releases a heap answer; leaves the shared empty one. A leak here fails the run.
     z_del(answer);
 }
@@ -350,9 +370,9 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
             int at = 0;
             int lineEnd = 0;
             for (int expected = Find(text, marker, 0); expected >= 0;) {
-                int expectedEnd = Find(text, "\n", expected + 4);
+                int expectedEnd = Find(text, "\n", expected + kValue);
                 auto character = [&](int p) { return p < static_cast<int>(text.size()) ? text[p] : '\0'; };
-                if (filter.Allows(character(expected + 4), character(expected + 5))) {
+                if (filter.Allows(character(expected + kValue), character(expected + kValue + 1))) {
                     Expect(search.Next(at, lineEnd) && at == expected && lineEnd == expectedEnd,
                         "BrainScan::HeadSearch", marker + " missed the head at " + std::to_string(expected));
                 }
@@ -385,15 +405,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::uint32_t seed = 2166136261u;
     for (unsigned char c : input)
         seed = (seed ^ c) * 16777619u;
-    Platform::Reset(seed);
+    Platform platform(seed);
 
     CheckMarkerSearch(brainText + "\n", seed);
 
     std::vector<Report> reports;
     Model model;
     {
-        VurlInterpreter interpreter(new RecordingBlooper(reports),
-            { Platform::Time, Platform::Srand, Platform::Rand, Platform::System });
+        VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
         interpreter.Load(brainText.c_str());
         ModelLoad(model, brainText);
         Expect(reports == model.reports, "load reports", "got " + Describe(reports));
@@ -401,7 +420,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 
         bool quit = false;
         for (const std::string& line : lines)
-            Answer(interpreter, model, reports, line, quit);
+            Answer(interpreter, platform, model, reports, line, quit);
 
         // An empty brain after a full one: three load reports, then one report and an empty
         // answer per line.
@@ -414,7 +433,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         ExpectHeader(interpreter, model);
         reports.clear();
         model.reports.clear();
-        model.commands = Platform::commands;
+        model.commands = platform.commands;
         char* answer = interpreter.Respond(lines.front().c_str(), quit);
         Expect(answer == z_empty(), "an empty brain's answer");
         Expect(reports.size() == 1 && reports[0] == Report { 1, "File is of zero length.", "" },

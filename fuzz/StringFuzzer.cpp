@@ -41,31 +41,32 @@ int TakePosition(FuzzedDataProvider& data, int length)
     return data.ConsumeIntegralInRange(-2, length + 2);
 }
 
-// z_pos with a substring: the smallest p with from <= p <= n - m where find occurs; an empty
-// find and a from outside [0, n) give -1.
+// z_pos with a substring, as ZString.h defines it: the position of the first occurrence of
+// find in s at or after from, or -1; a from outside [0, length of s) gives -1, and so does an
+// empty find.
 int RefPos(const std::string& s, const std::string& find, int from)
 {
-    int n = static_cast<int>(s.size());
-    int m = static_cast<int>(find.size());
-    if (from < 0 || from >= n || m == 0)
+    const int length = static_cast<int>(s.size());
+    if (from < 0 || from >= length || find.empty())
         return -1;
-    for (int p = from; p + m <= n; ++p) {
-        int k = 0;
-        while (k < m && s[p + k] == find[k])
-            ++k;
-        if (k == m)
+    // find occurs at p when the characters of s from p on begin with it.
+    auto occursAt = [&](int p) { return s.substr(static_cast<std::size_t>(p), find.size()) == find; };
+    for (int p = from; p < length; ++p) {
+        if (occursAt(p))
             return p;
     }
     return -1;
 }
 
+// z_pos with a character: the position of the first c in s at or after from, or -1; a NUL c
+// is never found.
 int RefPos(const std::string& s, char c, int from)
 {
-    int n = static_cast<int>(s.size());
-    if (from < 0 || from >= n || c == '\0')
+    const int length = static_cast<int>(s.size());
+    if (from < 0 || c == '\0')
         return -1;
-    for (int p = from; p < n; ++p) {
-        if (s[p] == c)
+    for (int p = from; p < length; ++p) {
+        if (s[static_cast<std::size_t>(p)] == c)
             return p;
     }
     return -1;

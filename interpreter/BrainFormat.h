@@ -32,7 +32,7 @@ constexpr std::string_view kHeadMarkers[] = { BrainScan::kExact, BrainScan::kPar
     BrainScan::kElse, BrainScan::kElseQuestion };
 
 // The directives, read at the very start of a response: quit with the rest, show the rest in
-// a box, run the rest through the shell.
+// a box, run the rest through the shell. As the markers, each views a string literal.
 constexpr std::string_view kQuit = "<q>";
 constexpr std::string_view kBox = "<b>";
 constexpr std::string_view kShell = "<sys>";

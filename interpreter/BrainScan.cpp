@@ -15,6 +15,10 @@ namespace {
 
 using BrainScan::kMarkerLength;
 
+// Where a marker's middle and last characters stand after its first.
+constexpr int kMiddle = 1;
+constexpr int kLast = kMarkerLength - 1;
+
 struct Marker {
     char first;
     char middle;
@@ -27,7 +31,7 @@ int CollectPlain(const char* data, int size, Marker m, int from, int to, int* ou
 {
     int count = 0;
     for (int p = from; p < to && p + kMarkerLength <= size; ++p) {
-        if (data[p] == m.first && data[p + 1] == m.middle && data[p + 2] == m.last)
+        if (data[p] == m.first && data[p + kMiddle] == m.middle && data[p + kLast] == m.last)
             out[count++] = p;
     }
     return count;
@@ -47,7 +51,7 @@ struct Sse2 {
     std::uint64_t Hits(const char* at) const
     {
         __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kLast));
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
     }
     __m128i first;
@@ -65,7 +69,7 @@ struct Avx2 {
     __attribute__((target("avx2"))) std::uint64_t Hits(const char* at) const
     {
         __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+        __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + kLast));
         return static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
     }
@@ -89,7 +93,7 @@ __attribute__((always_inline)) inline int CollectRounds(const char* data, int si
         for (; candidates != 0; candidates &= candidates - 1) {
             int at = base + __builtin_ctzll(candidates);
             out[count] = at;
-            count += data[at + 1] == m.middle;
+            count += data[at + kMiddle] == m.middle;
         }
     };
     auto round = [&](int base) {
@@ -101,7 +105,7 @@ __attribute__((always_inline)) inline int CollectRounds(const char* data, int si
     int p = from;
     // Two rounds at a time, passed over at one test when neither holds a candidate: a branch
     // there costs less than handling every round's empty mask.
-    for (; p + 2 * kRound <= to && p + 2 * kRound + 2 <= size; p += 2 * kRound) {
+    for (; p + 2 * kRound <= to && p + 2 * kRound + kLast <= size; p += 2 * kRound) {
         const std::uint64_t low = round(p);
         const std::uint64_t high = round(p + kRound);
         if ((low | high) == 0)
@@ -109,9 +113,9 @@ __attribute__((always_inline)) inline int CollectRounds(const char* data, int si
         take(p, low);
         take(p + kRound, high);
     }
-    for (; p + kRound <= to && p + kRound + 2 <= size; p += kRound)
+    for (; p + kRound <= to && p + kRound + kLast <= size; p += kRound)
         take(p, round(p));
-    const int end = to < size - 2 ? to : size - 2;
+    const int end = to < size - kLast ? to : size - kLast;
     if (p < end && end >= kRound) {
         const int overlapping = end - kRound;
         take(overlapping, round(overlapping) & ~std::uint64_t { 0 } << (p - overlapping));
@@ -157,7 +161,8 @@ inline int LineFeedFrom(std::string_view text, int from)
         return -1;
     const char* data = text.data();
 #if VURL_SCAN_X86
-    if (from + 64 <= size) {
+    constexpr int kLook = 64; // four registers of 16, one bit each in the mask
+    if (from + kLook <= size) {
         const __m128i lineFeed = _mm_set1_epi8('\n');
         auto ends = [&](int p) {
             __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
@@ -166,7 +171,7 @@ inline int LineFeedFrom(std::string_view text, int from)
         std::uint64_t mask = ends(from) | ends(from + 16) << 16 | ends(from + 32) << 32 | ends(from + 48) << 48;
         if (mask != 0)
             return from + __builtin_ctzll(mask);
-        from += 64;
+        from += kLook;
     }
 #endif
     const void* at = std::memchr(data + from, '\n', size - from);

@@ -19,7 +19,8 @@
 
 namespace BrainScan {
 
-// The format's markers, each exactly three characters.
+// The format's markers, each exactly three characters; each views a string literal, so its
+// data() is a C string too.
 constexpr std::string_view kName = "n>>";
 constexpr std::string_view kVersion = "v>>";
 constexpr std::string_view kExact = "s>>";

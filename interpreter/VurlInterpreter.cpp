@@ -68,7 +68,7 @@ char* CutResponse(std::string_view brain, int at)
 // Reads "@@" and the character after it: the number of the user's word to echo, 0 for none.
 int WordNumber(const char* response, int at)
 {
-    char c = z_char(response, at + 2);
+    char c = z_char(response, at + static_cast<int>(BrainFormat::kWordItem.size()));
     return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
@@ -91,7 +91,7 @@ char* ChosenWord(const char* input, int number)
 // its number). Consumes response; returns it untouched when it holds no "@@".
 char* SubstituteWords(const char* input, char* response)
 {
-    int at = z_pos(response, "@@", 0);
+    int at = z_pos(response, BrainFormat::kWordItem.data(), 0);
     if (at < 0)
         return response;
     char* word = ChosenWord(input, WordNumber(response, at));
@@ -101,7 +101,7 @@ char* SubstituteWords(const char* input, char* response)
     while (items.More()) {
         char* item = items.Next();
         rebuilt += ' ';
-        if (StartsWith(item, "@@"))
+        if (StartsWith(item, BrainFormat::kWordItem))
             rebuilt += word ? word : "";
         else
             rebuilt += item;
@@ -113,7 +113,7 @@ char* SubstituteWords(const char* input, char* response)
 
 } // namespace
 
-VurlInterpreter::VurlInterpreter(ZBlooper* blooper, const VurlPlatform& platform)
+VurlInterpreter::VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform)
     : blooper(blooper)
     , brainText(NewBuffer("", 0, kBrainBufferSize))
     , name(NewBuffer("", 0, kValueBufferSize))
@@ -234,7 +234,8 @@ char* VurlInterpreter::Choose(const char* input, bool& quit, Choice& choice)
     }
     if (!head.HasStimulus()) {
         choice.phase = Choice::Phase::None;
-        Report("Else marker not found: ", line.IsQuestion() ? "e?>" : "e>>");
+        const std::string_view marker = line.IsQuestion() ? BrainFormat::kElseQuestion : BrainFormat::kElse;
+        Report("Else marker not found: ", marker.data());
         return z_empty();
     }
     choice.head = head.at;
@@ -258,8 +259,9 @@ void VurlInterpreter::Reseed()
     platform.srand(static_cast<unsigned>(platform.time(nullptr)));
     std::time_t now = platform.time(nullptr);
     int r = platform.rand();
-    // The product and the sum wrap at 32 bits.
-    std::uint32_t seed = static_cast<std::uint32_t>(now) * static_cast<std::uint32_t>(r % 90) + 1u;
+    // The clock times one of 90 factors, plus one; the product and the sum wrap at 32 bits.
+    constexpr int kFactors = 90;
+    std::uint32_t seed = static_cast<std::uint32_t>(now) * static_cast<std::uint32_t>(r % kFactors) + 1u;
     platform.srand(seed);
 }
 

@@ -13,8 +13,9 @@ class ZBlooper;
 // one thread at a time.
 class VurlInterpreter {
 public:
-    // Takes ownership of blooper, which may be null (reports are then dropped).
-    explicit VurlInterpreter(ZBlooper* blooper, const VurlPlatform& platform = VurlPlatform::Standard());
+    // Takes ownership of blooper, which may be null (reports are then dropped); platform
+    // stays the caller's and must outlive the interpreter.
+    explicit VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform = VurlPlatform::Standard());
     ~VurlInterpreter();
 
     VurlInterpreter(const VurlInterpreter&) = delete;
@@ -94,5 +95,5 @@ private:
 
     // The length of brainText, taken when it is loaded: the text never changes in between.
     std::size_t brainLength;
-    VurlPlatform platform;
+    VurlPlatform& platform;
 };

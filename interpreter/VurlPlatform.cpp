@@ -6,12 +6,6 @@
 
 namespace {
 
-// Wrappers, because the standard library's functions are not guaranteed to be addressable.
-std::time_t StandardTime(std::time_t* out)
-{
-    return std::time(out);
-}
-
 // The C library's generator, with the first draw after each seed taken from its closed
 // form: seeding is then only remembered, and the C library is seeded (and advanced past the
 // first draw) when a second draw after the same seed is asked for. Kept per thread, as each
@@ -24,7 +18,14 @@ struct DrawState {
 
 thread_local DrawState drawState;
 
-void StandardSrand(unsigned seed)
+} // namespace
+
+std::time_t StandardPlatform::time(std::time_t* out)
+{
+    return std::time(out);
+}
+
+void StandardPlatform::srand(unsigned seed)
 {
     if (!kFirstDrawInClosedForm) {
         std::srand(seed);
@@ -33,7 +34,7 @@ void StandardSrand(unsigned seed)
     drawState = DrawState { seed, 0, false };
 }
 
-int StandardRand()
+int StandardPlatform::rand()
 {
     if (!kFirstDrawInClosedForm)
         return std::rand();
@@ -50,15 +51,13 @@ int StandardRand()
     return std::rand();
 }
 
-int StandardSystem(const char* command)
+int StandardPlatform::system(const char* command)
 {
     return std::system(command);
 }
 
-} // namespace
-
-const VurlPlatform& VurlPlatform::Standard()
+VurlPlatform& VurlPlatform::Standard()
 {
-    static const VurlPlatform standard { StandardTime, StandardSrand, StandardRand, StandardSystem };
+    static StandardPlatform standard;
     return standard;
 }

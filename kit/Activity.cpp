@@ -53,15 +53,22 @@ Activity::DispatchScope::~DispatchScope()
 }
 
 Activity::WaitScope::WaitScope()
-    : counted_(dispatching)
+    : uncounted_(dispatching)
 {
-    if (counted_)
+    if (uncounted_)
         End();
 }
 Activity::WaitScope::~WaitScope()
 {
-    if (counted_)
+    Resume();
+}
+
+void Activity::WaitScope::Resume()
+{
+    if (uncounted_) {
+        uncounted_ = false;
         Begin();
+    }
 }
 
 } // namespace kit

@@ -32,7 +32,10 @@ public:
         bool previous_;
     };
 
-    // Stops counting the calling thread while it waits (no effect on threads that do not count).
+    // Stops counting the calling thread while it waits (no effect on threads that do not
+    // count); it counts again when the scope ends. A thread that wakes it (an alert's answer,
+    // a looper's lock handed over) calls Resume first instead, under the lock the wait is on,
+    // so the kit never reads idle between the wake and the waiter going on.
     class WaitScope {
     public:
         WaitScope();
@@ -40,8 +43,11 @@ public:
         WaitScope(const WaitScope&) = delete;
         WaitScope& operator=(const WaitScope&) = delete;
 
+        // Counts the waiting thread again; once, whoever calls it.
+        void Resume();
+
     private:
-        bool counted_;
+        bool uncounted_;
     };
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "Activity.h"
 
@@ -12,7 +13,8 @@ namespace {
 struct Pending {
     AlertState alert;
     int32 answer = -1;
-    bool counted = false; // the waiting thread stopped counting and is counted again on the answer
+    // The waiting thread's, while it waits: whoever answers counts it again.
+    Activity::WaitScope* waiting = nullptr;
 };
 
 std::mutex mutex;
@@ -50,12 +52,10 @@ int32 AlertBoard::Wait(int32 id)
     auto found = pending.find(id);
     if (found == pending.end())
         return -1;
-    // Waiting for a person is no work of the kit's. Whoever answers counts this thread
-    // again before waking it, so the kit never looks idle between the answer and the wake.
-    if (found->second.answer < 0 && Activity::ThreadIsCounted()) {
-        found->second.counted = true;
-        Activity::End();
-    }
+    // Waiting for a person is no work of the kit's.
+    std::optional<Activity::WaitScope> waiting;
+    if (found->second.answer < 0)
+        found->second.waiting = &waiting.emplace();
     answered.wait(guard, [&] { return found->second.answer >= 0; });
     const int32 answer = found->second.answer;
     pending.erase(found);
@@ -89,8 +89,8 @@ bool AlertBoard::AnswerWith(int32 id, const std::function<int32(const AlertState
         if (button < 0 || size_t(button) >= found->second.alert.buttons.size())
             return false;
         found->second.answer = button;
-        if (found->second.counted)
-            Activity::Begin();
+        if (found->second.waiting)
+            found->second.waiting->Resume();
     }
     answered.notify_all();
     return true;
@@ -104,8 +104,8 @@ void AlertBoard::CloseAll()
         for (auto& [id, entry] : pending)
             if (entry.answer < 0) {
                 entry.answer = ClosedAnswer(entry.alert);
-                if (entry.counted)
-                    Activity::Begin();
+                if (entry.waiting)
+                    entry.waiting->Resume();
             }
     }
     answered.notify_all();
@@ -115,16 +115,6 @@ void AlertBoard::Reopen()
 {
     std::scoped_lock guard(mutex);
     closed = false;
-}
-
-std::vector<AlertState> AlertBoard::OpenAlerts()
-{
-    std::scoped_lock guard(mutex);
-    std::vector<AlertState> alerts;
-    for (const auto& [id, entry] : pending)
-        if (entry.answer < 0)
-            alerts.push_back(entry.alert);
-    return alerts;
 }
 
 } // namespace kit

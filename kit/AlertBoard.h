@@ -4,7 +4,6 @@
 // waiting for a person never outlives the program.
 
 #include <functional>
-#include <vector>
 
 #include "DisplayState.h"
 
@@ -28,7 +27,6 @@ public:
     // Answers every alert that is up with ClosedAnswer, and every later one at once, until Reopen.
     static void CloseAll();
     static void Reopen();
-    static std::vector<AlertState> OpenAlerts();
 
     // An alert closed without one of its buttons: its Escape button, else its first.
     static int32 ClosedAnswer(const AlertState& alert);

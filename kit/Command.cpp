@@ -27,6 +27,13 @@ std::atomic<bool> readsInput { false }; // SetCommandsReadInput
 std::atomic<pid_t> running[kSlots];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "read from signal handlers");
 
+// After fg, for kGuardRounds of kGuardPeriod (a second in all), the terminal is given back to
+// the command whenever the program has it: the shell hands the foreground to the program's
+// group, sometimes once more after it has continued the group, and no signal says when, so
+// it is looked at again and again.
+constexpr int kGuardRounds = 100;
+constexpr useconds_t kGuardPeriod = 10000; // microseconds
+
 // The terminal whose foreground a command holds now, or -1: read from signal handlers.
 std::atomic<int> heldTerminal { -1 };
 static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
@@ -145,7 +152,7 @@ pid_t Spawn(const char* command, Placement placement, int terminal, const Descri
             setpgid(0, 0);
         // In the terminal's foreground, as a shell runs a command: one that opens the
         // terminal (a pager, stty) would be stopped in the background and never end, and
-        // Ctrl+C then interrupts the command, not Vurl.
+        // Ctrl+C then interrupts the command, not the program.
         if (placement == Placement::Foreground)
             tcsetpgrp(terminal, getpid());
         // Its own input, so it never eats the conversation's lines or keys (unless the
@@ -206,14 +213,12 @@ void WaitForEnd(pid_t child, Placement placement, int terminal)
             continue; // stopped with the program's job, or from outside: goes on with it
         TakeTerminalBack(terminal);
         kill(getpid(), SIGSTOP);
-        // fg gives the terminal back to the program's group, the shell sometimes once more
-        // after it has continued the group: for a while, whenever the program has it, the
-        // command gets it again. After bg instead, the terminal stays the shell's.
+        // After bg instead, the terminal stays the shell's.
         kill(-child, SIGCONT);
-        for (int waited = 0; waited < 100; ++waited) {
+        for (int round = 0; round < kGuardRounds; ++round) {
             if (tcgetpgrp(terminal) == getpgrp())
                 tcsetpgrp(terminal, child);
-            usleep(10000);
+            usleep(kGuardPeriod);
         }
     }
 }

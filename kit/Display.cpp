@@ -18,7 +18,8 @@ Display& Display::Current()
 {
     Display* display = current;
     if (display == nullptr) {
-        std::fputs("vurl: no display is installed\n", stderr);
+        // A fault of the program's: it uses the kit before Display::Install.
+        std::fputs("kit: no display is installed\n", stderr);
         std::abort();
     }
     return *display;

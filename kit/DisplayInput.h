@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "KitDefs.h"
+#include "LineLimit.h"
 #include "Serial.h"
 
 namespace kit {
 
 struct WindowState;
-
-// The longest line a display hands the kit, typed, pasted or read from a pipe: a longer one
-// is cut there and the rest of it dropped, so no input takes memory without end.
-inline constexpr std::size_t kLongestLine = std::size_t(1) << 20;
 
 } // namespace kit
 

@@ -1,9 +1,5 @@
 #include "LooperLock.h"
 
-#include <algorithm>
-
-#include "Activity.h"
-
 namespace kit {
 
 void LooperLock::Lock()
@@ -14,13 +10,9 @@ void LooperLock::Lock()
         ++depth_;
         return;
     }
-    const bool counted = Activity::ThreadIsCounted();
     while (depth_ > 0) {
         Waiter waiter;
-        waiter.counted = counted;
         waiters_.push_back(&waiter);
-        if (counted)
-            Activity::End();
         released_.wait(guard, [&] { return waiter.woken; });
         // Unlock removed us from the list and counted us again.
     }
@@ -36,15 +28,11 @@ void LooperLock::Unlock()
     if (--depth_ > 0)
         return;
     owner_ = std::thread::id();
-    int recounted = 0;
     for (Waiter* waiter : waiters_) {
         waiter->woken = true;
-        if (waiter->counted)
-            ++recounted;
+        waiter->uncounted.Resume();
     }
     waiters_.clear();
-    if (recounted > 0)
-        Activity::Begin(recounted);
     released_.notify_all();
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "Activity.h"
+
 namespace kit {
 
 class LooperLock {
@@ -21,7 +23,7 @@ public:
 
 private:
     struct Waiter {
-        bool counted = false;
+        Activity::WaitScope uncounted; // Unlock counts the waiter again as it wakes it
         bool woken = false;
     };
 

@@ -1,7 +1,7 @@
 #include "BrainTool.h"
 
 #include "BrainFileLimit.h"
-#include "LineDisplay.h"
+#include "LineLimit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,8 +66,8 @@ bool ReadToolFile(const std::string& path, std::string& text)
 
 std::string CutLongLine(std::string line)
 {
-    if (line.size() > kit::LineDisplay::kLongestLine) {
-        line.resize(kit::LineDisplay::kLongestLine);
+    if (line.size() > kit::kLongestLine) {
+        line.resize(kit::kLongestLine);
         std::fprintf(
             stderr, "vurl-brain: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
     }

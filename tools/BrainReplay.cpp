@@ -1,6 +1,7 @@
 #include "BrainReplay.h"
 
 #include "BrainFormat.h"
+#include "BrainTool.h"
 
 #include "ZBlooper.h"
 #include "ZString.h"
@@ -8,22 +9,27 @@
 #include <algorithm>
 #include <ctime>
 
-namespace {
+// The clock stands still, the draw is the one the replay asks for, and "<sys>" is recorded.
+class BrainReplay::Platform : public VurlPlatform {
+public:
+    // The next answer takes candidate draw (counted as the interpreter counts draws) and
+    // records its effects in effects.
+    void DrawNext(int draw, std::vector<std::string>& effects)
+    {
+        this->draw = draw;
+        drawn = false;
+        this->effects = &effects;
+    }
 
-struct RecordedPlatform {
-    static int draw;
-    static bool drawn;
-    static std::vector<std::string>* effects;
-
-    static std::time_t Time(std::time_t* out)
+    std::time_t time(std::time_t* out) override
     {
         if (out)
             *out = 0;
         return 0;
     }
-    static void Srand(unsigned) { }
+    void srand(unsigned) override { }
     // The first call reseeds; the second is the draw.
-    static int Rand()
+    int rand() override
     {
         if (!drawn) {
             drawn = true;
@@ -31,19 +37,17 @@ struct RecordedPlatform {
         }
         return draw;
     }
-    static int System(const char* command)
+    int system(const char* command) override
     {
-        effects->push_back(std::string("sys ") + command);
+        effects->push_back(std::string(kShellEffect) + command);
         return 0;
     }
-    static VurlPlatform Calls() { return { Time, Srand, Rand, System }; }
+
+private:
+    int draw = 0;
+    bool drawn = false;
+    std::vector<std::string>* effects = nullptr;
 };
-
-int RecordedPlatform::draw;
-bool RecordedPlatform::drawn;
-std::vector<std::string>* RecordedPlatform::effects;
-
-} // namespace
 
 // Records reports. Respond shows a "<b>" box through the one-message form, which it
 // otherwise uses only for an empty brain.
@@ -55,11 +59,11 @@ public:
     }
     void Show(const char* message) override
     {
-        effects->push_back((boxes ? "box " : "report ") + std::string(message));
+        effects->push_back(std::string(boxes ? kBoxEffect : kReportEffect) + message);
     }
     void Show(const char* message, const char* detail) override
     {
-        effects->push_back("report " + std::string(message) + detail);
+        effects->push_back(std::string(kReportEffect) + message + detail);
     }
 
     std::vector<std::string>* effects = nullptr;
@@ -68,14 +72,17 @@ public:
 
 BrainReplay::BrainReplay(const std::string& brainText)
     : analysis(brainText)
+    , platform(new Platform)
     , blooper(new RecordingBlooper)
-    , interpreter(blooper, RecordedPlatform::Calls())
+    , interpreter(blooper, *platform)
 {
     blooper->effects = &loadReports;
     interpreter.Load(brainText.c_str());
     std::sort(loadReports.begin(), loadReports.end());
     blooper->boxes = !brainText.empty() && brainText[0] != '\0';
 }
+
+BrainReplay::~BrainReplay() = default;
 
 std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, BrainAnalysis::Explanation& why)
 {
@@ -87,15 +94,13 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
     for (int d = draws - 1; d >= 0; --d) {
         Outcome outcome;
         blooper->effects = &outcome.effects;
-        RecordedPlatform::effects = &outcome.effects;
-        RecordedPlatform::draw = d;
-        RecordedPlatform::drawn = false;
+        platform->DrawNext(d, outcome.effects);
         bool quit = false;
         char* answer = interpreter.Respond(line.c_str(), quit);
         outcome.answer = answer;
         z_del(answer);
         if (quit)
-            outcome.effects.push_back("quit");
+            outcome.effects.emplace_back(kQuitEffect);
         std::sort(outcome.effects.begin(), outcome.effects.end());
         auto same = std::find_if(
             result.begin(), result.end(), [&](const Draw& draw) { return draw.outcome == outcome; });
@@ -109,8 +114,8 @@ std::vector<BrainReplay::Draw> BrainReplay::Draws(const std::string& line, Brain
 
 bool IsKnownEffect(const std::string& effect)
 {
-    return effect == "quit" || effect.compare(0, 4, "box ") == 0 || effect.compare(0, 4, "sys ") == 0
-        || effect.compare(0, 7, "report ") == 0;
+    return effect == kQuitEffect || StartsWith(effect, kBoxEffect) || StartsWith(effect, kShellEffect)
+        || StartsWith(effect, kReportEffect);
 }
 
 std::string HeadText(const BrainAnalysis::Block& block)

@@ -3,7 +3,9 @@
 #include "BrainAnalysis.h"
 #include "VurlInterpreter.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A brain run through the real interpreter on a platform the tools control: the draw is set
@@ -30,6 +32,7 @@ public:
     };
 
     explicit BrainReplay(const std::string& brainText);
+    ~BrainReplay();
 
     const BrainAnalysis& Analysis() const { return analysis; }
 
@@ -41,7 +44,10 @@ public:
     std::vector<Draw> Draws(const std::string& line, BrainAnalysis::Explanation& why);
 
 private:
+    class Platform;
+
     BrainAnalysis analysis;
+    std::unique_ptr<Platform> platform; // before the interpreter, which uses it to the end
     class RecordingBlooper* blooper; // owned by the interpreter
     VurlInterpreter interpreter;
     std::vector<std::string> loadReports;
@@ -49,6 +55,12 @@ private:
 
 // A block's head as the tools name it: its marker, and its stimulus quoted.
 std::string HeadText(const BrainAnalysis::Block& block);
+
+// The effects' words: "quit" alone, the others followed by their text.
+constexpr std::string_view kQuitEffect = "quit";
+constexpr std::string_view kBoxEffect = "box ";
+constexpr std::string_view kShellEffect = "sys ";
+constexpr std::string_view kReportEffect = "report ";
 
 // "quit", "box TEXT", "sys TEXT" or "report TEXT": the effects a transcript's "!" lines name.
 bool IsKnownEffect(const std::string& effect);

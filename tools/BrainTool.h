@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The commands of vurl-brain. Each prints on stdout and returns the exit status: 0 when
@@ -43,6 +44,12 @@ struct TestOptions {
 
 int TestCommand(
     const std::string& brain, const std::vector<std::string>& transcripts, const TestOptions& options);
+
+// A transcript's lines, each its prefix and its text: a user line, an answer, an effect. A
+// user line or an answer with no text may be its prefix's first character alone.
+constexpr std::string_view kUserLinePrefix = "> ";
+constexpr std::string_view kAnswerPrefix = "< ";
+constexpr std::string_view kEffectPrefix = "! ";
 
 // Reads user lines from stdin and writes the transcript of their answers that `test
 // --all` passes, until the input ends or an answer ends the conversation.
@@ -88,6 +95,12 @@ bool ReadBrainToolFile(const std::string& path, std::string& text);
 
 // Reads a whole file of any other kind (a transcript) into text, as ReadBrainToolFile does.
 bool ReadToolFile(const std::string& path, std::string& text);
+
+// Whether text begins with prefix.
+inline bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // A user line (without its line feed) cut as vurl's line mode cuts it, at the same limit and
 // reported on stderr with the same words; the line mode then drops one carriage return at

@@ -72,7 +72,9 @@ public:
             --end;
         const std::string source = text.substr(start, end - start);
         const std::string number = std::to_string(line);
-        const std::string gutter(number.size() < 4 ? 4 - number.size() : 0, ' ');
+        // Line numbers right-aligned in at least this many columns, as GCC aligns them.
+        constexpr std::size_t kNumberWidth = 4;
+        const std::string gutter(number.size() < kNumberWidth ? kNumberWidth - number.size() : 0, ' ');
         PrintLine(" " + gutter + number + " | " + source);
         // Tabs are copied so the caret lines up however the terminal sets them; each
         // character, not each byte, takes one column.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -28,9 +29,25 @@ constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 
+// The protocol's numbers for what the server says: the full text with each change, the
+// severities, and the kinds of symbol the outline shows.
+constexpr int kFullTextSync = 1;
+constexpr int kErrorSeverity = 1;
+constexpr int kWarningSeverity = 2;
+constexpr int kInformationSeverity = 3;
+constexpr int kNamespaceSymbol = 3;
+constexpr int kStringSymbol = 15;
+constexpr int kKeySymbol = 20;
+
 // Messages are framed by a Content-Length header; the body of one is held whole, so the
 // largest is bounded: a brain the program would load, as JSON, with room for its escapes.
 constexpr std::size_t kLargestMessage = 128u << 20;
+// More digits than any length up to that one has, and a header line longer than any a
+// client sends: beyond either the input is no framing to read on by.
+constexpr std::size_t kLongestLengthDigits = 12;
+constexpr std::size_t kLongestHeaderLine = 65536;
+// Header lines end in a carriage return and a line feed.
+constexpr std::string_view kHeaderLineEnd = "\r\n";
 
 // Standard input, one framed message at a time.
 class MessageReader {
@@ -54,7 +71,7 @@ public:
             const std::string key = "content-length:";
             if (lower.compare(0, key.size(), key) == 0) {
                 const std::string value = Trimmed(line->substr(key.size()));
-                if (value.empty() || value.size() > 12
+                if (value.empty() || value.size() > kLongestLengthDigits
                     || value.find_first_not_of("0123456789") != std::string::npos)
                     return std::nullopt;
                 length = std::stoull(value);
@@ -78,13 +95,13 @@ private:
     std::optional<std::string> Line()
     {
         for (;;) {
-            const std::size_t end = buffer.find("\r\n");
+            const std::size_t end = buffer.find(kHeaderLineEnd);
             if (end != std::string::npos) {
                 std::string line = buffer.substr(0, end);
-                buffer.erase(0, end + 2);
+                buffer.erase(0, end + kHeaderLineEnd.size());
                 return line;
             }
-            if (buffer.size() > 65536) // no header is that long
+            if (buffer.size() > kLongestHeaderLine)
                 return std::nullopt;
             if (!Fill())
                 return std::nullopt;
@@ -138,13 +155,25 @@ bool WriteAll(const std::string& bytes)
     return true;
 }
 
+// What the client counts a position's character in: UTF-16 code units by default, or UTF-8
+// bytes when both sides say so.
+enum class PositionUnit { Utf16CodeUnit, Utf8Byte };
+
+// The UTF-16 code units of a character of length UTF-8 bytes: a character of four bytes is
+// beyond the Basic Multilingual Plane, a surrogate pair.
+int Utf16Units(std::size_t length)
+{
+    constexpr std::size_t kLongestSequence = 4;
+    return length == kLongestSequence ? 2 : 1;
+}
+
 // Where each line of a text starts, and the conversion between byte columns and the client's
-// position units (UTF-16 code units by default, or UTF-8 bytes when both sides say so).
+// position units.
 class LineMap {
 public:
-    LineMap(const std::string& text, bool utf16)
+    LineMap(const std::string& text, PositionUnit unit)
         : text(text)
-        , utf16(utf16)
+        , unit(unit)
     {
         starts.push_back(0);
         for (std::size_t k = 0; k < text.size(); ++k)
@@ -155,7 +184,7 @@ public:
     // Zero-based line and byte column to the client's character on that line.
     int Character(int line, int byteColumn) const
     {
-        if (!utf16)
+        if (unit == PositionUnit::Utf8Byte)
             return byteColumn;
         const std::size_t start = Start(line);
         const std::size_t end
@@ -163,7 +192,7 @@ public:
         int units = 0;
         for (std::size_t k = start; k < end;) {
             const std::size_t length = SequenceLength(k);
-            units += length == 4 ? 2 : 1;
+            units += Utf16Units(length);
             k += length;
         }
         return units;
@@ -174,12 +203,12 @@ public:
     {
         const std::size_t start = Start(line);
         const std::size_t end = LineEnd(line);
-        if (!utf16)
+        if (unit == PositionUnit::Utf8Byte)
             return std::min(start + static_cast<std::size_t>(std::max(character, 0)), end);
         std::size_t k = start;
         for (int units = 0; k < end && units < character;) {
             const std::size_t length = SequenceLength(k);
-            units += length == 4 ? 2 : 1;
+            units += Utf16Units(length);
             k += length;
         }
         return std::min(k, end);
@@ -227,7 +256,7 @@ private:
     }
 
     const std::string& text;
-    bool utf16;
+    PositionUnit unit;
     std::vector<std::size_t> starts;
 };
 
@@ -356,20 +385,20 @@ private:
     {
         // UTF-16 code units are the protocol's default; bytes when the client offers them,
         // which spares it and us the conversion.
-        utf16 = true;
+        unit = PositionUnit::Utf16CodeUnit;
         if (params.is_object() && params.contains("capabilities")) {
             const Json positions = params["capabilities"]
                                        .value("general", Json::object())
                                        .value("positionEncodings", Json::array());
             for (const Json& encoding : positions)
                 if (encoding == "utf-8")
-                    utf16 = false;
+                    unit = PositionUnit::Utf8Byte;
         }
         initialized = true;
         Reply(id,
             { { "capabilities",
-                  { { "positionEncoding", utf16 ? "utf-16" : "utf-8" },
-                      { "textDocumentSync", { { "openClose", true }, { "change", 1 } } },
+                  { { "positionEncoding", unit == PositionUnit::Utf16CodeUnit ? "utf-16" : "utf-8" },
+                      { "textDocumentSync", { { "openClose", true }, { "change", kFullTextSync } } },
                       { "hoverProvider", true }, { "documentSymbolProvider", true },
                       { "definitionProvider", true },
                       { "codeActionProvider", { { "codeActionKinds", { "quickfix" } } } } } },
@@ -396,12 +425,12 @@ private:
 
     void Publish(const std::string& uri, const Document& document)
     {
-        LineMap lines(document.text, utf16);
+        LineMap lines(document.text, unit);
         Json diagnostics = Json::array();
         for (const BrainAnalysis::Diagnostic& d : document.replay->Analysis().Diagnostics()) {
-            const int severity = d.severity == BrainAnalysis::Severity::Error ? 1
-                : d.severity == BrainAnalysis::Severity::Warning              ? 2
-                                                                              : 3;
+            const int severity = d.severity == BrainAnalysis::Severity::Error ? kErrorSeverity
+                : d.severity == BrainAnalysis::Severity::Warning              ? kWarningSeverity
+                                                                              : kInformationSeverity;
             Json diagnostic = { { "range", Range(lines, d.line, d.column) }, { "severity", severity },
                 { "source", "vurl-brain" }, { "message", d.text } };
             if (!d.name.empty())
@@ -476,7 +505,7 @@ private:
         const Document* document = Find(params);
         if (!document)
             return Json::array();
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         Json symbols = Json::array();
         for (const BrainAnalysis::Block& block : document->replay->Analysis().Blocks()) {
             std::vector<BrainAnalysis::Response> responses = document->replay->Analysis().ResponsesOf(block);
@@ -485,11 +514,12 @@ private:
             const Json range = { { "start", { { "line", first }, { "character", 0 } } },
                 { "end", { { "line", last }, { "character", lines.Length(last) } } } };
             const Json selection = Range(lines, block.line, block.column);
-            // Kinds the protocol has: a key for an exact stimulus, a string for a partial one,
-            // a namespace for an else block.
+            // A key for an exact stimulus, a string for a partial one, a namespace for an else block.
             const bool partial
                 = block.marker == BrainFormat::kPartial || block.marker == BrainFormat::kPartialQuestion;
-            const int kind = block.marker == BrainFormat::kExact ? 20 : partial ? 15 : 3;
+            const int kind = block.marker == BrainFormat::kExact ? kKeySymbol
+                : partial                                        ? kStringSymbol
+                                                                 : kNamespaceSymbol;
             symbols.push_back({ { "name", block.stimulus.empty() ? block.marker : block.stimulus },
                 { "detail", block.marker }, { "kind", kind }, { "range", range },
                 { "selectionRange", selection } });
@@ -503,7 +533,7 @@ private:
         if (!document)
             return nullptr;
         const int line = LineOf(params);
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         for (const BrainAnalysis::Diagnostic& d : document->replay->Analysis().Diagnostics()) {
             if (d.line != line || d.related.empty())
                 continue;
@@ -521,7 +551,7 @@ private:
         if (!document)
             return actions;
         const std::string uri = params.at("textDocument").at("uri");
-        LineMap lines(document->text, utf16);
+        LineMap lines(document->text, unit);
         const BrainAnalysis& analysis = document->replay->Analysis();
         const int first = params.at("range").at("start").at("line").get<int>() + 1;
         const int last = params.at("range").at("end").at("line").get<int>() + 1;
@@ -595,7 +625,7 @@ private:
     }
 
     std::map<std::string, Document> documents;
-    bool utf16 = true;
+    PositionUnit unit = PositionUnit::Utf16CodeUnit;
     bool initialized = false;
     bool shutdown = false;
     bool exited = false;

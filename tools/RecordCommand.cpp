@@ -4,19 +4,27 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
+// A transcript line of the kind prefix starts: the prefix and text, or for no text the
+// prefix's first character alone.
+std::string TranscriptLine(std::string_view prefix, const std::string& text)
+{
+    return text.empty() ? std::string(prefix.substr(0, 1)) : std::string(prefix) + text;
+}
+
 void PrintAnswer(const BrainReplay::Outcome& outcome)
 {
-    PrintLine(outcome.answer.empty() ? "<" : "< " + outcome.answer);
+    PrintLine(TranscriptLine(kAnswerPrefix, outcome.answer));
 }
 
 void PrintEffects(const std::vector<std::string>& effects)
 {
     for (const std::string& effect : effects)
-        PrintLine("! " + effect);
+        PrintLine(std::string(kEffectPrefix) + effect);
 }
 
 // Writes every draw of one line so that `test --all` passes it: when the draws share their
@@ -51,7 +59,7 @@ int RecordCommand(const std::string& brain)
     BrainReplay replay(text);
     PrintLine("# Recorded by vurl-brain record from " + brain + "; replay it with vurl-brain test --all.");
     for (const std::string& report : replay.LoadReports())
-        PrintLine("! " + report);
+        PrintLine(std::string(kEffectPrefix) + report);
     // Lines as the line mode reads them: the line feed and one carriage return before it go.
     std::string line;
     while (!OutputFailed() && std::getline(std::cin, line)) {
@@ -61,11 +69,11 @@ int RecordCommand(const std::string& brain)
         BrainAnalysis::Explanation why;
         std::vector<BrainReplay::Draw> draws = replay.Draws(line, why);
         PrintLine("");
-        PrintLine(line.empty() ? ">" : "> " + line);
+        PrintLine(TranscriptLine(kUserLinePrefix, line));
         PrintDraws(draws);
         // Nothing after an answer that always quits can be reached.
         bool alwaysQuits = std::all_of(draws.begin(), draws.end(), [](const BrainReplay::Draw& d) {
-            return std::find(d.outcome.effects.begin(), d.outcome.effects.end(), "quit")
+            return std::find(d.outcome.effects.begin(), d.outcome.effects.end(), kQuitEffect)
                 != d.outcome.effects.end();
         });
         if (alwaysQuits)

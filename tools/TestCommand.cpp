@@ -7,11 +7,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using Outcome = BrainReplay::Outcome;
+
+// Whether a transcript line is of the kind prefix starts: the prefix and a text, or its first
+// character alone.
+bool IsLineOf(const std::string& line, std::string_view prefix)
+{
+    return StartsWith(line, prefix) || line == prefix.substr(0, 1);
+}
+
+// The text of a transcript line of the kind prefix starts.
+std::string TextOf(const std::string& line, std::string_view prefix)
+{
+    return line.size() > prefix.size() ? line.substr(prefix.size()) : "";
+}
 
 std::string Describe(const std::string& answer, const std::vector<std::string>& effects)
 {
@@ -53,7 +67,7 @@ struct Alternative {
     bool Quits() const
     {
         return std::any_of(
-            effects.begin(), effects.end(), [](const Expectation& e) { return e.text == "quit"; });
+            effects.begin(), effects.end(), [](const Expectation& e) { return e.text == kQuitEffect; });
     }
 };
 
@@ -144,20 +158,20 @@ public:
             ++number;
             if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t\r") == std::string::npos)
                 continue;
-            if (line == ">" || line.compare(0, 2, "> ") == 0) {
-                raw.push_back({ number, CutLongLine(line.size() > 2 ? line.substr(2) : ""), {} });
-            } else if (line == "<" || line.compare(0, 2, "< ") == 0) {
+            if (IsLineOf(line, kUserLinePrefix)) {
+                raw.push_back({ number, CutLongLine(TextOf(line, kUserLinePrefix)), {} });
+            } else if (IsLineOf(line, kAnswerPrefix)) {
                 if (raw.empty())
                     Fail(number, "an answer before any \"> \" line");
                 else
-                    raw.back().items.push_back({ '<', { number, line.size() > 2 ? line.substr(2) : "" } });
-            } else if (line.compare(0, 2, "! ") == 0) {
-                std::string effect = line.substr(2);
+                    raw.back().items.push_back({ '<', { number, TextOf(line, kAnswerPrefix) } });
+            } else if (StartsWith(line, kEffectPrefix)) {
+                std::string effect = TextOf(line, kEffectPrefix);
                 if (!IsKnownEffect(effect))
                     Fail(number,
                         "unknown \"!\" line: expected \"! quit\", \"! box TEXT\", \"! sys TEXT\" or \"! "
                         "report TEXT\"");
-                else if (raw.empty() && effect.compare(0, 7, "report ") != 0)
+                else if (raw.empty() && !StartsWith(effect, kReportEffect))
                     Fail(number,
                         "only \"! report TEXT\" may stand before the first \"> \" line, for loading's "
                         "reports");

@@ -1,6 +1,6 @@
 #include "BrainTool.h"
 
-#include "LineText.h"
+#include "SafeText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +19,7 @@ void PrintLine(const std::string& line)
     static const kit::TextSink sink = kit::SinkFor(1);
     if (writeError != 0)
         return;
-    const std::string shown = kit::SafeText(line, sink, true) + "\n";
+    const std::string shown = kit::SafeText(line, sink, kit::LineBreaks::Replace) + "\n";
     if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() || std::fflush(stdout) != 0)
         writeError = errno != 0 ? errno : EIO;
 }

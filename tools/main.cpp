@@ -9,6 +9,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -86,15 +87,24 @@ int PrintVersion()
     return FinishOutput(0);
 }
 
+// What getopt_long stopped at: with ':' leading its option string, it answers ':' for an
+// option whose value is missing and '?' for any other fault.
+enum class OptionFault { ValueMissing, Other };
+
+OptionFault FaultOf(int code)
+{
+    return code == ':' ? OptionFault::ValueMissing : OptionFault::Other;
+}
+
 // What was wrong with the option getopt_long stopped at, `argument`, for `command` (empty
 // before the command).
 std::string Complaint(
-    const std::string& argument, int shortOption, bool missingValue, const std::string& command)
+    const std::string& argument, int shortOption, OptionFault fault, const std::string& command)
 {
     const std::string forCommand = command.empty() ? "" : " for " + command;
     if (argument.rfind("--", 0) == 0) {
         const std::string name = argument.substr(0, argument.find('='));
-        if (missingValue)
+        if (fault == OptionFault::ValueMissing)
             return "option '" + name + "' requires an argument";
         if (argument.find('=') != std::string::npos && shortOption != 0)
             return "option '" + name + "' takes no value";
@@ -136,7 +146,7 @@ int main(int argc, char** argv)
             return PrintHelp();
         if (code == kVersionOption)
             return PrintVersion();
-        return UsageError(Complaint(argv[optind - 1], optopt, code == ':', ""));
+        return UsageError(Complaint(argv[optind - 1], optopt, FaultOf(code), ""));
     }
     if (optind >= argc)
         return UsageError("a command is needed");
@@ -177,21 +187,24 @@ int main(int argc, char** argv)
             rest.insert(rest.end(), argv + k, argv + argc);
             break;
         }
-        if (command != "check" || arg.compare(0, 2, "-W") != 0 || arg.size() == 2) {
+        constexpr std::string_view kWarningSwitch = "-W";
+        if (command != "check" || !StartsWith(arg, kWarningSwitch) || arg.size() == kWarningSwitch.size()) {
             rest.push_back(argv[k]);
             continue;
         }
-        std::string kind = arg.substr(2);
+        std::string kind = arg.substr(kWarningSwitch.size());
         std::set<std::string>* into = nullptr;
         if (kind == "error") {
             check.warningsFail = WarningsFail::Yes;
             continue;
         }
-        if (kind.compare(0, 3, "no-") == 0) {
-            kind = kind.substr(3);
+        constexpr std::string_view kDisable = "no-";
+        constexpr std::string_view kFail = "error=";
+        if (StartsWith(kind, kDisable)) {
+            kind = kind.substr(kDisable.size());
             into = &check.disabled;
-        } else if (kind.compare(0, 6, "error=") == 0) {
-            kind = kind.substr(6);
+        } else if (StartsWith(kind, kFail)) {
+            kind = kind.substr(kFail.size());
             into = &check.failing;
         }
         const std::vector<std::string_view>& names = BrainAnalysis::Names();
@@ -211,7 +224,7 @@ int main(int argc, char** argv)
         if (code == kHelpOption)
             return PrintHelp();
         if (code == '?' || code == ':')
-            return UsageError(Complaint(rest[optind - 1], optopt, code == ':', command));
+            return UsageError(Complaint(rest[optind - 1], optopt, FaultOf(code), command));
         given.emplace_back(code, optarg ? optarg : "");
     }
     const std::vector<std::string> operands(rest.begin() + optind, rest.begin() + restCount);

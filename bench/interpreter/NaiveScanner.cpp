@@ -63,7 +63,7 @@ char* NaiveRespond(VurlInterpreter& interpreter, const char* brainText, const ch
     if (brain.size() <= 1)
         return z_empty();
     // The program's own generator, so that both sides pay the same for the draw.
-    const VurlPlatform& platform = VurlPlatform::Standard();
+    VurlPlatform& platform = VurlPlatform::Standard();
     platform.srand(static_cast<unsigned>(std::time(nullptr)));
     std::time_t now = std::time(nullptr);
     int r = platform.rand();

@@ -4,6 +4,13 @@
 // menu items and files, drop files, resize and close. Every action goes through the same
 // kit events a real display sends; WaitIdle makes the test deterministic without sleeps.
 // Actions without a window id act on the first window that is showing.
+//
+// Implements: every window, alert and panel the kit shows, kept as state; every input a
+// display can send (typing, Enter, shortcuts, menu items, buttons, alerts answered, escaped
+// and closed, panels chosen or cancelled, drops, resizes, moves, the close and zoom boxes).
+// Leaves out: drawing, threads of its own (the test's thread acts), outside commands' hand-over
+// (nothing to give back), the MIME database (TypeFromName answers nothing, so a file's type
+// comes from its attribute or is unknown) and anything at the program's end (EndAtOnce).
 
 #include <chrono>
 #include <condition_variable>

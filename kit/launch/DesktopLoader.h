@@ -6,11 +6,13 @@
 #include <string>
 
 #include "Display.h"
+#include "ProgramInfo.h"
 
 namespace kit {
 
-// The desktop display, or null. `problem` is then one line saying why the module or Qt could
-// not be loaded, or empty when they loaded but no desktop display can be reached.
-std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, std::string& problem);
+// The desktop display, presenting `program`, or null. `problem` is then one line saying why
+// the module or Qt could not be loaded, or empty when they loaded but no desktop display can
+// be reached.
+std::unique_ptr<Display> LoadDesktopDisplay(int& argc, char** argv, const ProgramInfo& program, std::string& problem);
 
 } // namespace kit

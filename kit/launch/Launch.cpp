@@ -11,9 +11,9 @@
 #include "Application.h"
 #include "DesktopLoader.h"
 #include "LineDisplay.h"
-#include "LineText.h"
+#include "SafeText.h"
 
-#ifdef VURL_HAVE_TERMINAL
+#ifdef KIT_HAVE_TERMINAL
 #include "TerminalDisplay.h"
 #include "TerminalProbe.h"
 #endif
@@ -28,21 +28,16 @@ bool HasDesktopSession()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::unique_ptr<Display> MakeTerminal()
+std::unique_ptr<Display> MakeTerminal([[maybe_unused]] const ProgramInfo& program)
 {
-#ifdef VURL_HAVE_TERMINAL
-    return MakeTerminalDisplay();
+#ifdef KIT_HAVE_TERMINAL
+    return MakeTerminalDisplay(program);
 #else
     return nullptr;
 #endif
 }
 
-std::unique_ptr<Display> MakeLines()
-{
-    return MakeLineDisplay();
-}
-
-// A folder is redirected in too (`vurl b.brn < /`): the line mode then says it cannot be read.
+// A folder is redirected in too (`program file < /`): the line mode then says it cannot be read.
 bool LinesArePiped()
 {
     struct stat st;
@@ -53,7 +48,7 @@ bool LinesArePiped()
 // Curses draws garbage on a terminal that cannot move its cursor (TERM=dumb, say).
 bool TerminalCanDraw()
 {
-#ifdef VURL_HAVE_TERMINAL
+#ifdef KIT_HAVE_TERMINAL
     return TerminalCanAddressCursor();
 #else
     return false;
@@ -61,20 +56,21 @@ bool TerminalCanDraw()
 }
 
 // A person at a terminal that the full-screen display would suit, if TERM named it: says in
-// one line why Vurl reads lines there and how to choose. TERM=dumb asks for this on purpose.
-void ExplainLinesOnTerminal()
+// one line why the program reads lines there and how to choose. TERM=dumb asks for this on
+// purpose.
+void ExplainLinesOnTerminal([[maybe_unused]] const ProgramInfo& program)
 {
-#ifdef VURL_HAVE_TERMINAL
+#ifdef KIT_HAVE_TERMINAL
     const char* term = std::getenv("TERM");
     if (term != nullptr && std::strcmp(term, "dumb") == 0)
         return;
     std::string why = "TERM is not set";
     if (term != nullptr && *term != '\0')
-        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), true)
+        why = "TERM=" + SafeText(term, SinkFor(STDERR_FILENO), LineBreaks::Replace)
             + " is no terminal type this system can draw on";
     std::fprintf(stderr,
-        "vurl: %s, so Vurl reads lines; run it with TERM=xterm-256color for the full-screen display\n",
-        why.c_str());
+        "%s: %s, so %s reads lines; run it with TERM=xterm-256color for the full-screen display\n",
+        program.name.c_str(), why.c_str(), program.title.c_str());
     std::fflush(stderr);
 #endif
 }
@@ -88,50 +84,57 @@ std::string ValueOrUnset(const char* name)
 
 } // namespace
 
-Launch::Launch(int& argc, char** argv, std::vector<std::string> documents, const std::string& display)
+Launch::Launch(int& argc, char** argv, const ProgramInfo& program, std::vector<std::string> documents,
+    const std::string& display)
 {
-    const char* forced = std::getenv("VURL_DISPLAY");
+    const char* forced
+        = program.displayVariable.empty() ? nullptr : std::getenv(program.displayVariable.c_str());
     const std::string choice = !display.empty() ? display : forced ? forced : "";
     // How the person asked, as the messages below repeat it.
-    const std::string asked = (!display.empty() ? "--display=" : "VURL_DISPLAY=") + choice;
+    const std::string asked
+        = (!display.empty() ? program.displayOption : program.displayVariable) + "=" + choice;
+    const char* name = program.name.c_str();
 
     // Lines piped or redirected in mean a script, even on a desktop. A launcher's /dev/null
     // is neither, so a menu entry still opens the window.
     if (choice.empty() && LinesArePiped())
-        display_ = MakeLines();
+        display_ = MakeLineDisplay(program);
     // Why the desktop display could not even be loaded: said only when it was asked for.
     std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
-        display_ = LoadDesktopDisplay(argc, argv, desktopProblem);
+        display_ = LoadDesktopDisplay(argc, argv, program, desktopProblem);
     if (!display_
         && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
-        display_ = MakeTerminal();
+        display_ = MakeTerminal(program);
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.
     if (!display_ && choice.empty() && isatty(0) && isatty(1))
-        ExplainLinesOnTerminal();
+        ExplainLinesOnTerminal(program);
     if (!display_ && (choice == "line" || choice.empty()))
-        display_ = MakeLines();
+        display_ = MakeLineDisplay(program);
 
     if (!display_) {
         exitStatus_ = 2;
         if (!choice.empty() && choice != "desktop" && choice != "terminal" && choice != "line")
-            std::fprintf(stderr, "vurl: VURL_DISPLAY must be desktop, terminal or line, not \"%s\"\n",
-                SafeText(choice, SinkFor(STDERR_FILENO), true).c_str());
+            std::fprintf(stderr, "%s: %s must be desktop, terminal or line, not \"%s\"\n", name,
+                program.displayVariable.c_str(),
+                SafeText(choice, SinkFor(STDERR_FILENO), LineBreaks::Replace).c_str());
         else if (choice == "desktop" && !desktopProblem.empty())
             std::fprintf(stderr, "%s\n", desktopProblem.c_str());
         else if (choice == "desktop")
-            std::fprintf(stderr, "vurl: %s, but no desktop session answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-                asked.c_str(), ValueOrUnset("DISPLAY").c_str(), ValueOrUnset("WAYLAND_DISPLAY").c_str());
+            std::fprintf(stderr, "%s: %s, but no desktop session answers (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
+                name, asked.c_str(), ValueOrUnset("DISPLAY").c_str(),
+                ValueOrUnset("WAYLAND_DISPLAY").c_str());
         else if (choice == "terminal")
             std::fprintf(stderr,
-                "vurl: %s, but the full-screen display cannot start: it needs standard input and output "
+                "%s: %s, but the full-screen display cannot start: it needs standard input and output "
                 "on a terminal that curses can drive\n",
-                asked.c_str());
+                name, asked.c_str());
         else
             std::fprintf(stderr,
-                "vurl: no display could start: Vurl needs a desktop session (DISPLAY or "
-                "WAYLAND_DISPLAY), a terminal, or lines on standard input\n");
+                "%s: no display could start: %s needs a desktop session (DISPLAY or "
+                "WAYLAND_DISPLAY), a terminal, or lines on standard input\n",
+                name, program.title.c_str());
         return;
     }
 

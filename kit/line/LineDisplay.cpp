@@ -11,7 +11,7 @@
 
 #include "Activity.h"
 #include "CommandOutput.h"
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
 #include "LinePrompt.h"
 #endif
 #include "DisplayInput.h"
@@ -21,8 +21,6 @@
 
 namespace kit {
 namespace {
-
-constexpr const char* kAnswerPrefix = "Computer: ";
 
 const char* AlertKindName(alert_type type)
 {
@@ -53,10 +51,15 @@ std::string InputField(const WindowState& window)
     return {};
 }
 
+// While the kit is busy with a line, the display looks this often for an alert to answer:
+// one raised with a window locked holds that window, so the kit never goes idle until it is.
+constexpr std::chrono::milliseconds kAlertLookPeriod { 200 };
+
 } // namespace
 
-LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors)
-    : input_(input)
+LineDisplay::LineDisplay(int input, std::FILE* output, std::FILE* errors, const ProgramInfo& program)
+    : program_(program)
+    , input_(input)
     , output_(output)
     , errors_(errors)
     , outputSink_(SinkFor(fileno(output)))
@@ -99,7 +102,7 @@ void LineDisplay::RunApplication(const std::function<void()>& loop)
 
 void LineDisplay::PromptDeleter::operator()([[maybe_unused]] LinePrompt* prompt) const
 {
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
     delete prompt;
 #endif
 }
@@ -116,8 +119,8 @@ std::FILE* LineDisplay::PromptEcho() const
 
 void LineDisplay::GiveBackUnread()
 {
-    // As head does: whoever reads the input after Vurl (`{ vurl b.brn; cat; } < file`) starts
-    // at the first line Vurl did not take. A line typed as the program was quitting was never
+    // As head does: whoever reads the input after the program (`{ program file; cat; } < file`)
+    // starts at the first line it did not take. A line typed as the program was quitting was never
     // answered, so it was not taken either. Only a file can be repositioned; a pipe keeps what
     // was read from it.
     size_t unread = pending_.size();
@@ -140,7 +143,7 @@ void LineDisplay::Write(std::FILE* stream, const std::string& text)
         return;
     failed_ = true;
     inputEnded_ = true; // nothing more is typed; the run ends as at the end of input
-    WriteWhole(fileno(errors_), std::string("vurl: write error: ") + std::strerror(error) + "\n");
+    WriteWhole(fileno(errors_), program_.name + ": write error: " + std::strerror(error) + "\n");
 }
 
 void LineDisplay::CommandStarting()
@@ -238,7 +241,7 @@ void LineDisplay::Feed()
     for (;;) {
         // One line at a time: the answer (or the alert) it causes is written out before the
         // next line is typed, so the output keeps the conversation's order.
-        while (!Activity::WaitIdle(std::chrono::milliseconds(200))) {
+        while (!Activity::WaitIdle(kAlertLookPeriod)) {
             bool alertWaiting = false;
             {
                 std::scoped_lock guard(mutex_);
@@ -247,8 +250,8 @@ void LineDisplay::Feed()
                 for (const Event& event : events_)
                     alertWaiting = alertWaiting || event.kind == Event::Kind::Alert;
             }
-            // An alert raised with a window locked (a brain loaded again by --watch, with
-            // problems) holds that window up until it is answered: answer it here.
+            // An alert raised with a window locked (a file the program loads again as it
+            // changes, with problems) holds that window up until it is answered: answer it here.
             if (alertWaiting)
                 Report();
         }
@@ -422,10 +425,13 @@ void LineDisplay::ReportWindow(WindowState&& window)
     shown_ = true;
 
     if (first || window.title != lastWindow_.title)
-        Write(errors_, "--- title: " + SafeText(window.title, errorSink_, true) + " ---\n");
+        Write(errors_, "--- title: " + SafeText(window.title, errorSink_, LineBreaks::Replace) + " ---\n");
     // Only a new answer counts, not the field's state when the window first showed.
     if (answer && answerShown_.Take(*answer) && !first) {
-        Write(output_, kAnswerPrefix + SafeText(answer->text, outputSink_, false) + "\n");
+        // The field's own label ("Computer: ") says whose line it is.
+        Write(output_,
+            SafeText(answer->label, outputSink_, LineBreaks::Replace)
+                + SafeText(answer->text, outputSink_, LineBreaks::Keep) + "\n");
         Answered(EditsTaken(window));
     }
     lastWindow_ = std::move(window);
@@ -435,19 +441,21 @@ void LineDisplay::ReportAlert(const AlertState& alert)
 {
     const int32 answer = alert.escapeButton >= 0 ? alert.escapeButton : 0;
     std::string report = std::string("--- ") + AlertKindName(alert.type) + ": "
-        + SafeText(alert.title, errorSink_, true) + " ---\n";
+        + SafeText(alert.title, errorSink_, LineBreaks::Replace) + " ---\n";
     // The text keeps its lines; each is made safe for a terminal on its own. Into a pipe the
     // bytes stay as they are, a carriage return too: the framing is counted in line feeds.
     for (size_t start = 0; start < alert.text.size();) {
         const size_t end = std::min(alert.text.find('\n', start), alert.text.size());
-        report += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, false) + "\n";
+        report
+            += SafeText(std::string_view(alert.text).substr(start, end - start), errorSink_, LineBreaks::Keep)
+            + "\n";
         start = end + 1;
     }
     if (alert.text.empty())
         report += "\n";
     report += "---";
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
-        const std::string label = SafeText(alert.buttons[i], errorSink_, true);
+        const std::string label = SafeText(alert.buttons[i], errorSink_, LineBreaks::Replace);
         report += int32(i) == answer ? " [" + label + "]" : " " + label;
     }
     report += " ---\n";
@@ -457,11 +465,13 @@ void LineDisplay::ReportAlert(const AlertState& alert)
 
 bool LineDisplay::ReadLine(std::string& line)
 {
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
     if (!promptChosen_) {
         promptChosen_ = true;
-        if (std::FILE* echo = PromptEcho(); echo && LinePrompt::Available())
-            prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd()));
+        if (std::FILE* echo = PromptEcho(); echo && LinePrompt::Available()) {
+            prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd(), program_.name));
+            promptSink_ = SinkFor(fileno(echo));
+        }
     }
     if (prompt_)
         return PromptLine(line);
@@ -539,11 +549,14 @@ bool LineDisplay::ReadLine(std::string& line)
     return true;
 }
 
-#ifdef VURL_HAVE_LINE_PROMPT
+#ifdef KIT_HAVE_LINE_PROMPT
 bool LineDisplay::PromptLine(std::string& line)
 {
+    // The field's own label ("User: ") asks for the line it takes.
+    const ViewState* field = lastWindow_.View(InputField(lastWindow_));
+    const std::string prompt = field ? SafeText(field->label, promptSink_, LineBreaks::Replace) : "";
     int error = 0;
-    switch (prompt_->Read(line, error)) {
+    switch (prompt_->Read(prompt, line, error)) {
     case LinePrompt::Result::Line:
         break;
     case LinePrompt::Result::End:
@@ -567,18 +580,18 @@ bool LineDisplay::ReadFailed(int error)
     pending_.clear();
     scanned_ = 0;
     readFailed_ = true;
-    Write(errors_, std::string("vurl: read error: ") + std::strerror(error) + "\n");
+    Write(errors_, program_.name + ": read error: " + std::strerror(error) + "\n");
     return false;
 }
 
 void LineDisplay::ReportCut()
 {
-    Write(errors_, "vurl: a line longer than 1 MiB is cut there; the rest of it is dropped\n");
+    Write(errors_, program_.name + ": a line longer than 1 MiB is cut there; the rest of it is dropped\n");
 }
 
-std::unique_ptr<Display> MakeLineDisplay()
+std::unique_ptr<Display> MakeLineDisplay(const ProgramInfo& program)
 {
-    return std::make_unique<LineDisplay>(STDIN_FILENO, stdout, stderr);
+    return std::make_unique<LineDisplay>(STDIN_FILENO, stdout, stderr, program);
 }
 
 } // namespace kit

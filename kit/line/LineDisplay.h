@@ -1,15 +1,24 @@
 #pragma once
 // The plain line mode, for standard input that is a pipe, a file or a terminal curses cannot
 // drive. Each input line is typed into the window's focused field and Enter is pressed; each
-// answer (a change of the field with ViewRole::Answers) goes to standard output as "Computer: "
-// and the answer; alerts and the window's title go to standard error (formats in
+// answer (a change of the field with ViewRole::Answers) goes to standard output as the field's
+// label and the answer; alerts and the window's title go to standard error (formats in
 // docs/terminal.md), and every alert is answered at once with its Escape button, or its first.
 // End of input chooses the window's quit item (ItemRole::Quit). Into a terminal, text is made
-// safe first (LineText.h).
-// A terminal on standard input is asked with a "User: " prompt that edits the line and keeps
-// a history (LinePrompt.h, in a build with libedit). A seekable input is left at the first
-// line not answered. A read error ends the run with exit status 1. A title or alert that
-// comes between lines is reported as it comes; at the prompt, once the line is entered.
+// safe first (SafeText.h).
+// A terminal on standard input is asked with a prompt, the input field's label ("User: "),
+// that edits the line and keeps a history (LinePrompt.h, in a build with libedit). A seekable
+// input is left at the first line not answered. A read error ends the run with exit status 1.
+// A title or alert that comes between lines is reported as it comes; at the prompt, once the
+// line is entered.
+//
+// Implements: the first window shown, as lines: typing into its field, Enter, its title and
+// its answers; alerts (answered here); outside commands' output kept apart from the answers;
+// an exit status for what could not be read or written (ExitStatus).
+// Leaves out: menus (only the quit item is chosen, at the end of input), buttons, shortcuts,
+// drops, resizing and every other window; a person to answer anything (HasPerson is false):
+// every alert is answered with its Escape button, or its first, and every file panel is
+// cancelled as it opens; the MIME database (TypeFromName answers nothing).
 
 #include <atomic>
 #include <condition_variable>
@@ -23,7 +32,8 @@
 
 #include "Display.h"
 #include "DisplayInput.h"
-#include "LineText.h"
+#include "SafeText.h"
+#include "ProgramInfo.h"
 #include "ShownText.h"
 
 namespace kit {
@@ -40,8 +50,9 @@ public:
     // The most lines already read that are handed to the window's thread at once.
     static constexpr size_t kBatchLines = 256;
 
-    // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles.
-    LineDisplay(int input, std::FILE* output, std::FILE* errors);
+    // `input` is read for lines; `output` gets the answers and `errors` the alerts and titles,
+    // and the reports that begin with the program's name.
+    LineDisplay(int input, std::FILE* output, std::FILE* errors, const ProgramInfo& program);
     ~LineDisplay() override;
 
     // Runs `loop` on the calling thread while the display's own thread feeds it lines, and
@@ -128,14 +139,15 @@ private:
     // (then waits for it) or a write has failed already; a failure is reported and ends the run.
     void Write(std::FILE* stream, const std::string& text);
 
+    const ProgramInfo program_;
     const int input_;
     std::FILE* const output_;
     std::FILE* const errors_;
     const TextSink outputSink_;
     const TextSink errorSink_;
     std::unique_ptr<WakePipe> wake_;
-    // Woken by each event, so one the program makes between lines (a brain loaded again by
-    // --watch) is reported while the next line is awaited, not once it comes.
+    // Woken by each event, so one the program makes between lines (a file it loads again as
+    // it changes) is reported while the next line is awaited, not once it comes.
     std::unique_ptr<WakePipe> posted_;
     std::thread thread_;
 
@@ -176,9 +188,10 @@ private:
         void operator()(LinePrompt* prompt) const;
     };
     std::unique_ptr<LinePrompt, PromptDeleter> prompt_;
+    TextSink promptSink_; // the terminal the prompt shows on
 };
 
 // The line display on standard input, output and error.
-std::unique_ptr<Display> MakeLineDisplay();
+std::unique_ptr<Display> MakeLineDisplay(const ProgramInfo& program);
 
 } // namespace kit

@@ -20,7 +20,6 @@
 namespace kit {
 namespace {
 
-constexpr const char* kPrompt = "User: ";
 constexpr int kHistorySize = 1000;
 // A byte that does not decode travels as one of these, which no decoder produces (lone low
 // surrogates), and leaves as the byte it was.
@@ -148,7 +147,7 @@ struct Editline {
 const Editline* OpenEditline()
 {
     static const Editline* const opened = []() -> const Editline* {
-        void* library = dlopen(VURL_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(KIT_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             return nullptr;
         static Editline functions;
@@ -183,11 +182,6 @@ const Editline& Edit()
     return *OpenEditline();
 }
 
-const char* Prompt(EditLine*)
-{
-    return kPrompt;
-}
-
 } // namespace
 
 bool LinePrompt::Available()
@@ -195,7 +189,7 @@ bool LinePrompt::Available()
     return OpenEditline() != nullptr;
 }
 
-LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
+LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& program)
     : input_(input)
     , stop_(stop)
     , locale_(newlocale(LC_CTYPE_MASK, "", locale_t(0)))
@@ -209,14 +203,14 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop)
     // The editor's own note on a TERM it does not know is left out: the program says why it
     // reads lines, in its own words.
     std::FILE* quiet = std::fopen("/dev/null", "we");
-    editor_ = Edit().init("vurl", stdin, echo, quiet ? quiet : stderr);
+    editor_ = Edit().init(program.c_str(), stdin, echo, quiet ? quiet : stderr);
     if (quiet) {
         Edit().set(editor_, EL_SETFP, 2, stderr);
         std::fclose(quiet);
     }
     Edit().set(editor_, EL_CLIENTDATA, this);
     Edit().set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
-    Edit().set(editor_, EL_PROMPT, Prompt);
+    Edit().set(editor_, EL_PROMPT, &LinePrompt::Prompt);
     Edit().set(editor_, EL_EDITOR, "emacs");
     // As a shell binds them: Ctrl+R searches back as one types, Ctrl+W deletes a word.
     Edit().set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
@@ -245,8 +239,16 @@ LinePrompt::~LinePrompt()
     freelocale(locale_);
 }
 
-LinePrompt::Result LinePrompt::Read(std::string& line, int& error)
+const char* LinePrompt::Prompt(EditLine* editor)
 {
+    LinePrompt* self = nullptr;
+    Edit().get(editor, EL_CLIENTDATA, &self);
+    return self->prompt_.c_str();
+}
+
+LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line, int& error)
+{
+    prompt_ = prompt;
     const locale_t previous = uselocale(locale_);
     stopped_ = false;
     error_ = 0;

@@ -2,7 +2,8 @@
 
 #include "QtDisplay.h"
 
-extern "C" __attribute__((visibility("default"))) kit::Display* VurlMakeDesktopDisplay(int* argc, char** argv)
+extern "C" __attribute__((visibility("default"))) kit::Display* KitMakeDesktopDisplay(
+    int* argc, char** argv, const kit::ProgramInfo* program)
 {
-    return kit::MakeQtDisplay(*argc, argv).release();
+    return kit::MakeQtDisplay(*argc, argv, *program).release();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "DesktopPlatform.h"
 #include "PanelSession.h"
@@ -24,7 +25,7 @@
 #include "QtWindow.h"
 
 // Outside any namespace, as Qt asks: the icon is compiled into this library.
-static void LoadIconResource() { Q_INIT_RESOURCE(vurl_icon); }
+static void LoadIconResource() { Q_INIT_RESOURCE(program_icon); }
 
 namespace kit {
 
@@ -33,15 +34,15 @@ namespace {
 // Qt looks in the session's runtime folder while it starts (for a Flatpak's marker file); where
 // XDG_RUNTIME_DIR is unset it warns and makes <temp>/runtime-<user>, which stays behind. For
 // the start only, this lends Qt an empty private folder of its own, then takes it away and
-// unsets the variable again, so commands a brain runs see the environment as it was.
+// unsets the variable again, so the commands the program runs see the environment as it was.
 class RuntimeFolderForStart {
 public:
-    RuntimeFolderForStart()
+    explicit RuntimeFolderForStart(const std::string& program)
     {
         if (std::getenv("XDG_RUNTIME_DIR"))
             return;
         const char* temp = std::getenv("TMPDIR");
-        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/vurl-runtime-XXXXXX";
+        std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/" + program + "-runtime-XXXXXX";
         if (::mkdtemp(pattern.data())) {
             folder_ = pattern;
             ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
@@ -66,8 +67,10 @@ private:
 // been painted (a posted call runs after the exposure that painted it).
 class IconAfterFirstPaint : public QObject {
 public:
-    explicit IconAfterFirstPaint(QApplication* application)
+    // `iconName` is the icon theme's name for the program's icon.
+    IconAfterFirstPaint(QApplication* application, QString iconName)
         : QObject(application)
+        , iconName_(std::move(iconName))
     {
         application->installEventFilter(this);
     }
@@ -79,16 +82,19 @@ protected:
             && static_cast<QWindow*>(watched)->isExposed()) {
             qApp->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                // The icon theme's where Vurl is installed, else our own: title bars and task
-                // bars show it.
+                // The icon theme's where the program is installed, else the one built in: title
+                // bars and task bars show it.
                 LoadIconResource();
                 QApplication::setWindowIcon(
-                    QIcon::fromTheme(QStringLiteral("vurl"), QIcon(QStringLiteral(":/vurl/vurl.svg"))));
+                    QIcon::fromTheme(iconName_, QIcon(QStringLiteral(":/program/icon.svg"))));
                 deleteLater();
             });
         }
         return false;
     }
+
+private:
+    const QString iconName_;
 };
 
 } // namespace
@@ -100,19 +106,20 @@ struct QtDisplay::Shown {
     std::map<int32, QPointer<QtFilePanel>> panels;
 };
 
-std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv)
+std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv, const ProgramInfo& program)
 {
     const std::string platform = ReachableDesktopPlatform();
     if (platform.empty())
         return nullptr;
-    return std::make_unique<QtDisplay>(argc, argv, platform);
+    return std::make_unique<QtDisplay>(argc, argv, platform, program);
 }
 
-QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
-    : shown_(std::make_unique<Shown>())
+QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const ProgramInfo& program)
+    : program_(program)
+    , shown_(std::make_unique<Shown>())
 {
-    // Qt reads the plugin's name once, here; what the person set goes back for the commands a
-    // brain runs.
+    // Qt reads the plugin's name once, here; what the person set goes back for the commands the
+    // program runs.
     const bool wasSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
     const QByteArray was = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
@@ -124,7 +131,7 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
         && !qEnvironmentVariableIsSet("QT_WAYLAND_FORCE_DPI"))
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     {
-        const RuntimeFolderForStart runtimeFolder;
+        const RuntimeFolderForStart runtimeFolder(program_.name);
         application_ = std::make_unique<QApplication>(argc, argv);
     }
     if (wasSet)
@@ -133,12 +140,12 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform)
         qunsetenv("QT_QPA_PLATFORM");
     // The kit decides when the program ends, not the closing of its last window.
     application_->setQuitOnLastWindowClosed(false);
-    application_->setApplicationName("Vurl");
+    application_->setApplicationName(QString::fromStdString(program_.title));
     // The menu entry's name: a Wayland compositor finds the icon and groups windows by it.
-    application_->setDesktopFileName(VURL_APP_ID);
-    new IconAfterFirstPaint(application_.get());
+    application_->setDesktopFileName(QString::fromStdString(program_.desktopId));
+    new IconAfterFirstPaint(application_.get(), QString::fromStdString(program_.iconName));
     // Qt's file dialog saves its history and layout for every program in the person's
-    // QtProject.conf whenever one is destroyed, and no option stops it. Vurl keeps no settings:
+    // QtProject.conf whenever one is destroyed, and no option stops it. The kit keeps no settings:
     // the user settings path points where nothing can be created, so nothing is read or written.
     for (const QSettings::Format format : { QSettings::NativeFormat, QSettings::IniFormat })
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
@@ -235,7 +242,7 @@ void QtDisplay::PanelShown(const std::shared_ptr<PanelSession>& panel)
             shown->raise();
             return;
         }
-        shown = new QtFilePanel(panel, OwnerWindow());
+        shown = new QtFilePanel(panel, OwnerWindow(), program_);
         shown->show();
     });
 }

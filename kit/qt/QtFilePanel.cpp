@@ -11,13 +11,14 @@
 #include <cmath>
 
 #include "PanelSession.h"
+#include "ProgramInfo.h"
 #include "QtPanelFilter.h"
 #include "QtUnits.h"
 
 namespace kit {
 
-QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
-    : QFileDialog(owner, "Load Brain")
+QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, const ProgramInfo& program)
+    : QFileDialog(owner, QString::fromStdString(program.panelTitle))
     , session_(std::move(session))
 {
     // The native dialog cannot ask our filter about each entry.
@@ -29,14 +30,15 @@ QtFilePanel::QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner)
     setFilter(filter() | QDir::System);
     // The filter, not a pattern, decides what is listed; the type box only says what that is.
     // Set once the proxy is in: set before it, entries the filter refuses were listed.
-    setNameFilter(QStringLiteral("Brains (.brn) and folders (*)"));
+    setNameFilter(QString::fromStdString(program.panelFilter));
     setOption(QFileDialog::HideNameFilterDetails);
     setDirectory(QString::fromStdString(session_->Directory()));
-    // The sample brains an install puts down, one click away in the side bar.
-    const QString samples = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" VURL_BRAINS_FROM_BINDIR);
-    if (QFileInfo(samples).isDir()) {
+    // The sample files an install puts down, one click away in the side bar.
+    const QString samples = QDir::cleanPath(
+        QCoreApplication::applicationDirPath() + "/" + QString::fromStdString(program.samplesFromProgram));
+    if (!program.samplesFromProgram.empty() && !program.samplesName.empty() && QFileInfo(samples).isDir()) {
         setSidebarUrls(sidebarUrls() << QUrl::fromLocalFile(samples));
-        NameInSideBar(samples, QStringLiteral("Sample Brains"));
+        NameInSideBar(samples, QString::fromStdString(program.samplesName));
     }
     setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     // At a larger font the panel grows as the window does, as far as its screen goes with its
@@ -109,7 +111,7 @@ void QtFilePanel::Finished(int result)
     if (closedByKit_)
         return;
     // However the person got there (a folder opened, a path typed, the side bar), the next
-    // Load Brain starts where this one ended.
+    // The next panel starts where this one ended.
     session_->SetDirectory(directory().absolutePath().toStdString());
     std::vector<std::string> paths;
     if (result == QDialog::Accepted)

@@ -10,11 +10,13 @@
 namespace kit {
 
 class PanelSession;
+struct ProgramInfo;
 
 class QtFilePanel final : public QFileDialog {
 public:
-    // `owner` is the window the panel is modal to, or null for the whole application.
-    QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner);
+    // `owner` is the window the panel is modal to, or null for the whole application;
+    // `program` gives the panel's title, its type box's text and the sample files offered.
+    QtFilePanel(std::shared_ptr<PanelSession> session, QWidget* owner, const ProgramInfo& program);
 
     // The kit has hidden the panel: closes the dialog without choosing or cancelling.
     void CloseFromKit();

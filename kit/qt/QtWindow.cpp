@@ -34,9 +34,9 @@ std::vector<std::string> DroppedFiles(const QMimeData* data)
     return paths;
 }
 
-// A title as it is drawn: control characters (a brain's carriage return) are shown as nothing,
-// not as the font's box; and Qt takes "[*]" as the place of its modified mark, which a brain's
-// name keeps.
+// A title as it is drawn: control characters (a carriage return from a file written with CRLF
+// line ends) are shown as nothing, not as the font's box; and Qt takes "[*]" as the place of its
+// modified mark, which a name in the title keeps.
 QString ShownTitle(const std::string& title)
 {
     QString shown = QString::fromStdString(title);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AlertBoard.h"
@@ -13,6 +14,19 @@ namespace kit {
 namespace {
 
 using Look = TerminalScreen::Look;
+
+// An alert is this wide unless its buttons or its title need more, or the screen has less;
+// never narrower than kNarrowest, the screen allowing.
+constexpr int kUsualWidth = 56;
+constexpr int kNarrowest = 24;
+// While its text is wrapped, an alert leaves this many columns of the screen on each side.
+constexpr int kScreenMargin = 2;
+// The cells a title needs besides its own: its spaces, the insets and a stretch of the frame's
+// line on each side.
+constexpr int kTitleRoom = 8;
+// The rows besides the text: the frame's, a blank row and the buttons' row.
+constexpr int kRowsBesideText = 2 * kFrame + 2;
+constexpr std::string_view kButtonGap = "  ";
 
 // Where an alert's parts go on a screen of `rows` by `columns`: what both drawing and
 // scrolling need.
@@ -41,22 +55,23 @@ Layout LayOut(const AlertState& alert, int rows, int columns)
     layout.marker = warning ? "(!) " : "(i) ";
     std::string buttons;
     for (const std::string& label : alert.buttons)
-        buttons += "[ " + label + " ]  ";
-    layout.buttonCells = CellsOf(buttons) - 2;
+        buttons += "[ " + label + " ]" + std::string(kButtonGap);
+    layout.buttonCells = CellsOf(buttons) - int(kButtonGap.size());
     const int markerCells = int(layout.marker.size());
-    int width = std::min(columns - 4, std::max(56, layout.buttonCells + 4));
-    layout.textCells = std::max(1, width - 4 - markerCells);
+    const int insets = 2 * kTextInset;
+    int width = std::min(columns - 2 * kScreenMargin, std::max(kUsualWidth, layout.buttonCells + insets));
+    layout.textCells = std::max(1, width - insets - markerCells);
     layout.lines = Wrap(alert.text, layout.textCells);
     int longest = 0;
     for (const std::string& line : layout.lines)
         longest = std::max(longest, CellsOf(line));
     layout.width = std::min(columns,
-        std::max({ longest + markerCells + 4, layout.buttonCells + 4, CellsOf(alert.title) + 8, 24 }));
-    // The frame, the lines, a blank row and the buttons' row.
-    layout.height = std::min(rows, int(layout.lines.size()) + 4);
+        std::max({ longest + markerCells + insets, layout.buttonCells + insets,
+            CellsOf(alert.title) + kTitleRoom, kNarrowest }));
+    layout.height = std::min(rows, int(layout.lines.size()) + kRowsBesideText);
     layout.top = std::max(0, (rows - layout.height) / 2);
     layout.left = std::max(0, (columns - layout.width) / 2);
-    layout.shownLines = std::max(0, layout.height - 4);
+    layout.shownLines = std::max(0, layout.height - kRowsBesideText);
     return layout;
 }
 
@@ -98,31 +113,33 @@ void TerminalAlertBox::Draw(TerminalScreen& screen, const AlertState& alert) con
     const int height = layout.height;
     const int buttonCells = layout.buttonCells;
     const int markerCells = int(layout.marker.size());
+    const int buttonRow = top + height - kFrame - 1; // the last row inside the frame
     screen.DrawBox(top, left, height, width, look);
     const std::string title = " " + alert.title + " ";
-    screen.Put(top, left + 2, title, width - 4, look);
-    screen.Put(top + 1, left + 2, layout.marker, markerCells, look);
+    const int first = left + kTextInset; // the column text starts in
+    screen.Put(top, first, title, width - 2 * kTextInset, look);
+    screen.Put(top + kFrame, first, layout.marker, markerCells, look);
     const auto scrolled = firstLine_.find(alert.id);
-    const int first = layout.FirstLine(scrolled == firstLine_.end() ? 0 : scrolled->second);
+    const int shownFirst = layout.FirstLine(scrolled == firstLine_.end() ? 0 : scrolled->second);
     for (int i = 0; i < layout.shownLines; ++i)
-        screen.Put(top + 1 + i, left + 2 + markerCells, layout.lines[size_t(first + i)], layout.textCells, A_NORMAL);
+        screen.Put(top + kFrame + i, first + markerCells, layout.lines[size_t(shownFirst + i)],
+            layout.textCells, A_NORMAL);
     const int total = int(layout.lines.size());
     if (layout.shownLines > 0 && total > layout.shownLines) {
         // Where the reader is, on the blank row above the buttons, so no line goes unseen.
-        const std::string where = "PgUp/PgDn: lines " + std::to_string(first + 1) + "-"
-            + std::to_string(first + layout.shownLines) + " of " + std::to_string(total);
-        screen.Put(top + height - 3, left + 2 + markerCells, where, layout.textCells, look);
+        const std::string where = "PgUp/PgDn: lines " + std::to_string(shownFirst + 1) + "-"
+            + std::to_string(shownFirst + layout.shownLines) + " of " + std::to_string(total);
+        screen.Put(buttonRow - 1, first + markerCells, where, layout.textCells, look);
     }
 
     const auto found = choice_.find(alert.id);
     const int choice = found == choice_.end() ? alert.DefaultButton() : found->second;
-    int column = left + width - 2 - buttonCells;
-    const int row = top + height - 2;
+    int column = left + width - kTextInset - buttonCells;
     for (size_t i = 0; i < alert.buttons.size(); ++i) {
         const std::string label = "[ " + alert.buttons[i] + " ]";
-        screen.Put(row, column, label, left + width - 1 - column,
+        screen.Put(buttonRow, column, label, left + width - kFrame - column,
             screen.LookOf(int(i) == choice ? Look::FocusedButton : Look::Button));
-        column += CellsOf(label) + 2;
+        column += CellsOf(label) + int(kButtonGap.size());
     }
 }
 

@@ -121,6 +121,12 @@ constexpr std::chrono::milliseconds kPasteFrameGap { 250 };
 // The longest the first frame waits for the window to take the terminal's size.
 constexpr std::chrono::milliseconds kFirstFrameWait { 500 };
 
+// A stop sent to the whole process group reaches our own handler too, which only counts it
+// (all a handler may do), so the display looks at the count every kStopPeriod, for
+// kStopRounds at most (a second), to see that it has come.
+constexpr int kStopRounds = 1000;
+constexpr useconds_t kStopPeriod = 1000; // microseconds
+
 void Handle(int signal, void (*handler)(int))
 {
     struct sigaction action { };
@@ -173,6 +179,7 @@ class TerminalDisplay::Session {
 public:
     Session(TerminalDisplay& display)
         : display_(display)
+        , panel_(display.program_.panelTitle)
     {
     }
 
@@ -196,7 +203,8 @@ private:
     const WindowState* MainWindow() const;
     // The serial of the main window's answer (ViewRole::Answers), 0 when it has none.
     std::uint64_t AnswerSerial() const;
-    void SendSize(bool always);
+    // Asks the kit to fit the main window to the terminal, when either has changed.
+    void SendSize();
     // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
     // settle (its documents opened, say) with the window at the size asked for, so it is
     // drawn once, as it will stay, at the terminal's size.
@@ -313,21 +321,21 @@ void TerminalDisplay::Session::Finish()
     }
 }
 
-void TerminalDisplay::Session::SendSize(bool always)
+void TerminalDisplay::Session::SendSize()
 {
     const WindowState* window = MainWindow();
     if (window == nullptr)
         return;
     const int rows = screen_.Rows();
     const int columns = screen_.Columns();
-    if (!always && window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_)
+    if (window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_)
         return;
     sizedWindow_ = window->id;
     sentRows_ = rows;
     sentColumns_ = columns;
-    // The box's frame takes one cell on each side; the kit clamps to the window's limits.
-    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2));
-    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2));
+    // Inside the box's frame; the kit clamps to the window's limits.
+    sentWidth_ = CellGeometry::WidthForColumns(std::max(0, columns - 2 * kFrame));
+    sentHeight_ = CellGeometry::HeightForRows(std::max(0, rows - 2 * kFrame));
     input::ResizeWindow(window->id, sentWidth_, sentHeight_);
 }
 
@@ -373,8 +381,8 @@ void TerminalDisplay::Session::Suspend(Stopping who)
         // would stop us a second time after fg.
         const int before = suspendSignals;
         kill(0, SIGTSTP);
-        for (int waited = 0; suspendSignals == before && waited < 1000; ++waited)
-            usleep(1000);
+        for (int round = 0; suspendSignals == before && round < kStopRounds; ++round)
+            usleep(kStopPeriod);
         suspendsSeen_ = suspendSignals;
     }
     // raise stops this thread's process before it returns, so our handler is back only after
@@ -485,7 +493,7 @@ void TerminalDisplay::Session::Run()
     while (TakeSnapshot()) {
         ServeSignals();
         FollowCommands();
-        SendSize(false);
+        SendSize();
         panel_.Follow(now_.panel);
         if (!terminalGone && !handedBack_ && !prompting_ && !ServeKeysAndDraw())
             return;
@@ -533,7 +541,7 @@ void TerminalDisplay::Session::HandleKey(TerminalKey key)
         return;
     }
     if (now_.panel) {
-        panel_.Key(*now_.panel, key);
+        panel_.Key(*now_.panel, key, screen_);
         return;
     }
     const WindowState* window = MainWindow();
@@ -587,8 +595,9 @@ void TerminalDisplay::Session::Draw()
     screen_.EndFrame();
 }
 
-TerminalDisplay::TerminalDisplay()
-    : wake_(std::make_unique<WakePipe>())
+TerminalDisplay::TerminalDisplay(const ProgramInfo& program)
+    : program_(program)
+    , wake_(std::make_unique<WakePipe>())
 {
 }
 
@@ -772,11 +781,11 @@ void TerminalDisplay::EndAtOnce()
     TerminalScreen::RestoreForSignal();
 }
 
-std::unique_ptr<Display> MakeTerminalDisplay()
+std::unique_ptr<Display> MakeTerminalDisplay(const ProgramInfo& program)
 {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return nullptr;
-    auto display = std::make_unique<TerminalDisplay>();
+    auto display = std::make_unique<TerminalDisplay>(program);
     if (!display->Start())
         return nullptr;
     return display;

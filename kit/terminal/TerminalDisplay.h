@@ -6,6 +6,15 @@
 // Curses is not thread-safe, so every curses call happens on the display's own thread. The
 // hooks, called on kit threads, only copy the state under the display's mutex and wake that
 // thread through a self-pipe, which it polls together with standard input.
+//
+// Implements: the main window (MainWindowOf) fitted to the terminal and drawn again when it is
+// resized; its menu bar, text fields and buttons; every alert, stacked over it; the open
+// panel, one file at a time; keys, shortcuts and pastes; commands, which get the terminal
+// (CommandStarting/CommandFinished); the terminal given back at once when memory runs out
+// (EndAtOnce), on a fatal signal and on suspend.
+// Leaves out: the mouse, drops, the zoom and close boxes and moving a window (a terminal has
+// none of them); other windows than the main one; choosing several files in the panel; the
+// MIME database (TypeFromName answers nothing).
 
 #include <condition_variable>
 #include <map>
@@ -15,6 +24,7 @@
 #include <vector>
 
 #include "Display.h"
+#include "ProgramInfo.h"
 
 namespace kit {
 
@@ -22,7 +32,8 @@ class WakePipe;
 
 class TerminalDisplay : public Display {
 public:
-    TerminalDisplay();
+    // `program` gives the open panel its title.
+    explicit TerminalDisplay(const ProgramInfo& program);
     ~TerminalDisplay() override;
 
     // Starts curses on the display's thread; false when it cannot (no usable terminal).
@@ -50,6 +61,7 @@ private:
 
     void Stop();
 
+    const ProgramInfo program_;
     std::unique_ptr<WakePipe> wake_;
     std::thread thread_;
 
@@ -70,6 +82,6 @@ private:
 
 // The full-screen display, or null when standard input and output are not a terminal or
 // curses cannot start there.
-std::unique_ptr<Display> MakeTerminalDisplay();
+std::unique_ptr<Display> MakeTerminalDisplay(const ProgramInfo& program);
 
 } // namespace kit

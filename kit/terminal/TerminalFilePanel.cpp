@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "CellText.h"
 #include "MimeType.h"
@@ -13,6 +14,34 @@ namespace kit {
 namespace {
 
 using Look = TerminalScreen::Look;
+
+// The panel's box is at most this wide and tall, centred on the screen.
+constexpr int kWidest = 72;
+constexpr int kTallest = 20;
+// The rows of the box besides its list: the frame's two, the folder's, the note's and the
+// bottom line's (the typed path, or the keys to press).
+constexpr int kRowsBesideList = 2 * kFrame + 3;
+constexpr std::string_view kFolderLabel = "Folder: ";
+constexpr std::string_view kPathLabel = "Path: ";
+constexpr std::string_view kEllipsis = "...";
+
+// Where the panel goes on a screen of `rows` by `columns`: what both drawing and paging need.
+struct Box {
+    int top = 0, left = 0, width = 0, height = 0;
+
+    int TextCells() const { return width - 2 * kTextInset; }
+    int ListRows() const { return std::max(1, height - kRowsBesideList); }
+};
+
+Box BoxOn(int rows, int columns)
+{
+    Box box;
+    box.width = std::min(columns, kWidest);
+    box.height = std::min(rows, kTallest);
+    box.top = std::max(0, (rows - box.height) / 2);
+    box.left = std::max(0, (columns - box.width) / 2);
+    return box;
+}
 
 } // namespace
 
@@ -25,10 +54,10 @@ void TerminalFilePanel::Follow(const std::shared_ptr<PanelSession>& panel)
     typingPath_ = false;
     note_.clear();
     if (panel)
-        Refresh(*panel, false);
+        Refresh(*panel);
 }
 
-void TerminalFilePanel::Refresh(PanelSession& panel, bool keepSelection)
+void TerminalFilePanel::Refresh(PanelSession& panel)
 {
     entries_.clear();
     directory_ = panel.Directory();
@@ -37,11 +66,8 @@ void TerminalFilePanel::Refresh(PanelSession& panel, bool keepSelection)
         entries_.push_back({ "..", kDirectoryType, true });
     for (PanelEntry& entry : panel.List())
         entries_.push_back(std::move(entry));
-    if (!keepSelection) {
-        selected_ = 0;
-        listTop_ = 0;
-    }
-    selected_ = std::clamp(selected_, 0, std::max(0, int(entries_.size()) - 1));
+    selected_ = 0;
+    listTop_ = 0;
 }
 
 void TerminalFilePanel::ChooseEntry(PanelSession& panel)
@@ -53,7 +79,7 @@ void TerminalFilePanel::ChooseEntry(PanelSession& panel)
     if (entry.name == "..") {
         const std::string left = directory.filename().string();
         panel.SetDirectory(directory.parent_path().string());
-        Refresh(panel, false);
+        Refresh(panel);
         // Land on the folder just left, as file browsers do.
         for (size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].folder && entries_[i].name == left)
@@ -63,7 +89,7 @@ void TerminalFilePanel::ChooseEntry(PanelSession& panel)
     const std::string path = (directory / entry.name).string();
     if (entry.folder) {
         panel.SetDirectory(path);
-        Refresh(panel, false);
+        Refresh(panel);
     } else {
         panel.Choose({ path });
     }
@@ -87,7 +113,7 @@ void TerminalFilePanel::ChooseTypedPath(PanelSession& panel)
         panel.SetDirectory(path.string());
         typingPath_ = false;
         note_.clear();
-        Refresh(panel, false);
+        Refresh(panel);
     } else if (std::filesystem::exists(path, error)) {
         panel.Choose({ path.string() });
     } else {
@@ -95,7 +121,7 @@ void TerminalFilePanel::ChooseTypedPath(PanelSession& panel)
     }
 }
 
-void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key)
+void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key, const TerminalScreen& screen)
 {
     using Kind = TerminalKey::Kind;
     if (typingPath_) {
@@ -145,10 +171,10 @@ void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key)
         selected_ = std::min(count - 1, selected_ + 1);
         break;
     case Kind::PageUp:
-        selected_ = std::max(0, selected_ - listRows_);
+        selected_ = std::max(0, selected_ - BoxOn(screen.Rows(), screen.Columns()).ListRows());
         break;
     case Kind::PageDown:
-        selected_ = std::min(count - 1, selected_ + listRows_);
+        selected_ = std::min(count - 1, selected_ + BoxOn(screen.Rows(), screen.Columns()).ListRows());
         break;
     case Kind::Home:
         selected_ = 0;
@@ -163,53 +189,57 @@ void TerminalFilePanel::Key(PanelSession& panel, const TerminalKey& key)
 
 void TerminalFilePanel::Draw(TerminalScreen& screen)
 {
-    const int width = std::min(screen.Columns(), 72);
-    const int height = std::min(screen.Rows(), 20);
-    const int top = std::max(0, (screen.Rows() - height) / 2);
-    const int left = std::max(0, (screen.Columns() - width) / 2);
-    screen.DrawBox(top, left, height, width, screen.LookOf(Look::Frame));
-    screen.Put(top, left + 2, " Open ", width - 4, screen.LookOf(Look::Title));
-    const int inner = width - 4;
+    const Box box = BoxOn(screen.Rows(), screen.Columns());
+    const int top = box.top;
+    const int left = box.left;
+    const int width = box.width;
+    const int inner = box.TextCells();
+    const int first = left + kTextInset; // the column text starts in
+    screen.DrawBox(top, left, box.height, width, screen.LookOf(Look::Frame));
+    screen.Put(top, left + 2, " " + title_ + " ", width - 4, screen.LookOf(Look::Title));
 
+    // A long folder shows its end, where the names a person knows it by are.
     std::string folder = directory_;
     const int folderCells = CellsOf(folder);
-    if (folderCells > inner - 8) {
-        const int tail = std::max(1, inner - 11);
-        folder = "..." + FitCells(folder, folderCells - tail, tail);
+    const int label = int(kFolderLabel.size());
+    if (folderCells > inner - label) {
+        const int tail = std::max(1, inner - label - int(kEllipsis.size()));
+        folder = std::string(kEllipsis) + FitCells(folder, folderCells - tail, tail);
     }
-    screen.Put(top + 1, left + 2, "Folder: " + folder, inner, A_BOLD);
+    screen.Put(top + kFrame, first, std::string(kFolderLabel) + folder, inner, A_BOLD);
 
-    listRows_ = std::max(1, height - 5);
+    const int listRows = box.ListRows();
+    const int listRow = top + kFrame + 1; // below the folder
     if (selected_ < listTop_)
         listTop_ = selected_;
-    if (selected_ >= listTop_ + listRows_)
-        listTop_ = selected_ - listRows_ + 1;
+    if (selected_ >= listTop_ + listRows)
+        listTop_ = selected_ - listRows + 1;
     if (entries_.empty())
-        screen.Put(top + 2, left + 2, "(nothing here to open)", inner, A_DIM);
-    for (int i = 0; i < listRows_ && listTop_ + i < int(entries_.size()); ++i) {
+        screen.Put(listRow, first, "(nothing here to open)", inner, A_DIM);
+    for (int i = 0; i < listRows && listTop_ + i < int(entries_.size()); ++i) {
         const PanelEntry& entry = entries_[size_t(listTop_ + i)];
         const std::string line = " " + entry.name + (entry.folder ? "/" : "");
-        const int row = top + 2 + i;
+        const int row = listRow + i;
         const bool chosen = listTop_ + i == selected_ && !typingPath_;
         if (chosen)
-            screen.Fill(row, left + 2, inner, screen.LookOf(Look::Selection));
-        screen.Put(row, left + 2, line, inner,
+            screen.Fill(row, first, inner, screen.LookOf(Look::Selection));
+        screen.Put(row, first, line, inner,
             chosen ? screen.LookOf(Look::Selection) : (entry.folder ? A_BOLD : A_NORMAL));
     }
 
-    const int bottom = top + height - 2;
+    const int bottom = top + box.height - kFrame - 1; // the last row inside the frame
     if (!note_.empty())
-        screen.Put(bottom - 1, left + 2, note_, inner, screen.LookOf(Look::Warning));
+        screen.Put(bottom - 1, first, note_, inner, screen.LookOf(Look::Warning));
     if (typingPath_) {
-        const std::string label = "Path: ";
-        const int fieldWidth = inner - int(label.size());
+        const int field = first + int(kPathLabel.size());
+        const int fieldWidth = inner - int(kPathLabel.size());
         const LineEditor::Visible shown = path_.Show(fieldWidth);
-        screen.Put(bottom, left + 2, label, inner, A_BOLD);
-        screen.Fill(bottom, left + 2 + int(label.size()), fieldWidth, screen.LookOf(Look::Field));
-        screen.Put(bottom, left + 2 + int(label.size()), shown.text, fieldWidth, screen.LookOf(Look::Field));
-        screen.PlaceCursor(bottom, left + 2 + int(label.size()) + shown.cursorCell);
+        screen.Put(bottom, first, std::string(kPathLabel), inner, A_BOLD);
+        screen.Fill(bottom, field, fieldWidth, screen.LookOf(Look::Field));
+        screen.Put(bottom, field, shown.text, fieldWidth, screen.LookOf(Look::Field));
+        screen.PlaceCursor(bottom, field + shown.cursorCell);
     } else {
-        screen.Put(bottom, left + 2, "Enter: open  Esc: cancel  type a path to go there", inner, A_DIM);
+        screen.Put(bottom, first, "Enter: open  Esc: cancel  type a path to go there", inner, A_DIM);
     }
 }
 

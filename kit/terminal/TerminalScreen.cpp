@@ -22,7 +22,10 @@
 namespace kit {
 namespace {
 
+// How long curses waits after Escape for the rest of a sequence (an arrow's), before it takes
+// the Escape key alone.
 constexpr int kEscapeDelayMs = 25;
+// How long the rest of a character's bytes, or of a sequence, may take to come.
 constexpr int kCharacterWaitMs = 100;
 constexpr int kReportWaitMs = 500; // for the terminal to say where its cursor is
 constexpr std::size_t kLongestSequence = 256; // an escape sequence's parameters kept, at most

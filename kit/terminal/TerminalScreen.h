@@ -14,6 +14,11 @@
 
 namespace kit {
 
+// The cells a box's frame (DrawBox) takes on each side.
+inline constexpr int kFrame = 1;
+// How far in from a box's edge its text starts: past the frame and a blank cell.
+inline constexpr int kTextInset = kFrame + 1;
+
 class TerminalScreen {
 public:
     // How a part of the display looks; each maps to colours, or to plain attributes on a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "CellGeometry.h"
@@ -226,8 +227,8 @@ TerminalWindow::Box TerminalWindow::BoxOf(const WindowState& window, int rows, i
     Box box;
     box.innerColumns = CellGeometry::ColumnsForWidth(window.frame.Width());
     box.innerRows = CellGeometry::RowsForHeight(window.frame.Height());
-    box.top = std::max(0, (rows - box.innerRows - 2) / 2);
-    box.left = std::max(0, (columns - box.innerColumns - 2) / 2);
+    box.top = std::max(0, (rows - box.innerRows - 2 * kFrame) / 2);
+    box.left = std::max(0, (columns - box.innerColumns - 2 * kFrame) / 2);
     return box;
 }
 
@@ -237,9 +238,9 @@ TerminalWindow::Place TerminalWindow::PlaceOf(const Box& box, const ViewState& v
     Place place;
     if (span.row < 0 || span.row >= box.innerRows)
         return place;
-    const int clientLeft = box.left + 1;
+    const int clientLeft = box.left + kFrame;
     const int clientRight = box.left + box.innerColumns; // the last column inside the frame
-    place.row = box.top + 1 + span.row;
+    place.row = box.top + kFrame + span.row;
     place.first = clientLeft + span.firstColumn;
     place.last = std::min(clientRight, clientLeft + span.lastColumn);
     place.shown = place.last >= place.first;
@@ -284,11 +285,13 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
 
 void TerminalWindow::DrawFrame(TerminalScreen& screen, const WindowState& window, const Box& box) const
 {
-    screen.DrawBox(box.top, box.left, box.innerRows + 2, box.innerColumns + 2, screen.LookOf(Look::Frame));
+    screen.DrawBox(box.top, box.left, box.innerRows + 2 * kFrame, box.innerColumns + 2 * kFrame,
+        screen.LookOf(Look::Frame));
     const std::string title = " " + window.title + " ";
+    // A stretch of the frame's line stays at each end of the title, however long.
     const int titleCells = std::min(CellsOf(title), box.innerColumns - 2);
-    screen.Put(box.top, box.left + 1 + std::max(0, (box.innerColumns - titleCells) / 2), title, titleCells,
-        screen.LookOf(Look::Title));
+    screen.Put(box.top, box.left + kFrame + std::max(0, (box.innerColumns - titleCells) / 2), title,
+        titleCells, screen.LookOf(Look::Title));
 }
 
 void TerminalWindow::DrawMenuBar(TerminalScreen& screen, const WindowState& window, const Place& place) const
@@ -350,8 +353,8 @@ void TerminalWindow::DrawSizeNotice(TerminalScreen& screen, const WindowState& w
 {
     const int rows = screen.Rows();
     const int columns = screen.Columns();
-    const int needColumns = CellGeometry::ColumnsToHold(window.minWidth) + 2;
-    const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2;
+    const int needColumns = CellGeometry::ColumnsToHold(window.minWidth) + 2 * kFrame;
+    const int needRows = CellGeometry::RowsToHold(window.minHeight) + 2 * kFrame;
     if (columns >= needColumns && rows >= needRows)
         return;
     // The longest form that fits, down to the size alone.
@@ -388,32 +391,36 @@ void TerminalWindow::DrawMenu(TerminalScreen& screen, const WindowState& window)
         labelCells = std::max(labelCells, CellsOf(item.label));
         shortcutCells = std::max(shortcutCells, int(MenuShortcutText(item.shortcut).size()));
     }
-    const int inner = labelCells + (shortcutCells ? shortcutCells + 3 : 0) + 2;
-    const int top = bar.row + 1;
-    const int left = TitleColumns(window, bar.first)[size_t(menu_)] - 1;
+    // An item's line: a space, the label, the gap and the shortcut, a space.
+    const std::string_view gap = "   ";
+    const int inner = 1 + labelCells + (shortcutCells ? int(gap.size()) + shortcutCells : 0) + 1;
+    const int top = bar.row + 1; // just below the bar
+    // The frame just left of the menu's title, so the items line up under it.
+    const int left = TitleColumns(window, bar.first)[size_t(menu_)] - kFrame;
     const attr_t frame = screen.LookOf(Look::Frame);
-    screen.DrawBox(top, left, int(menu.items.size()) + 2, inner + 2, frame);
+    screen.DrawBox(top, left, int(menu.items.size()) + 2 * kFrame, inner + 2 * kFrame, frame);
     for (size_t i = 0; i < menu.items.size(); ++i) {
         const MenuItemState& item = menu.items[i];
-        const int row = top + 1 + int(i);
+        const int row = top + kFrame + int(i);
         if (item.separator) {
-            for (int column = left + 1; column <= left + inner; ++column)
+            for (int column = left + kFrame; column < left + kFrame + inner; ++column)
                 screen.PutSymbol(row, column, ACS_HLINE, frame);
             screen.PutSymbol(row, left, ACS_LTEE, frame);
-            screen.PutSymbol(row, left + inner + 1, ACS_RTEE, frame);
+            screen.PutSymbol(row, left + kFrame + inner, ACS_RTEE, frame);
             continue;
         }
         std::string line = " " + item.label;
         line += std::string(std::size_t(labelCells - CellsOf(item.label)), ' ');
         if (shortcutCells) {
             const std::string shortcut = MenuShortcutText(item.shortcut);
-            line += "   " + std::string(std::size_t(shortcutCells) - shortcut.size(), ' ') + shortcut;
+            line += std::string(gap) + std::string(std::size_t(shortcutCells) - shortcut.size(), ' ')
+                + shortcut;
         }
         line += " ";
         attr_t look = int(i) == menuItem_ ? screen.LookOf(Look::Selection) : A_NORMAL;
         if (!item.enabled)
             look |= A_DIM;
-        screen.Put(row, left + 1, line, inner, look);
+        screen.Put(row, left + kFrame, line, inner, look);
     }
 }
 

@@ -53,29 +53,29 @@ std::vector<std::string> FilesIn(const std::string& folder)
 
 Outcome Answer(const std::string& brain, const std::string& line, int draw)
 {
-    ScriptedPlatform::Reset();
+    ScriptedPlatform platform;
     Outcome outcome;
     {
-        VurlInterpreter interpreter(new RecordingBlooper(outcome.reports), ScriptedPlatform::Calls());
+        VurlInterpreter interpreter(new RecordingBlooper(outcome.reports), platform);
         interpreter.Load(brain.c_str());
         outcome.reports.clear();
-        ScriptedPlatform::randResults = { 7, draw };
+        platform.randResults = { 7, draw };
         char* answer = interpreter.Respond(line.c_str(), outcome.quit);
         outcome.answer = answer;
         z_del(answer);
     }
-    outcome.commands = ScriptedPlatform::commands;
-    outcome.randCalls = ScriptedPlatform::randCalls;
+    outcome.commands = platform.commands;
+    outcome.randCalls = platform.randCalls;
     return outcome;
 }
 
 // The named candidate, as Respond hands it on to AnalyzeOutput.
 Outcome Expand(const std::string& line, const std::string& response)
 {
-    ScriptedPlatform::Reset();
+    ScriptedPlatform platform;
     Outcome outcome;
     {
-        VurlInterpreter interpreter(new RecordingBlooper(outcome.reports), ScriptedPlatform::Calls());
+        VurlInterpreter interpreter(new RecordingBlooper(outcome.reports), platform);
         char* copy = new char[response.size() + 1];
         std::copy(response.begin(), response.end(), copy);
         copy[response.size()] = '\0';
@@ -83,7 +83,7 @@ Outcome Expand(const std::string& line, const std::string& response)
         outcome.answer = answer;
         z_del(answer);
     }
-    outcome.commands = ScriptedPlatform::commands;
+    outcome.commands = platform.commands;
     return outcome;
 }
 

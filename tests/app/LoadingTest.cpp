@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../FifoWriter.h"
 #include "AppHarness.h"
 #include "File.h"
 
@@ -200,20 +201,8 @@ TEST_F(AppHarness, NamedPipeAtTheStartWaitsForItsWriter)
 {
     const std::string fifo = folder + "/pipe.brn";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // The writer comes after Vurl has started reading, and never blocks a failing test.
-    std::thread writer([&fifo] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int fd;
-        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
-            && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (fd < 0)
-            return;
-        const std::string brain = "n>> Piped\nv>> 5.1\ne>>\nr>> Through a pipe.\n<<<\n";
-        for (const char c : brain) // a byte at a time, the way a slow writer would
-            EXPECT_EQ(write(fd, &c, 1), 1);
-        close(fd);
-    });
+    // The writer comes after Vurl has started reading.
+    std::thread writer = WriteToFifo(fifo, "n>> Piped\nv>> 5.1\ne>>\nr>> Through a pipe.\n<<<\n", FifoPace::ByteAtATime);
     Start({ fifo });
     writer.join();
     Settle();

@@ -23,13 +23,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GREETER = os.path.join(HERE, "brains", "greeter.brn")
-DEADLINE = 20.0  # seconds for anything to happen; the sanitizer builds are slow
+sys.path.insert(0, os.path.dirname(HERE))
+from tmux_session import DEADLINE, Failure, TmuxSession, shquote  # noqa: E402
 TITLE = "--- title: Vurl ---\n"
 GREETED = "--- title: Vurl ---\n--- title: Vurl - Greeter ---\n"
-
-
-class Failure(Exception):
-    pass
 
 
 def environment(extra=None):
@@ -121,39 +118,21 @@ def case_lines(vurl, shim):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def shquote(text):
-    return "'" + text.replace("'", "'\\''") + "'"
 
-
-class Terminal:
+class Terminal(TmuxSession):
     """One vurl in its own tmux server; its exit status and standard error go to files."""
 
     def __init__(self, vurl, command_line, extra=None, directory=None):
-        self.work = tempfile.mkdtemp(prefix="vurl-launch-tmux-")
-        self.socket = "vurl-launch-%d-%s" % (os.getpid(), os.path.basename(self.work))
-        self.status = os.path.join(self.work, "status")
-        self.errors = os.path.join(self.work, "stderr")
-        script = os.path.join(self.work, "run.sh")
-        with open(script, "w") as f:
-            f.write("#!/bin/bash\nunset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
-            if directory:
-                f.write("cd %s\n" % shquote(directory))
-            for name, value in environment(extra).items():
-                if name in ("LD_PRELOAD", "VURL_FAULT_FILE", "VURL_FAULT_FROM", "ASAN_OPTIONS"):
-                    f.write("export %s=%s\n" % (name, shquote(value)))
-            f.write("%s 2>%s\n" % (command_line % {"vurl": shquote(vurl)}, shquote(self.errors)))
-            f.write("echo $? >%s.tmp; stty -a >>%s.tmp; mv %s.tmp %s\nsleep 600\n" % ((shquote(self.status),) * 4))
-        os.chmod(script, 0o755)
-        self.tmux("-f", "/dev/null", "-u", "new-session", "-d", "-x", "80", "-y", "24", script,
-                  env=dict(os.environ, TERM="screen"))
-        self.tmux("set-option", "-g", "status", "off")
-
-    def tmux(self, *arguments, env=None):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True,
-                              env=env, timeout=DEADLINE).stdout.decode(errors="replace")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p")
+        super().__init__("vurl-launch-tmux-")
+        lines = ["unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY"]
+        if directory:
+            lines.append("cd %s" % shquote(directory))
+        for name, value in environment(extra).items():
+            if name in ("LD_PRELOAD", "VURL_FAULT_FILE", "VURL_FAULT_FROM", "ASAN_OPTIONS"):
+                lines.append("export %s=%s" % (name, shquote(value)))
+        lines += ["%s 2>%s" % (command_line % {"vurl": shquote(vurl)}, shquote(self.errors)), self.after_line,
+                  "sleep 600"]
+        self.start(lines, utf8=True)
 
     def words(self):
         """The screen as one line of words without the frames: an alert's text wraps in its box."""
@@ -180,25 +159,8 @@ class Terminal:
 
     def wait_for_exit(self, modes=False):
         """The exit status, and with modes=True also `stty -a` as the shell got the terminal back."""
-        end = time.monotonic() + DEADLINE
-        while not os.path.exists(self.status):
-            if time.monotonic() > end:
-                raise Failure("vurl did not exit; the screen:\n%s" % self.screen())
-            time.sleep(0.05)
-        with open(self.status) as f:
-            status, _, stty = f.read().partition("\n")
-        return (int(status), stty) if modes else int(status)
-
-    def stderr(self):
-        try:
-            with open(self.errors) as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
-        shutil.rmtree(self.work, ignore_errors=True)
+        status, stty = super().wait_for_exit()
+        return (status, stty) if modes else status
 
 
 def case_terminal(vurl, shim):

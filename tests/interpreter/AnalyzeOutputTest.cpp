@@ -33,14 +33,14 @@ void PrintTo(const ExpandRow& row, std::ostream* out)
 
 class AnalyzeOutputTest : public ::testing::TestWithParam<ExpandRow> {
 protected:
-    void SetUp() override { ScriptedPlatform::Reset(); }
+    ScriptedPlatform platform;
 };
 
 TEST_P(AnalyzeOutputTest, ExpandsDirectives)
 {
     const ExpandRow& row = GetParam();
     std::vector<Report> reports;
-    VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+    VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
     bool quit = false;
     char* answer = interpreter.AnalyzeOutput(row.input.c_str(), Heap(row.response), quit);
     EXPECT_EQ(std::string(answer), row.expected);
@@ -49,7 +49,7 @@ TEST_P(AnalyzeOutputTest, ExpandsDirectives)
     for (const std::string& text : row.boxes)
         boxes.push_back({ 1, text, "" });
     EXPECT_EQ(reports, boxes);
-    EXPECT_EQ(ScriptedPlatform::commands, row.commands);
+    EXPECT_EQ(platform.commands, row.commands);
     z_del(answer);
 }
 
@@ -117,22 +117,22 @@ TEST(AnalyzeOutput, RebuiltTextGrowsPastTheCustomaryBuffer)
 
 TEST(Respond, CommandOfTheChosenResponseRunsOnce)
 {
-    ScriptedPlatform::Reset();
+    ScriptedPlatform platform;
     std::vector<Report> reports;
-    VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+    VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
     interpreter.Load("n>> Q\nv>> 5\ns>> run it\nr>>   <sys>  ls -l /tmp \r\n<<<\n");
     bool quit = false;
     char* answer = interpreter.Respond("Run it", quit);
     EXPECT_EQ(answer, z_empty());
-    EXPECT_EQ(ScriptedPlatform::commands, std::vector<std::string>({ "ls -l /tmp" }));
+    EXPECT_EQ(platform.commands, std::vector<std::string>({ "ls -l /tmp" }));
     EXPECT_FALSE(quit);
     EXPECT_TRUE(reports.empty());
 }
 
 TEST(Respond, QuitAndEchoReachTheCaller)
 {
-    ScriptedPlatform::Reset();
-    VurlInterpreter interpreter(nullptr, ScriptedPlatform::Calls());
+    ScriptedPlatform platform;
+    VurlInterpreter interpreter(nullptr, platform);
     interpreter.Load("s>> bye\nr>> <q> Farewell.\n<<<\np>> call me\nr>> Hello, @@3.\n<<<\n");
     bool quit = false;
     char* answer = interpreter.Respond("BYE", quit);

@@ -32,13 +32,6 @@ void RecordingBlooper::Show(const char* message, const char* detail)
     log.push_back({ 2, message, detail });
 }
 
-std::time_t ScriptedPlatform::now;
-std::deque<int> ScriptedPlatform::randResults;
-int ScriptedPlatform::timeCalls;
-int ScriptedPlatform::randCalls;
-std::vector<unsigned> ScriptedPlatform::seeds;
-std::vector<std::string> ScriptedPlatform::commands;
-
 void ScriptedPlatform::Reset()
 {
     now = 1000;
@@ -49,42 +42,33 @@ void ScriptedPlatform::Reset()
     commands.clear();
 }
 
-namespace {
-
-std::time_t ScriptedTime(std::time_t* out)
+std::time_t ScriptedPlatform::time(std::time_t* out)
 {
-    ++ScriptedPlatform::timeCalls;
+    ++timeCalls;
     if (out)
-        *out = ScriptedPlatform::now;
-    return ScriptedPlatform::now;
+        *out = now;
+    return now;
 }
 
-void ScriptedSrand(unsigned seed)
+void ScriptedPlatform::srand(unsigned seed)
 {
-    ScriptedPlatform::seeds.push_back(seed);
+    seeds.push_back(seed);
 }
 
-int ScriptedRand()
+int ScriptedPlatform::rand()
 {
-    ++ScriptedPlatform::randCalls;
-    if (ScriptedPlatform::randResults.empty())
+    ++randCalls;
+    if (randResults.empty())
         return 0;
-    int result = ScriptedPlatform::randResults.front();
-    ScriptedPlatform::randResults.pop_front();
+    int result = randResults.front();
+    randResults.pop_front();
     return result;
 }
 
-int ScriptedSystem(const char* command)
+int ScriptedPlatform::system(const char* command)
 {
-    ScriptedPlatform::commands.emplace_back(command);
+    commands.emplace_back(command);
     return 0;
-}
-
-} // namespace
-
-VurlPlatform ScriptedPlatform::Calls()
-{
-    return { ScriptedTime, ScriptedSrand, ScriptedRand, ScriptedSystem };
 }
 
 std::string FixtureBrain(const std::string& fileName)

@@ -36,18 +36,25 @@ private:
     bool* destroyed;
 };
 
-// Platform calls under the test's control. The interpreter holds plain function pointers,
-// so the state lives in one place that each test resets.
-struct ScriptedPlatform {
-    static void Reset();
-    static VurlPlatform Calls();
+// Platform calls under the test's control: a fixed clock, generator values given in advance,
+// and a shell that only records. Reset gives it the state it starts with.
+class ScriptedPlatform : public VurlPlatform {
+public:
+    ScriptedPlatform() { Reset(); }
 
-    static std::time_t now;
-    static std::deque<int> randResults; // rand() gives 0 once they run out
-    static int timeCalls;
-    static int randCalls;
-    static std::vector<unsigned> seeds;
-    static std::vector<std::string> commands;
+    std::time_t time(std::time_t* out) override;
+    void srand(unsigned seed) override;
+    int rand() override;
+    int system(const char* command) override;
+
+    void Reset();
+
+    std::time_t now;
+    std::deque<int> randResults; // rand() gives 0 once they run out
+    int timeCalls;
+    int randCalls;
+    std::vector<unsigned> seeds;
+    std::vector<std::string> commands;
 };
 
 // The text of a fixture brain under tests/interpreter/brains/.

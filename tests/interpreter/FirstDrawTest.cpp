@@ -41,7 +41,7 @@ TEST(FirstDrawTest, StandardPlatformDrawsTheCLibrarySequence)
 {
     // Several draws per seed, and seeds in a row with and without a draw between them: the
     // closed form serves the first, the C library the rest, and the values run on unbroken.
-    const VurlPlatform& platform = VurlPlatform::Standard();
+    VurlPlatform& platform = VurlPlatform::Standard();
     const std::vector<unsigned> seeds = Seeds();
     for (std::size_t i = 0; i < seeds.size(); i += 97) {
         unsigned seed = seeds[i];

@@ -16,15 +16,13 @@ struct Answer {
 
 class RespondTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScriptedPlatform::Reset(); }
-
     // Answers line from brain with the draw returning draw.
     Answer Ask(const std::string& brain, const std::string& line, int draw = 0)
     {
-        VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+        VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
         interpreter.Load(brain.c_str());
         reports.clear();
-        ScriptedPlatform::randResults = { 7, draw };
+        platform.randResults = { 7, draw };
         bool quit = false;
         char* answer = interpreter.Respond(line.c_str(), quit);
         Answer result { answer, answer == z_empty(), quit };
@@ -32,6 +30,7 @@ protected:
         return result;
     }
 
+    ScriptedPlatform platform;
     std::vector<Report> reports;
 };
 
@@ -134,7 +133,7 @@ TEST_F(RespondTest, DrawCountsFromTheBlocksLastResponse)
 
 TEST_F(RespondTest, ReseedsFromTheClockWithThirtyTwoBitWrap)
 {
-    VurlInterpreter interpreter(nullptr, ScriptedPlatform::Calls());
+    VurlInterpreter interpreter(nullptr, platform);
     interpreter.Load("e>>\nr>> one\n<<<\n");
     struct Row {
         std::time_t now;
@@ -149,20 +148,20 @@ TEST_F(RespondTest, ReseedsFromTheClockWithThirtyTwoBitWrap)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.r);
-        ScriptedPlatform::Reset();
-        ScriptedPlatform::now = row.now;
-        ScriptedPlatform::randResults = { row.r, 0 };
+        platform.Reset();
+        platform.now = row.now;
+        platform.randResults = { row.r, 0 };
         bool quit = false;
         z_del(interpreter.Respond("anything", quit));
-        EXPECT_EQ(ScriptedPlatform::seeds, row.seeds);
-        EXPECT_EQ(ScriptedPlatform::timeCalls, 2);
-        EXPECT_EQ(ScriptedPlatform::randCalls, 2);
+        EXPECT_EQ(platform.seeds, row.seeds);
+        EXPECT_EQ(platform.timeCalls, 2);
+        EXPECT_EQ(platform.randCalls, 2);
     }
 }
 
 TEST_F(RespondTest, EmptyBrainIsReportedAndTouchesNoGenerator)
 {
-    VurlInterpreter interpreter(new RecordingBlooper(reports), ScriptedPlatform::Calls());
+    VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
     bool quit = false;
     EXPECT_EQ(interpreter.Respond("hello", quit), z_empty());
     interpreter.Load("");
@@ -171,9 +170,9 @@ TEST_F(RespondTest, EmptyBrainIsReportedAndTouchesNoGenerator)
     EXPECT_EQ(interpreter.Respond("s>> hi", quit), z_empty());
     const Report zeroLength { 1, "File is of zero length.", "" };
     EXPECT_EQ(reports, std::vector<Report>({ zeroLength, zeroLength }));
-    EXPECT_EQ(ScriptedPlatform::timeCalls, 0);
-    EXPECT_EQ(ScriptedPlatform::randCalls, 0);
-    EXPECT_TRUE(ScriptedPlatform::seeds.empty());
+    EXPECT_EQ(platform.timeCalls, 0);
+    EXPECT_EQ(platform.randCalls, 0);
+    EXPECT_TRUE(platform.seeds.empty());
     EXPECT_FALSE(quit);
 }
 
@@ -192,11 +191,11 @@ TEST_F(RespondTest, MissingElseBlockOfTheNeededKindIsReported)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPlatform::Reset();
+        platform.Reset();
         Answer answer = Ask(row.brain, row.line);
         EXPECT_TRUE(answer.shared);
         EXPECT_EQ(reports, std::vector<Report>({ { 2, "Else marker not found: ", row.marker } }));
-        EXPECT_EQ(ScriptedPlatform::randCalls, 1) << "only the reseeding draws";
+        EXPECT_EQ(platform.randCalls, 1) << "only the reseeding draws";
     }
 }
 
@@ -240,11 +239,11 @@ TEST_F(RespondTest, BlocksOfOddShapes)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedPlatform::Reset();
+        platform.Reset();
         Answer answer = Ask(row.brain, row.line, row.draw);
         EXPECT_EQ(answer.text, row.expected);
         EXPECT_TRUE(reports.empty());
-        EXPECT_EQ(ScriptedPlatform::randCalls, row.randCalls);
+        EXPECT_EQ(platform.randCalls, row.randCalls);
     }
 }
 
@@ -296,13 +295,14 @@ TEST_F(RespondTest, StimulusComparisonFoldsTheAsciiCapitalsOnly)
 TEST_F(RespondTest, SameSecondSameDraw)
 {
     // The real generator: reseeding from an unchanged clock repeats the draw.
-    const VurlPlatform& standard = VurlPlatform::Standard();
-    VurlPlatform frozen { [](std::time_t* out) -> std::time_t {
-                             if (out)
-                                 *out = 1234567;
-                             return 1234567;
-                         },
-        standard.srand, standard.rand, standard.system };
+    struct FrozenClock : StandardPlatform {
+        std::time_t time(std::time_t* out) override
+        {
+            if (out)
+                *out = 1234567;
+            return 1234567;
+        }
+    } frozen;
     VurlInterpreter interpreter(nullptr, frozen);
     std::string brain = "e>>\n";
     for (int k = 0; k < 32; ++k)

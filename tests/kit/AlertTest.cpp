@@ -4,8 +4,11 @@
 #include <atomic>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
+
 #include "Alert.h"
 #include "AlertBoard.h"
+#include "AlertCases.h"
 #include "DisplayInput.h"
 #include "KitFixture.h"
 
@@ -99,34 +102,14 @@ TEST_F(KitTest, AlertsFromTwoThreadsAreAnsweredSeparately)
 
 TEST_F(KitTest, EscapeAndACloseFromOutsideAnswerAsAButton)
 {
-    // -1: the alert stays up, waiting for a button.
-    struct Row {
-        const char* name;
-        std::vector<const char*> buttons;
-        int32 escapeShortcut;
-        int32 onEscape;
-        int32 onClose;
-    };
-    const Row rows[] = {
-        { "one button", { "Okay" }, -1, 0, 0 },
-        { "one button with the Escape shortcut", { "Okay" }, 0, 0, 0 },
-        { "two, Escape on the first", { "Cancel", "Load" }, 0, 0, 0 },
-        { "two, Escape on the second", { "Load", "Cancel" }, 1, 1, 1 },
-        { "three, none Escape's", { "Left", "Middle", "Right" }, -1, -1, 0 },
-    };
-    for (const Row& row : rows) {
+    for (const AlertCase& row : AlertCases()) {
         for (const bool byEscape : { true, false }) {
             SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
             RecordingWindow window;
             std::atomic<int32> answer { -2 };
             window.onMessage = [&](BMessage* message) {
-                if (message->what != kAsk)
-                    return;
-                const auto label = [&](size_t i) { return i < row.buttons.size() ? row.buttons[i] : nullptr; };
-                BAlert* alert = new BAlert("t", "text", label(0), label(1), label(2));
-                if (row.escapeShortcut >= 0)
-                    alert->SetShortcut(row.escapeShortcut, B_ESCAPE);
-                answer = alert->Go();
+                if (message->what == kAsk)
+                    answer = row.Make("t", "text")->Go();
             };
             window.Show();
             window.PostMessage(kAsk);
@@ -150,6 +133,21 @@ TEST_F(KitTest, EscapeAndACloseFromOutsideAnswerAsAButton)
             EXPECT_EQ(window.Received().back(), kPing);
         }
     }
+}
+
+TEST_F(KitTest, AnAlertLeftUpFailsTheTestInsteadOfHangingIt)
+{
+    // The window's loop waits in the alert: closing the window would wait for it for good.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            RecordingWindow window;
+            window.onMessage = [](BMessage*) { Question("Left up")->Go(); };
+            window.Show();
+            window.PostMessage(kAsk);
+            EXPECT_TRUE(display.WaitIdle());
+        },
+        "still up");
+    EXPECT_TRUE(display.Alerts().empty());
 }
 
 TEST_F(KitTest, ClosingTheBoardAnswersEveryAlert)

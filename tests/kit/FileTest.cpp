@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "../FifoWriter.h"
 #include "File.h"
 #include "KitFixture.h"
 
@@ -64,18 +65,7 @@ TEST(BFile, OpensPipesOnlyWhenAskedTo)
     const std::string folder = mkdtemp(pattern);
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // The writer waits for a reader without blocking, so a failing test cannot hang on it.
-    std::thread writer([&fifo] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int fd;
-        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
-            && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, "hello", 5), 5);
-            close(fd);
-        }
-    });
+    std::thread writer = WriteToFifo(fifo, "hello");
     BFile file;
     entry_ref ref(fifo);
     EXPECT_EQ(file.SetTo(&ref, B_READ_ONLY | kOpenPipes), B_OK);

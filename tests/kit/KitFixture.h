@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AlertBoard.h"
 #include "HeadlessDisplay.h"
 #include "Window.h"
 
@@ -41,6 +42,7 @@ public:
     }
     ~RecordingWindow() override
     {
+        CloseAlertsLeftUp();
         Quit();
         WaitForLoop();
     }
@@ -64,6 +66,23 @@ public:
     std::function<void(BMessage*)> onMessage;
 
 private:
+    // A test that failed with an alert up leaves a window's loop waiting in it, and closing
+    // the window would wait out the test's time-out: the alerts still up fail the test and
+    // are answered as if closed, once the kit has shown what it was given.
+    static void CloseAlertsLeftUp()
+    {
+        auto* display = kit::Display::IsInstalled()
+            ? dynamic_cast<kit::HeadlessDisplay*>(&kit::Display::Current())
+            : nullptr;
+        if (display == nullptr || !display->WaitIdle())
+            return;
+        for (const kit::AlertState& alert : display->Alerts()) {
+            ADD_FAILURE() << "the alert \"" << alert.title << ": " << alert.text
+                          << "\" was still up as a window closed";
+            kit::AlertBoard::AnswerClosed(alert.id);
+        }
+    }
+
     std::mutex mutex;
     std::vector<uint32> received;
 };

@@ -31,10 +31,10 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-int RecordNothing(const char*)
-{
-    return 0;
-}
+// The C library's clock and generator, and a shell that runs nothing.
+struct NoShell : StandardPlatform {
+    int system(const char*) override { return 0; }
+};
 
 // The answers a drawn candidate can give: AnalyzeOutput of it, shell commands never run.
 std::set<std::string> PossibleAnswers(const BrainAnalysis::Explanation& why, const std::string& line)
@@ -44,8 +44,7 @@ std::set<std::string> PossibleAnswers(const BrainAnalysis::Explanation& why, con
         answers.insert("");
         return answers;
     }
-    VurlPlatform platform = VurlPlatform::Standard();
-    platform.system = RecordNothing;
+    NoShell platform;
     VurlInterpreter interpreter(nullptr, platform);
     for (const BrainAnalysis::Response& response : why.responses) {
         char* copy = new char[response.text.size() + 1];

@@ -139,7 +139,7 @@ TEST(DesktopPlatformTest, NoDisplayMeansNoQtDisplayRatherThanAnAbort)
     int argc = 1;
     char name[] = "vurl";
     char* argv[] = { name, nullptr };
-    EXPECT_EQ(kit::MakeQtDisplay(argc, argv), nullptr);
+    EXPECT_EQ(kit::MakeQtDisplay(argc, argv, kit::ProgramInfo()), nullptr);
 }
 
 TEST(DesktopPlatformTest, LeavesThePlatformSettingAsItWas)
@@ -150,7 +150,7 @@ TEST(DesktopPlatformTest, LeavesThePlatformSettingAsItWas)
     int argc = 1;
     char name[] = "vurl";
     char* argv[] = { name, nullptr };
-    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv);
+    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv, kit::ProgramInfo());
     ASSERT_NE(display, nullptr);
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "nosuchplugin;offscreen");
 }
@@ -161,7 +161,7 @@ TEST(DesktopPlatformTest, TypeFromNameUsesTheExtension)
     int argc = 1;
     char name[] = "vurl";
     char* argv[] = { name, nullptr };
-    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv);
+    std::unique_ptr<kit::Display> display = kit::MakeQtDisplay(argc, argv, kit::ProgramInfo());
     ASSERT_NE(display, nullptr);
     struct Row {
         const char* path;

@@ -16,6 +16,7 @@
 #include <sys/xattr.h>
 
 #include "Alert.h"
+#include "AlertCases.h"
 #include "QtHarness.h"
 
 namespace {
@@ -155,46 +156,31 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
 // What Go returns when the person closes an alert without choosing a button.
 TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
 {
-    struct Row {
-        const char* name;
-        std::vector<const char*> buttons;
-        int32 escapeShortcut;
-        bool byEscape;
-        int32 answer; // -1: it stays up
-    };
-    const Row rows[] = {
-        { "one button, Escape", { "Okay" }, -1, true, 0 },
-        { "two, Escape on the second, closed", { "Load", "Cancel" }, 1, false, 1 },
-        { "three, none Escape's, Escape", { "Left", "Middle", "Right" }, -1, true, -1 },
-        { "three, none Escape's, closed", { "Left", "Middle", "Right" }, -1, false, 0 },
-    };
-    Run({}, [&] {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.name);
-            std::promise<int32> answer;
-            std::thread asking([&] {
-                const auto label = [&](size_t i) { return i < row.buttons.size() ? row.buttons[i] : nullptr; };
-                BAlert* alert = new BAlert("Question", "Which?", label(0), label(1), label(2));
-                if (row.escapeShortcut >= 0)
-                    alert->SetShortcut(row.escapeShortcut, B_ESCAPE);
-                answer.set_value(alert->Go());
-            });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
-            OnGui([&] {
-                if (row.byEscape)
-                    Key(Qt::Key_Escape);
-                else
-                    Alert()->close();
-            });
-            Settle();
-            if (row.answer < 0) {
-                EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
-                OnGui([] { Alert()->Buttons().back()->click(); });
+    RunFixture([&] {
+        ASSERT_NE(OnGui([] { return Window(); }), nullptr);
+        for (const AlertCase& row : AlertCases()) {
+            for (const bool byEscape : { true, false }) {
+                SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
+                const int32 expected = byEscape ? row.onEscape : row.onClose;
+                std::promise<int32> answer;
+                std::thread asking([&] { answer.set_value(row.Make("Question", "Which?")->Go()); });
+                ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
+                OnGui([&] {
+                    if (byEscape)
+                        Key(Qt::Key_Escape);
+                    else
+                        Alert()->close();
+                });
+                Settle();
+                if (expected < 0) {
+                    EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
+                    OnGui([] { Alert()->Buttons().back()->click(); });
+                }
+                asking.join();
+                EXPECT_EQ(answer.get_future().get(), expected < 0 ? int32(row.buttons.size()) - 1 : expected);
+                Settle();
+                EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
             }
-            asking.join();
-            EXPECT_EQ(answer.get_future().get(), row.answer < 0 ? int32(row.buttons.size()) - 1 : row.answer);
-            Settle();
-            EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
         }
     });
 }

@@ -30,7 +30,38 @@
 #include "QtDisplay.h"
 #include "QtTaskQueue.h"
 #include "QtWindow.h"
+#include "TextControl.h"
 #include "VurlApplication.h"
+#include "VurlProgram.h"
+#include "Window.h"
+
+// A window made of the kit's own parts only (a field in it), and an application that shows
+// it, for a test that needs a window of no program in particular.
+class FixtureWindow : public BWindow {
+public:
+    FixtureWindow()
+        : BWindow(BRect(100, 100, 420, 160), "Fixture", B_TITLED_WINDOW, 0)
+    {
+        AddChild(new BTextControl(BRect(5, 5, 315, 30), "Field", "Field: ", "", nullptr));
+    }
+    // The close box ends the application, as the only window's does.
+    bool QuitRequested() override
+    {
+        be_app->PostMessage(B_QUIT_REQUESTED);
+        return BWindow::QuitRequested();
+    }
+};
+
+class FixtureApplication : public BApplication {
+public:
+    // Shown at once, as an application shows its main window, so the kit is busy with it
+    // from the start and a script's first Settle finds it on the screen.
+    FixtureApplication()
+        : BApplication("application/x-vnd.kit-fixture")
+    {
+        (new FixtureWindow())->Show();
+    }
+};
 
 class QtHarness : public ::testing::Test {
 protected:
@@ -54,7 +85,7 @@ protected:
         previous = std::filesystem::current_path();
         // The open panel starts in the current folder.
         std::filesystem::current_path(folder);
-        display = kit::MakeQtDisplay(argc, argv);
+        display = kit::MakeQtDisplay(argc, argv, VurlProgram());
         ASSERT_NE(display, nullptr);
         kit::Display::Install(display.get());
         gui = std::make_unique<kit::QtTaskQueue>();
@@ -76,8 +107,18 @@ protected:
     void Run(std::vector<std::string> documents, const std::function<void()>& script)
     {
         BApplication::SetLaunchDocuments(std::move(documents));
+        RunWith([] { new VurlApplication(); }, script);
+    }
+    // The same with the kit's fixture window instead of the application's.
+    void RunFixture(const std::function<void()>& script)
+    {
+        BApplication::SetLaunchDocuments({});
+        RunWith([] { new FixtureApplication(); }, script);
+    }
+    void RunWith(const std::function<void()>& makeApplication, const std::function<void()>& script)
+    {
         delete be_app; // a test may run the application more than once
-        new VurlApplication();
+        makeApplication();
         std::thread driver([&] {
             Settle();
             script();

@@ -18,63 +18,37 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 JUNIPER = os.path.join(SOURCE, "brains", "juniper.brn")
 STEADY = os.path.join(HERE, "brains", "steady.brn")
 COMMANDS = os.path.join(HERE, "brains", "commands.brn")
-DEADLINE = 20.0  # seconds for any one thing to appear; the sanitizer build is slow
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
+from tmux_session import DEADLINE, Failure, TmuxSession, shquote  # noqa: E402
 
 # Juniper's answers to "hello", any of which the draw may pick.
 JUNIPER_HELLO = r"Hello there! Mind the seedlings\.|Oh, hello\. I was just watering the ferns\.|Hi! Come in, the kettle is on\."
 
 
-class Failure(Exception):
-    pass
-
-
-class Terminal:
+class Terminal(TmuxSession):
     """One vurl in its own tmux server, with its exit status and terminal modes kept in files."""
 
     def __init__(self, vurl, arguments, columns=80, rows=24, directory=None, term=None, utf8=False, environment=None,
                  interactive=False):
         """With interactive=True the terminal runs an interactive shell (with job control) and
         the test types vurl_line into it, then after_line once vurl has ended."""
-        self.work = tempfile.mkdtemp(prefix="vurl-tmux-")
-        self.socket = "vurl-test-%d-%s" % (os.getpid(), os.path.basename(self.work))
-        self.status = os.path.join(self.work, "status")
-        self.errors = os.path.join(self.work, "stderr")
-        script = os.path.join(self.work, "run.sh")
-        with open(script, "w") as f:
-            f.write("#!/bin/sh\n")
-            f.write("unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY\n")
-            f.write("cd %s\n" % shquote(directory or self.work))
-            if term:
-                f.write("TERM=%s; export TERM\n" % shquote(term))
-            if utf8:
-                f.write("LC_ALL=C.UTF-8; export LC_ALL\n")
-            for name, value in (environment or {}).items():
-                f.write("%s=%s; export %s\n" % (name, shquote(value), name))
-            # The inner shell's pid is vurl's, since it execs it.
-            self.pid_file = os.path.join(self.work, "pid")
-            self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
-                shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
-            # The exit status, then the terminal's modes as the shell gets them back.
-            self.after_line = "echo \"$?\" >%s.tmp; stty -a >>%s.tmp 2>&1; mv %s.tmp %s" % (
-                shquote(self.status), shquote(self.status), shquote(self.status), shquote(self.status))
-            if interactive:
-                f.write("PS1='$ '; export PS1\n")
-                f.write("exec bash --norc --noprofile -i\n")
-            else:
-                f.write(self.vurl_line + "\n")
-                f.write(self.after_line + "\n")
-                f.write("sleep 600\n")
-        os.chmod(script, 0o755)
-        env = dict(os.environ, TERM="screen")
-        self.tmux("-f", "/dev/null", *(["-u"] if utf8 else []), "new-session", "-d", "-x", str(columns), "-y", str(rows), script, env=env)
-        self.tmux("set-option", "-g", "status", "off")
-
-    def tmux(self, *arguments, env=None):
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True, capture_output=True,
-                              env=env, timeout=DEADLINE).stdout.decode(errors="replace")
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p")
+        super().__init__("vurl-tmux-")
+        lines = ["unset DISPLAY WAYLAND_DISPLAY VURL_DISPLAY", "cd %s" % shquote(directory or self.work)]
+        if term:
+            lines.append("TERM=%s; export TERM" % shquote(term))
+        if utf8:
+            lines.append("LC_ALL=C.UTF-8; export LC_ALL")
+        for name, value in (environment or {}).items():
+            lines.append("%s=%s; export %s" % (name, shquote(value), name))
+        # The inner shell's pid is vurl's, since it execs it.
+        self.pid_file = os.path.join(self.work, "pid")
+        self.vurl_line = "sh -c 'echo $$ >\"$0\"; exec \"$@\"' %s %s %s 2>%s" % (
+            shquote(self.pid_file), shquote(vurl), " ".join(shquote(a) for a in arguments), shquote(self.errors))
+        if interactive:
+            lines += ["PS1='$ '; export PS1", "exec bash --norc --noprofile -i"]
+        else:
+            lines += [self.vurl_line, self.after_line, "sleep 600"]
+        self.start(lines, columns, rows, utf8)
 
     def screen_with_looks(self):
         """The screen with its colours and attributes as escape sequences."""
@@ -119,35 +93,9 @@ class Terminal:
             previous = text
             time.sleep(0.05)
 
-    def wait_for_exit(self):
-        """The exit status and `stty -a` after vurl ended."""
-        end = time.monotonic() + DEADLINE
-        while not os.path.exists(self.status):
-            if time.monotonic() > end:
-                raise Failure("vurl did not exit; the screen:\n%s\nstderr:\n%s" % (self.screen(), self.stderr()))
-            time.sleep(0.05)
-        with open(self.status) as f:
-            status, _, modes = f.read().partition("\n")
-        return int(status), modes
-
     def pid(self):
         with open(self.pid_file) as f:
             return int(f.read())
-
-    def stderr(self):
-        try:
-            with open(self.errors) as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
-        shutil.rmtree(self.work, ignore_errors=True)
-
-
-def shquote(text):
-    return "'" + text.replace("'", "'\\''") + "'"
 
 
 def expect(condition, message, term):
@@ -184,8 +132,7 @@ def box_edges(screen):
 
 
 def case_conversation(vurl):
-    term = Terminal(vurl, [JUNIPER])
-    try:
+    with Terminal(vurl, [JUNIPER]) as term:
         screen = term.wait_for(r"Vurl - Juniper")
         for label in ("File", "Computer:", "User:", r"\[ \(Press Enter\) \]"):
             expect(re.search(label, screen), "no %s on the screen" % label, term)
@@ -215,16 +162,13 @@ def case_conversation(vurl):
         term.wait_for(r"User: +abcdefghijabcd[a-j]+> │")  # within the view: no scroll yet
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_farewell(vurl):
     # An answer that quits is left on the normal screen, as the line mode prints it; a quit
     # by a key after an answer that was on the screen leaves nothing behind.
     for name, line, shown in (("farewell", "bye", "Computer: Goodbye from the fixture."), ("ctrl-q", "hello", None)):
-        term = Terminal(vurl, [STEADY], utf8=True)
-        try:
+        with Terminal(vurl, [STEADY], utf8=True) as term:
             term.wait_for(r"Vurl - Steady")
             term.type(line)
             term.keys("Enter")
@@ -235,20 +179,17 @@ def case_farewell(vurl):
             screen = term.wait_for(r"User:|Vurl - Steady", gone=True)
             lines = [text for text in screen.split("\n") if text.strip()]
             expect(lines == ([shown] if shown else []), "%s: the normal screen holds %r" % (name, lines), term)
-        finally:
-            term.close()
 
 
 def case_no_brain_warning(vurl):
-    term = Terminal(vurl, [])
-    try:
+    with Terminal(vurl, []) as term:
         term.wait_for(r"User:")
         term.keys("Enter")
         screen = term.wait_for(r"There is currently no brain loaded\.")
         expect("(!)" in screen and "[ Cancel ]" in screen and "[ Load ]" in screen, "not a warning box", term)
         term.keys("Escape")
         term.wait_for(r"no brain loaded", gone=True)
-        expect(" Open " not in term.screen(), "Escape opened the panel", term)
+        expect(" Load Brain " not in term.screen(), "Escape opened the panel", term)
         # Enter presses the default (last) button, Load, which opens the panel.
         term.keys("Enter")
         term.wait_for(r"no brain loaded")
@@ -264,8 +205,6 @@ def case_no_brain_warning(vurl):
         expect("Folder: " not in term.screen(), "Tab did not move to Cancel", term)
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_load_brain_through_panel(vurl):
@@ -274,57 +213,55 @@ def case_load_brain_through_panel(vurl):
     shutil.copy(STEADY, os.path.join(home, "brains", "steady.brn"))
     shutil.copy(JUNIPER, os.path.join(home, "juniper.brn"))
     open(os.path.join(home, "brains", "notes.txt"), "w").close()
-    term = Terminal(vurl, [], directory=home)
     try:
-        term.wait_for(r"User:")
-        # Alt+F opens File; Load Brain is its first item.
-        term.keys("M-f")
-        term.wait_for(r"Load Brain +Ctrl\+L")
-        term.keys("Enter")
-        screen = term.wait_for(r"Folder: " + re.escape(home))
-        expect(re.search(r"\.\./", screen) and "brains/" in screen and "juniper.brn" in screen,
-               "the folder is not listed", term)
-        term.keys("Down", "Enter")  # ".." is first, then the folder
-        screen = term.wait_for(r"Folder: .*/brains")
-        expect("steady.brn" in screen and "notes.txt" not in screen, "the brain filter is not applied", term)
-        # Up the tree with "..", and back down.
-        term.keys("Home", "Enter")
-        term.wait_for(r"juniper\.brn")
-        term.keys("Enter")  # the folder just left is selected
-        term.wait_for(r"steady\.brn")
-        term.keys("Down", "Enter")
-        term.wait_for(r"Vurl - Steady")
-        term.wait_for(r"Folder: ", gone=True)
-        term.type("hello")
-        term.keys("Enter")
-        term.wait_for(r"Computer: +Hello from the fixture\.")
-        # A typed path chooses the file; F10 opens the menu too.
-        term.keys("F10")
-        term.wait_for(r"Load Brain")
-        term.keys("Enter")
-        term.wait_for(r"Folder: ")
-        term.type("../juniper.brn")
-        term.wait_for(r"Path: \.\./juniper\.brn")
-        term.keys("Enter")
-        term.wait_for(r"Vurl - Juniper")
-        # A path that does not exist says so and keeps the panel up.
-        term.keys("C-l")
-        term.wait_for(r"Folder: ")
-        term.type("nowhere.brn")
-        term.keys("Enter")
-        term.wait_for(r"No such file or folder")
-        term.keys("Escape", "Escape")
-        term.wait_for(r"Folder: ", gone=True)
-        term.keys("C-q")
-        expect_clean_exit(term)
+        with Terminal(vurl, [], directory=home) as term:
+            term.wait_for(r"User:")
+            # Alt+F opens File; Load Brain is its first item.
+            term.keys("M-f")
+            term.wait_for(r"Load Brain +Ctrl\+L")
+            term.keys("Enter")
+            screen = term.wait_for(r"Folder: " + re.escape(home))
+            expect(re.search(r"\.\./", screen) and "brains/" in screen and "juniper.brn" in screen,
+                   "the folder is not listed", term)
+            term.keys("Down", "Enter")  # ".." is first, then the folder
+            screen = term.wait_for(r"Folder: .*/brains")
+            expect("steady.brn" in screen and "notes.txt" not in screen, "the brain filter is not applied", term)
+            # Up the tree with "..", and back down.
+            term.keys("Home", "Enter")
+            term.wait_for(r"juniper\.brn")
+            term.keys("Enter")  # the folder just left is selected
+            term.wait_for(r"steady\.brn")
+            term.keys("Down", "Enter")
+            term.wait_for(r"Vurl - Steady")
+            term.wait_for(r"Folder: ", gone=True)
+            term.type("hello")
+            term.keys("Enter")
+            term.wait_for(r"Computer: +Hello from the fixture\.")
+            # A typed path chooses the file; F10 opens the menu too.
+            term.keys("F10")
+            term.wait_for(r"Load Brain")
+            term.keys("Enter")
+            term.wait_for(r"Folder: ")
+            term.type("../juniper.brn")
+            term.wait_for(r"Path: \.\./juniper\.brn")
+            term.keys("Enter")
+            term.wait_for(r"Vurl - Juniper")
+            # A path that does not exist says so and keeps the panel up.
+            term.keys("C-l")
+            term.wait_for(r"Folder: ")
+            term.type("nowhere.brn")
+            term.keys("Enter")
+            term.wait_for(r"No such file or folder")
+            term.keys("Escape", "Escape")
+            term.wait_for(r"Folder: ", gone=True)
+            term.keys("C-q")
+            expect_clean_exit(term)
     finally:
-        term.close()
         shutil.rmtree(home, ignore_errors=True)
 
 
 def case_about_box(vurl):
-    term = Terminal(vurl, [JUNIPER])
-    try:
+    with Terminal(vurl, [JUNIPER]) as term:
         term.wait_for(r"Vurl - Juniper")
         term.keys("C-a")
         screen = term.wait_for(r"Vurl Version: 2\.1\.0")
@@ -346,8 +283,6 @@ def case_about_box(vurl):
         # File > Quit through the menu, skipping the separator.
         term.keys("F10", "Up", "Enter")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_quit_keys(vurl):
@@ -374,8 +309,7 @@ def case_quit_keys(vurl):
             ("sigquit", send(signal.SIGQUIT), 128 + signal.SIGQUIT),
             ("sigusr1", send(signal.SIGUSR1), 128 + signal.SIGUSR1),
             ("sigalrm", send(signal.SIGALRM), 128 + signal.SIGALRM)):
-        term = Terminal(vurl, [JUNIPER])
-        try:
+        with Terminal(vurl, [JUNIPER]) as term:
             term.wait_for(r"Vurl - Juniper")
             action(term)
             try:
@@ -384,8 +318,6 @@ def case_quit_keys(vurl):
                 expect(modes == ["0", "1"], "left the screen as alternate, cursor: %r" % modes, term)
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure))
-        finally:
-            term.close()
 
     # A quit signal ignored when vurl starts (nohup) stays ignored; Ctrl+Q still quits.
     folder = tempfile.mkdtemp(prefix="vurl-nohup-")
@@ -394,24 +326,22 @@ def case_quit_keys(vurl):
         with open(wrapper, "w") as f:
             f.write("#!/bin/sh\ntrap '' HUP\nexec %s \"$@\"\n" % shquote(vurl))
         os.chmod(wrapper, 0o755)
-        term = Terminal(wrapper, [JUNIPER])
-        try:
+        with Terminal(wrapper, [JUNIPER]) as term:
             term.wait_for(r"Vurl - Juniper")
             os.kill(term.pid(), signal.SIGHUP)
-            time.sleep(0.5)
+            # An answer comes after the signal: vurl is still there, serving keys.
+            term.type("hello")
+            term.keys("Enter")
+            term.wait_for(r"Computer: +(%s)" % JUNIPER_HELLO)
             expect(not os.path.exists(term.status), "an ignored SIGHUP ended vurl", term)
-            term.wait_for(r"Vurl - Juniper")
             term.keys("C-q")
             expect_clean_exit(term)
-        finally:
-            term.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_resize(vurl):
-    term = Terminal(vurl, [JUNIPER], columns=80, rows=24)
-    try:
+    with Terminal(vurl, [JUNIPER], columns=80, rows=24) as term:
         screen = term.wait_for(r"Vurl - Juniper")
         expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
         term.type("typed before")
@@ -437,15 +367,12 @@ def case_resize(vurl):
         term.wait_until(lambda text: box_edges(text) == (0, 29, 0, 99), "the window did not come back to 100x30")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_resize_under_alert(vurl):
     # A resize while an alert (one the window waits for) or the panel is up lays the window
     # out again at once, under them.
-    term = Terminal(vurl, [])
-    try:
+    with Terminal(vurl, []) as term:
         term.wait_for(r"User:")
         term.keys("Enter")
         term.wait_for(r"There is currently no brain loaded\.")
@@ -462,15 +389,12 @@ def case_resize_under_alert(vurl):
         term.wait_until(lambda text: box_edges(text) == (0, 25, 0, 89), "the window is not at 90x26 after the panel")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_wide_text(vurl):
     # Wide characters take two cells each, typed or answered, and the frame stays whole.
     nihongo = "日本語の文章です。"
-    term = Terminal(vurl, [STEADY], utf8=True)
-    try:
+    with Terminal(vurl, [STEADY], utf8=True) as term:
         screen = term.wait_for(r"Vurl - Steady")
         right = box_edges(screen)[3]
 
@@ -499,8 +423,6 @@ def case_wide_text(vurl):
         expect(frame_whole(screen), "the scrolled answer broke the frame", term)
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_joined_emoji(vurl):
@@ -508,8 +430,7 @@ def case_joined_emoji(vurl):
     # terminal drew the text, deleting leaves nothing stale, and the frame stays whole.
     family, coder, rainbow, heart = "\U0001F468\u200d\U0001F469\u200d\U0001F467", "\U0001F469\u200d\U0001F4BB", \
         "\U0001F3F3\ufe0f\u200d\U0001F308", "\u2764\ufe0f"
-    term = Terminal(vurl, [STEADY], utf8=True)
-    try:
+    with Terminal(vurl, [STEADY], utf8=True) as term:
         term.wait_for(r"Vurl - Steady")
         term.type("a")
         term.wait_for(r"User: +a")
@@ -537,15 +458,12 @@ def case_joined_emoji(vurl):
         expect(box_edges(screen) == (0, 23, 0, 79), "the frame is not whole", term)
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_long_paste(vurl):
     # A long paste reaches the field whole and in order, and the lines pasted with it are
     # answered after it.
-    term = Terminal(vurl, [STEADY], utf8=True)
-    try:
+    with Terminal(vurl, [STEADY], utf8=True) as term:
         term.wait_for(r"Vurl - Steady")
         term.paste("START" + "abcdefghi日本" * 10000 + "END")
         term.wait_for(r"User: +.*日本END +│")
@@ -557,16 +475,13 @@ def case_long_paste(vurl):
         term.wait_for(r"Computer: +Same again\.")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_unknown_sequences(vurl):
     # Escape sequences curses does not know never type text: those that are keys act as the
     # keys (Home as ESC [ 1 ~ under xterm-256color in tmux, a CSI-u Ctrl+A), the rest (mouse
     # reports, focus events, a colour report) are dropped whole.
-    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
-    try:
+    with Terminal(vurl, [STEADY], utf8=True, term="xterm-256color") as term:
         term.wait_for(r"Vurl - Steady")
         term.type("ab")
         term.keys("-H", "1b", "5b", "31", "7e")  # Home
@@ -592,15 +507,12 @@ def case_unknown_sequences(vurl):
         term.wait_for(r"User: +<ab>c! +[│x]")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_bracketed_paste(vurl):
     # A bracketed paste is one edit; its line breaks end lines as Enter does, and a line
     # longer than 1 MiB is cut there, said on the bottom row, the rest of it dropped.
-    term = Terminal(vurl, [STEADY], utf8=True, term="xterm-256color")
-    try:
+    with Terminal(vurl, [STEADY], utf8=True, term="xterm-256color") as term:
         term.wait_for(r"Vurl - Steady")
         term.paste("hello\nrepeat\n", bracketed=True)
         term.wait_for(r"Computer: +Same again\.")
@@ -615,14 +527,11 @@ def case_bracketed_paste(vurl):
         term.wait_for(r"1 MiB is cut", gone=True)
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_monochrome(vurl):
     # A terminal without colours still shows every part, told apart by the markers.
-    term = Terminal(vurl, [JUNIPER], term="vt100")
-    try:
+    with Terminal(vurl, [JUNIPER], term="vt100") as term:
         term.wait_for(r"Vurl - Juniper")
         term.type("hello")
         term.keys("Enter")
@@ -634,8 +543,6 @@ def case_monochrome(vurl):
         term.wait_for(r"Vurl Version", gone=True)
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def colour_codes(text):
@@ -654,8 +561,7 @@ def case_no_color(vurl):
     # NO_COLOR set to anything gives the monochrome look; set empty it asks for nothing.
     for name, environment, coloured in (("unset", {}, True), ("empty", {"NO_COLOR": ""}, True),
                                         ("set", {"NO_COLOR": "1"}, False)):
-        term = Terminal(vurl, [JUNIPER], environment=environment)
-        try:
+        with Terminal(vurl, [JUNIPER], environment=environment) as term:
             term.wait_for(r"Vurl - Juniper")
             term.keys("C-a")
             term.wait_for(r"Vurl Version: 2\.1\.0")
@@ -666,14 +572,11 @@ def case_no_color(vurl):
                 expect("\x1b[7m" in looks, "NO_COLOR %s: no reverse video" % name, term)
             term.keys("Enter", "C-q")
             expect_clean_exit(term)
-        finally:
-            term.close()
 
 
 def case_undecodable_byte(vurl):
     # Under a locale that cannot decode a byte, the byte is one replacement and typing goes on.
-    term = Terminal(vurl, [STEADY], environment={"LC_ALL": "C"})
-    try:
+    with Terminal(vurl, [STEADY], environment={"LC_ALL": "C"}) as term:
         term.wait_for(r"Vurl - Steady")
         term.type("ab")
         term.keys("-H", "e9")
@@ -690,8 +593,6 @@ def case_undecodable_byte(vurl):
         term.wait_for(r"Computer: +Hello from the fixture\.")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def latin1_locale(folder):
@@ -723,8 +624,7 @@ def case_locales(vurl):
         print("note: no Latin-1 locale could be built (localedef, the locales package); that row is left out")
     try:
         for name, environment, typing, matched in rows:
-            term = Terminal(vurl, [brain], utf8=True, environment=environment)
-            try:
+            with Terminal(vurl, [brain], utf8=True, environment=environment) as term:
                 term.wait_for(r"Vurl - Cafe")
                 typing(term)
                 try:
@@ -738,16 +638,13 @@ def case_locales(vurl):
                     raise Failure("%s: %s" % (name, failure))
                 term.keys("C-q")
                 expect_clean_exit(term)
-            finally:
-                term.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def case_editing_keys(vurl):
     # The shell's editing keys in the User field, while Ctrl+A stays About.
-    term = Terminal(vurl, [STEADY], utf8=True)
-    try:
+    with Terminal(vurl, [STEADY], utf8=True) as term:
         term.wait_for(r"Vurl - Steady")
         term.type("one two three")
         term.keys("C-w")
@@ -772,24 +669,23 @@ def case_editing_keys(vurl):
         term.keys("F10")
         term.wait_for(r"Load Brain")
         term.type("\u0157")
-        time.sleep(0.3)
-        screen = term.wait_for(r"Load Brain")
+        # The menu is still open after it, with nothing chosen: an arrow walks it on to About.
+        term.keys("Down", "Enter")
+        screen = term.wait_for(r"Vurl Version: 2\.1\.0")
         expect("Folder:" not in screen, "U+0157 chose the menu item", term)
-        term.keys("Escape")
-        term.wait_for(r"Load Brain", gone=True)
+        term.keys("Enter")
+        term.wait_for(r"Vurl Version", gone=True)
+        term.wait_for(r"User: +two +│")
         term.keys("Enter")
         term.wait_for(r"Computer: +Go on\.")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_history(vurl):
     # Up and Down in the User field recall the lines entered before, as in a shell, and come
     # back to the line being typed.
-    term = Terminal(vurl, [STEADY], utf8=True)
-    try:
+    with Terminal(vurl, [STEADY], utf8=True) as term:
         term.wait_for(r"Vurl - Steady")
         for line, answer in (("hello", "Hello from the fixture"), ("repeat", "Same again")):
             term.type(line)
@@ -804,15 +700,12 @@ def case_history(vurl):
         term.wait_for(r"Computer: +Hello from the fixture\.")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_suspend(vurl):
     # Ctrl+Z stops vurl and gives the shell a sane terminal; fg brings the window back whole,
     # at the terminal's size then, with what was typed. A SIGTSTP from outside does the same.
-    term = Terminal(vurl, [JUNIPER], interactive=True)
-    try:
+    with Terminal(vurl, [JUNIPER], interactive=True) as term:
         term.wait_for(r"^\$")
         term.type(term.vurl_line)
         term.keys("Enter")
@@ -845,8 +738,6 @@ def case_suspend(vurl):
         term.type(term.after_line)
         term.keys("Enter")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
 
 def case_commands(vurl):
@@ -855,8 +746,7 @@ def case_commands(vurl):
     # over it; a command that printed nothing gives the window back at once. A command reads
     # the terminal, as under a shell; keys typed while one that does not read runs are the
     # window's.
-    term = Terminal(vurl, [COMMANDS])
-    try:
+    with Terminal(vurl, [COMMANDS]) as term:
         term.wait_for(r"Vurl - Commands")
         term.type("print")
         term.keys("Enter")
@@ -893,13 +783,10 @@ def case_commands(vurl):
                         == ["0", "1"], "the command's modes stayed")
         term.keys("C-q")
         expect_clean_exit(term)
-    finally:
-        term.close()
 
     # Ended by a signal while a command's output waits for its key: the normal screen comes
     # back as the shell had it, with no farewell on it.
-    term = Terminal(vurl, [COMMANDS])
-    try:
+    with Terminal(vurl, [COMMANDS]) as term:
         term.wait_for(r"Vurl - Commands")
         term.type("print")
         term.keys("Enter")
@@ -908,8 +795,6 @@ def case_commands(vurl):
         expect_clean_exit(term, 128 + signal.SIGTERM)
         expect(term.tmux("display-message", "-p", "#{alternate_on}").strip() == "0", "left on the command's screen", term)
         expect("Computer:" not in term.screen(), "a farewell was printed for a quit by a signal", term)
-    finally:
-        term.close()
 
 
 def case_first_frame(vurl):
@@ -921,25 +806,24 @@ def case_first_frame(vurl):
     trace = os.path.join(folder, "writes")
     # LeakSanitizer cannot stop the world under a tracer; the other checks stay on.
     asan = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "detect_leaks=0") if o)
-    term = Terminal("strace", ["-f", "-qq", "-s", "10000000", "-e", "trace=write", "-o", trace, vurl, JUNIPER],
-                    environment={"ASAN_OPTIONS": asan})
     try:
-        screen = term.wait_for(r"Vurl - Juniper")
-        expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
-        term.keys("C-q")
-        expect_clean_exit(term)
-        with open(trace, errors="replace") as f:
-            writes = re.findall(r'^(?:\d+ +)?write\(1, "((?:[^"\\]|\\.)*)"', f.read(), re.M)
-        corner, far_corner = "\\342\\224\\214", "\\342\\224\\230"  # ┌ and ┘, as strace escapes them
-        frames = [i for i, text in enumerate(writes) if corner in text]
-        expect(len(frames) == 1, "%d writes hold the window's corner: %r" % (len(frames), [writes[i][:200] for i in frames]), term)
-        frame = writes[frames[0]]
-        for part in (far_corner, "Vurl - Juniper", "Computer:", "User:", "(Press Enter)"):
-            expect(part in frame, "the first frame's write lacks %r" % part, term)
-        expect(not any("\\342\\224" in text or "File" in text for text in writes[:frames[0]]),
-               "something was drawn before the first frame", term)
+        with Terminal("strace", ["-f", "-qq", "-s", "10000000", "-e", "trace=write", "-o", trace, vurl, JUNIPER],
+                        environment={"ASAN_OPTIONS": asan}) as term:
+            screen = term.wait_for(r"Vurl - Juniper")
+            expect(box_edges(screen) == (0, 23, 0, 79), "the window does not fill 80x24", term)
+            term.keys("C-q")
+            expect_clean_exit(term)
+            with open(trace, errors="replace") as f:
+                writes = re.findall(r'^(?:\d+ +)?write\(1, "((?:[^"\\]|\\.)*)"', f.read(), re.M)
+            corner, far_corner = "\\342\\224\\214", "\\342\\224\\230"  # ┌ and ┘, as strace escapes them
+            frames = [i for i, text in enumerate(writes) if corner in text]
+            expect(len(frames) == 1, "%d writes hold the window's corner: %r" % (len(frames), [writes[i][:200] for i in frames]), term)
+            frame = writes[frames[0]]
+            for part in (far_corner, "Vurl - Juniper", "Computer:", "User:", "(Press Enter)"):
+                expect(part in frame, "the first frame's write lacks %r" % part, term)
+            expect(not any("\\342\\224" in text or "File" in text for text in writes[:frames[0]]),
+                   "something was drawn before the first frame", term)
     finally:
-        term.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -951,32 +835,31 @@ def case_long_box(vurl):
     words = " ".join("word%d" % k for k in range(3000))
     with open(brain, "w") as f:
         f.write("n>> Long\nv>> 5\ns>> box\nr>> <b>%s\n<<<\ne>>\nr>> Go on.\n<<<\ne?>\nr>> No.\n<<<\n" % words)
-    term = Terminal(vurl, [brain])
     try:
-        term.wait_for(r"Vurl - Long")
-        term.type("box")
-        term.keys("Enter")
-        screen = term.wait_for(r"PgUp/PgDn: lines 1-\d+ of \d+")
-        expect("[ Okay ]" in screen and "word0 " in screen and "word2999" not in screen,
-               "the box does not start at its first line with its button shown", term)
-        total = int(re.search(r"lines 1-\d+ of (\d+)", screen).group(1))
-        for _ in range(total):
-            term.keys("NPage")
-        screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
-        expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
-        first_row = next(line for line in screen.split("\n") if "word" in line)
-        expect("(!)" in first_row, "the marker did not stay on the box's first row", term)
-        term.keys("PPage")
-        term.wait_for(r"word2999", gone=True)
-        term.keys("Enter")
-        term.wait_for(r"INTERPRETER ERROR", gone=True)
-        term.type("hello")
-        term.keys("Enter")
-        term.wait_for(r"Computer: +Go on\.")
-        term.keys("C-q")
-        expect_clean_exit(term)
+        with Terminal(vurl, [brain]) as term:
+            term.wait_for(r"Vurl - Long")
+            term.type("box")
+            term.keys("Enter")
+            screen = term.wait_for(r"PgUp/PgDn: lines 1-\d+ of \d+")
+            expect("[ Okay ]" in screen and "word0 " in screen and "word2999" not in screen,
+                   "the box does not start at its first line with its button shown", term)
+            total = int(re.search(r"lines 1-\d+ of (\d+)", screen).group(1))
+            for _ in range(total):
+                term.keys("NPage")
+            screen = term.wait_for(r"PgUp/PgDn: lines \d+-%d of %d" % (total, total))
+            expect("word2999" in screen and "[ Okay ]" in screen, "PgDn never reached the last word", term)
+            first_row = next(line for line in screen.split("\n") if "word" in line)
+            expect("(!)" in first_row, "the marker did not stay on the box's first row", term)
+            term.keys("PPage")
+            term.wait_for(r"word2999", gone=True)
+            term.keys("Enter")
+            term.wait_for(r"INTERPRETER ERROR", gone=True)
+            term.type("hello")
+            term.keys("Enter")
+            term.wait_for(r"Computer: +Go on\.")
+            term.keys("C-q")
+            expect_clean_exit(term)
     finally:
-        term.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 

@@ -1,4 +1,4 @@
-#include "LineText.h"
+#include "SafeText.h"
 
 #include <cctype>
 #include <clocale>
@@ -48,7 +48,7 @@ TextSink SinkFor(int descriptor)
     return sink;
 }
 
-std::string SafeText(std::string_view text, const TextSink& sink, bool oneLine)
+std::string SafeText(std::string_view text, const TextSink& sink, LineBreaks breaks)
 {
     const char* replacement = sink.utf8 ? "\xEF\xBF\xBD" : "?";
     std::string safe;
@@ -59,7 +59,7 @@ std::string SafeText(std::string_view text, const TextSink& sink, bool oneLine)
         // A malformed byte decodes alone to U+FFFD; a real U+FFFD takes three bytes.
         const bool malformed = point == 0xFFFD && character.bytes == 1;
         const bool lineBreak = point == '\n' || point == '\r';
-        if (oneLine && lineBreak) {
+        if (breaks == LineBreaks::Replace && lineBreak) {
             safe += replacement;
         } else if (!sink.terminal) {
             safe.append(text.data(), character.bytes);
