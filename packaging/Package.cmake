@@ -40,6 +40,9 @@ string(JOIN "\n" CPACK_DEBIAN_CORE_DESCRIPTION
   "A brain can run shell commands from its answers: load only brains you trust.")
 # A server wants the terminal alone; a desktop user installs vurl-desktop by name.
 set(CPACK_DEBIAN_CORE_PACKAGE_SUGGESTS vurl-desktop)
+# The line mode's prompt opens libedit by name when a terminal needs it (no binary links it,
+# so dpkg-shlibdeps does not see it); without it the line mode reads lines without a prompt.
+set(CPACK_DEBIAN_CORE_PACKAGE_RECOMMENDS libedit2)
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME vurl-desktop)
 string(JOIN "\n" CPACK_DEBIAN_DESKTOP_DESCRIPTION

@@ -118,9 +118,18 @@ public:
             return false;
         }
         Close(window);
+        // A program that stays (it asks first, say) is ended after five seconds, and the run fails.
         int status = 0;
         rusage usage {};
-        wait4(child, &status, 0, &usage);
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(5);
+        while (wait4(child, &status, WNOHANG, &usage) == 0) {
+            if (Clock::now() > giveUp) {
+                kill(child, SIGKILL);
+                wait4(child, &status, 0, &usage);
+                break;
+            }
+            ::usleep(1000);
+        }
         run.paint = std::chrono::duration<double>(painted - start).count();
         run.enter = std::chrono::duration<double>(answer - enter).count();
         run.peakKiB = usage.ru_maxrss;

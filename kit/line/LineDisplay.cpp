@@ -468,7 +468,7 @@ bool LineDisplay::ReadLine(std::string& line)
 #ifdef KIT_HAVE_LINE_PROMPT
     if (!promptChosen_) {
         promptChosen_ = true;
-        if (std::FILE* echo = PromptEcho()) {
+        if (std::FILE* echo = PromptEcho(); echo && LinePrompt::Available()) {
             prompt_.reset(new LinePrompt(input_, echo, wake_->ReadEnd(), program_.name));
             promptSink_ = SinkFor(fileno(echo));
         }

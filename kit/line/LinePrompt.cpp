@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <histedit.h>
 #include <poll.h>
 #include <termios.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "WakePipe.h"
@@ -125,7 +127,67 @@ void RemoveHandlers()
             sigaction(kHandled[i], &previousActions[i], nullptr);
 }
 
+// libedit is opened the first time a person's terminal needs the prompt, not when the program
+// starts: a pipe, the full-screen terminal and the desktop never load it, nor the libbsd and
+// libmd it brings (some tenths of a millisecond at every start).
+struct Editline {
+    decltype(&el_init) init;
+    decltype(&el_end) end;
+    decltype(&el_set) set;
+    decltype(&el_wset) wset;
+    decltype(&el_get) get;
+    decltype(&el_source) source;
+    decltype(&el_resize) resize;
+    decltype(&el_wgets) wgets;
+    decltype(&history_winit) historyInit;
+    decltype(&history_wend) historyEnd;
+    decltype(&history_w) history;
+};
+
+const Editline* OpenEditline()
+{
+    static const Editline* const opened = []() -> const Editline* {
+        void* library = dlopen(KIT_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static Editline functions;
+        bool found = true;
+        const auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+            found = found && function != nullptr;
+        };
+        bind(functions.init, "el_init");
+        bind(functions.end, "el_end");
+        bind(functions.set, "el_set");
+        bind(functions.wset, "el_wset");
+        bind(functions.get, "el_get");
+        bind(functions.source, "el_source");
+        bind(functions.resize, "el_resize");
+        bind(functions.wgets, "el_wgets");
+        bind(functions.historyInit, "history_winit");
+        bind(functions.historyEnd, "history_wend");
+        bind(functions.history, "history_w");
+        if (!found) {
+            dlclose(library);
+            return nullptr;
+        }
+        return &functions;
+    }();
+    return opened;
+}
+
+// Only a LinePrompt calls it, and one is made only where Available() said yes.
+const Editline& Edit()
+{
+    return *OpenEditline();
+}
+
 } // namespace
+
+bool LinePrompt::Available()
+{
+    return OpenEditline() != nullptr;
+}
 
 LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& program)
     : input_(input)
@@ -141,24 +203,24 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& 
     // The editor's own note on a TERM it does not know is left out: the program says why it
     // reads lines, in its own words.
     std::FILE* quiet = std::fopen("/dev/null", "we");
-    editor_ = el_init(program.c_str(), stdin, echo, quiet ? quiet : stderr);
+    editor_ = Edit().init(program.c_str(), stdin, echo, quiet ? quiet : stderr);
     if (quiet) {
-        el_set(editor_, EL_SETFP, 2, stderr);
+        Edit().set(editor_, EL_SETFP, 2, stderr);
         std::fclose(quiet);
     }
-    el_set(editor_, EL_CLIENTDATA, this);
-    el_set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
-    el_set(editor_, EL_PROMPT, &LinePrompt::Prompt);
-    el_set(editor_, EL_EDITOR, "emacs");
+    Edit().set(editor_, EL_CLIENTDATA, this);
+    Edit().set(editor_, EL_GETCFN, &LinePrompt::ReadCharacter);
+    Edit().set(editor_, EL_PROMPT, &LinePrompt::Prompt);
+    Edit().set(editor_, EL_EDITOR, "emacs");
     // As a shell binds them: Ctrl+R searches back as one types, Ctrl+W deletes a word.
-    el_set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
-    el_set(editor_, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
-    history_ = history_winit();
+    Edit().set(editor_, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+    Edit().set(editor_, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
+    history_ = Edit().historyInit();
     HistEventW event;
-    history_w(history_, &event, H_SETSIZE, kHistorySize);
-    history_w(history_, &event, H_SETUNIQUE, 1); // a line said twice running is recalled once
-    el_wset(editor_, EL_HIST, history_w, history_);
-    el_source(editor_, nullptr); // ~/.editrc, as other programs with libedit read it
+    Edit().history(history_, &event, H_SETSIZE, kHistorySize);
+    Edit().history(history_, &event, H_SETUNIQUE, 1); // a line said twice running is recalled once
+    Edit().wset(editor_, EL_HIST, Edit().history, history_);
+    Edit().source(editor_, nullptr); // ~/.editrc, as other programs with libedit read it
     uselocale(previous);
 
     terminalFd = input;
@@ -172,15 +234,15 @@ LinePrompt::~LinePrompt()
     RemoveHandlers();
     signalWake = nullptr;
     terminalFd = -1;
-    el_end(editor_);
-    history_wend(history_);
+    Edit().end(editor_);
+    Edit().historyEnd(history_);
     freelocale(locale_);
 }
 
 const char* LinePrompt::Prompt(EditLine* editor)
 {
     LinePrompt* self = nullptr;
-    el_get(editor, EL_CLIENTDATA, &self);
+    Edit().get(editor, EL_CLIENTDATA, &self);
     return self->prompt_.c_str();
 }
 
@@ -192,7 +254,7 @@ LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line
     error_ = 0;
     editing = 1;
     int count = 0;
-    const wchar_t* typed = el_wgets(editor_, &count);
+    const wchar_t* typed = Edit().wgets(editor_, &count);
     editing = 0;
     Result result = Result::Line;
     if (stopped_) {
@@ -210,7 +272,7 @@ LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line
             wide.pop_back();
         if (!wide.empty()) {
             HistEventW event;
-            history_w(history_, &event, H_ENTER, wide.c_str());
+            Edit().history(history_, &event, H_ENTER, wide.c_str());
         }
         line.clear();
         std::mbstate_t state {};
@@ -236,7 +298,7 @@ LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line
 int LinePrompt::ReadCharacter(EditLine* editor, wchar_t* character)
 {
     LinePrompt* self = nullptr;
-    el_get(editor, EL_CLIENTDATA, &self);
+    Edit().get(editor, EL_CLIENTDATA, &self);
     return self->NextCharacter(character);
 }
 
@@ -280,11 +342,11 @@ int LinePrompt::NextByte(unsigned char& byte)
     for (;;) {
         if (resized) {
             resized = 0;
-            el_resize(editor_);
+            Edit().resize(editor_);
         }
         if (continued) {
             continued = 0;
-            el_set(editor_, EL_REFRESH);
+            Edit().set(editor_, EL_REFRESH);
         }
         pollfd fds[3] = { { input_, POLLIN, 0 }, { stop_, POLLIN, 0 }, { signalled_->ReadEnd(), POLLIN, 0 } };
         if (poll(fds, 3, -1) < 0) {

@@ -23,6 +23,9 @@ class WakePipe;
 
 class LinePrompt {
 public:
+    // Whether the line editor can be had: libedit is loaded the first time this is asked.
+    static bool Available();
+
     // Reads keys from the terminal `input`, shows the prompt and the line on `echo` (the same
     // terminal); a readable `stop` descriptor ends a Read at once. `program` is the name the
     // editor's settings file (~/.editrc) knows the program by. Call on the thread that reads.
