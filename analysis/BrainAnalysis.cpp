@@ -1,7 +1,7 @@
-#include "BrainAnalysis.h"
+#include "analysis/BrainAnalysis.h"
 
-#include "BrainFormat.h"
-#include "ZString.h"
+#include "interpreter/BrainFormat.h"
+#include "library/ZString.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "AnswerTrace.h"
+#include "app/AnswerTrace.h"
 
 #include <algorithm>
 #include <filesystem>

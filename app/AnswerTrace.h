@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VurlInterpreter.h"
+#include "interpreter/VurlInterpreter.h"
 
 class AnswerTrace {
 public:

@@ -1,4 +1,4 @@
-#include "BrainWatch.h"
+#include "app/BrainWatch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "WakePipe.h"
+#include "kit/messaging/WakePipe.h"
 
 namespace {
 

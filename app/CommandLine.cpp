@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <getopt.h>
 #include <unistd.h>
 
-#include "SafeText.h"
-#include "Version.h"
+#include "app/Version.h"
+#include "kit/support/SafeText.h"
 
 namespace {
 

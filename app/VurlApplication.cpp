@@ -1,4 +1,4 @@
-#include "VurlApplication.h"
+#include "app/VurlApplication.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,13 +13,13 @@
 #include <time.h>
 #include <utility>
 
-#include "Alert.h"
-#include "Display.h"
-#include "File.h"
-#include "Version.h"
-#include "VurlInterpreter.h"
-#include "VurlWindow.h"
-#include "ZString.h"
+#include "app/Version.h"
+#include "app/VurlWindow.h"
+#include "interpreter/VurlInterpreter.h"
+#include "kit/display/Display.h"
+#include "kit/interface/Alert.h"
+#include "kit/storage/File.h"
+#include "library/ZString.h"
 
 namespace {
 

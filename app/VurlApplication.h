@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "BrainFileLimit.h"
+#include "interpreter/BrainFileLimit.h"
 
-#include "Application.h"
+#include "kit/messaging/Application.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "VurlProgram.h"
+#include "app/VurlProgram.h"
 
 kit::ProgramInfo VurlProgram()
 {

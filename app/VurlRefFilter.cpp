@@ -1,6 +1,6 @@
-#include "VurlRefFilter.h"
+#include "app/VurlRefFilter.h"
 
-#include "ZString.h"
+#include "library/ZString.h"
 
 bool VurlRefFilter::Filter(const entry_ref* ref, BNode*, struct stat*, const char* mimeType)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RefFilter.h"
+#include "kit/storage/RefFilter.h"
 
 // Lets the open panel list brain files (by name or by type) and folders, so that a person
 // can move through the file system to a brain. Holds no state; any thread may call it.

@@ -1,20 +1,20 @@
-#include "VurlWindow.h"
+#include "app/VurlWindow.h"
 
 #include <cstring>
 
-#include "Alert.h"
-#include "Application.h"
-#include "Button.h"
-#include "Command.h"
-#include "FilePanel.h"
-#include "Menu.h"
-#include "MenuBar.h"
-#include "MenuItem.h"
-#include "TextControl.h"
-#include "VurlInterpreter.h"
-#include "VurlRefFilter.h"
-#include "ZAlertBlooper.h"
-#include "ZString.h"
+#include "app/VurlRefFilter.h"
+#include "interpreter/VurlInterpreter.h"
+#include "kit/display/Command.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/Menu.h"
+#include "kit/interface/MenuBar.h"
+#include "kit/interface/MenuItem.h"
+#include "kit/interface/TextControl.h"
+#include "kit/messaging/Application.h"
+#include "kit/storage/FilePanel.h"
+#include "library/ZString.h"
+#include "library/alert/ZAlertBlooper.h"
 
 const BRect WINDOW_RECT(200, 200, 500, 351);
 // The window grows to at most this size; its smallest is WINDOW_RECT's.

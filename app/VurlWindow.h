@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Window.h"
+#include "kit/interface/Window.h"
 
 #include <functional>
 #include <string>
 
-#include "AnswerTrace.h"
+#include "app/AnswerTrace.h"
 
 class BButton;
 class BFilePanel;

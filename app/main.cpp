@@ -11,17 +11,17 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "BrainWatch.h"
-#include "Command.h"
-#include "CommandLine.h"
-#include "Display.h"
-#include "Entry.h"
-#include "Launch.h"
-#include "SafeText.h"
-#include "VurlApplication.h"
-#include "VurlProgram.h"
+#include "app/BrainWatch.h"
+#include "app/CommandLine.h"
+#include "app/VurlApplication.h"
+#include "app/VurlProgram.h"
+#include "kit/display/Command.h"
+#include "kit/display/Display.h"
+#include "kit/launch/Launch.h"
+#include "kit/storage/Entry.h"
+#include "kit/support/SafeText.h"
 #ifdef VURL_HAVE_TERMINAL
-#include "TerminalDisplay.h"
+#include "kit/terminal/TerminalDisplay.h"
 #endif
 
 namespace {

@@ -5,12 +5,12 @@
 // Input: the brain text, then a NUL, then the user's lines separated by line feeds. Without
 // a NUL the whole input is the brain and a few fixed lines are answered.
 
-#include "BrainScan.h"
-#include "FuzzCheck.h"
-#include "ModelBlank.h"
-#include "VurlInterpreter.h"
-#include "ZBlooper.h"
-#include "ZString.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/ModelBlank.h"
+#include "interpreter/BrainScan.h"
+#include "interpreter/VurlInterpreter.h"
+#include "library/ZBlooper.h"
+#include "library/ZString.h"
 
 #include <cstdint>
 #include <cstdio>

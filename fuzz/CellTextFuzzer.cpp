@@ -4,9 +4,9 @@
 // keeps every byte but the spaces and line feeds it breaks at, within the width, and the
 // line editor's edits keep the bytes typed and take whole clusters.
 
-#include "CellText.h"
-#include "FuzzCheck.h"
-#include "LineEditor.h"
+#include "fuzz/FuzzCheck.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/LineEditor.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,10 +2,10 @@
 // their defined results, on arbitrary strings, positions and operation sequences. Any
 // difference aborts, so the fuzzer finds wrong answers as well as crashes.
 
-#include "FuzzCheck.h"
-#include "ModelBlank.h"
-#include "ZItemizer.h"
-#include "ZString.h"
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/ModelBlank.h"
+#include "library/ZItemizer.h"
+#include "library/ZString.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/allocator_interface.h>

@@ -1,6 +1,6 @@
-#include "BrainFormat.h"
+#include "interpreter/BrainFormat.h"
 
-#include "ZString.h"
+#include "library/ZString.h"
 
 namespace {
 

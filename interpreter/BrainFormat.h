@@ -7,7 +7,7 @@
 // Every search is BrainScan's, and so is every speed trick. The brain text is only read,
 // and must outlive what refers to it.
 
-#include "BrainScan.h"
+#include "interpreter/BrainScan.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
-#include "BrainScan.h"
+#include "interpreter/BrainScan.h"
 
-#include "BrainFormat.h"
-#include "ZString.h"
+#include "interpreter/BrainFormat.h"
+#include "library/ZString.h"
 
 #include <cstdint>
 #include <cstring>

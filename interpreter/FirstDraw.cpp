@@ -1,4 +1,4 @@
-#include "FirstDraw.h"
+#include "interpreter/FirstDraw.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "VurlInterpreter.h"
+#include "interpreter/VurlInterpreter.h"
 
-#include "BrainFormat.h"
+#include "interpreter/BrainFormat.h"
 
-#include "ZBlooper.h"
-#include "ZItemizer.h"
-#include "ZString.h"
+#include "library/ZBlooper.h"
+#include "library/ZItemizer.h"
+#include "library/ZString.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VurlPlatform.h"
+#include "interpreter/VurlPlatform.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "VurlPlatform.h"
+#include "interpreter/VurlPlatform.h"
 
-#include "FirstDraw.h"
+#include "interpreter/FirstDraw.h"
 
 #include <cstdlib>
 

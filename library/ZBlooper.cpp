@@ -1,6 +1,6 @@
-#include "ZBlooper.h"
+#include "library/ZBlooper.h"
 
-#include "ZString.h"
+#include "library/ZString.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "ZItemizer.h"
+#include "library/ZItemizer.h"
 
-#include "ZString.h"
+#include "library/ZString.h"
 
 #include <cstring>
 

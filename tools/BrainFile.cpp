@@ -1,7 +1,7 @@
-#include "BrainTool.h"
+#include "tools/BrainTool.h"
 
-#include "BrainFileLimit.h"
-#include "LineLimit.h"
+#include "interpreter/BrainFileLimit.h"
+#include "kit/support/LineLimit.h"
 
 #include <cerrno>
 #include <cstdio>

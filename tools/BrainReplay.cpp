@@ -1,10 +1,10 @@
-#include "BrainReplay.h"
+#include "tools/BrainReplay.h"
 
-#include "BrainFormat.h"
-#include "BrainTool.h"
+#include "interpreter/BrainFormat.h"
+#include "tools/BrainTool.h"
 
-#include "ZBlooper.h"
-#include "ZString.h"
+#include "library/ZBlooper.h"
+#include "library/ZString.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BrainAnalysis.h"
-#include "VurlInterpreter.h"
+#include "analysis/BrainAnalysis.h"
+#include "interpreter/VurlInterpreter.h"
 
 #include <memory>
 #include <string>

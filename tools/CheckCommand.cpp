@@ -1,6 +1,6 @@
-#include "BrainAnalysis.h"
-#include "BrainTool.h"
-#include "ToolJson.h"
+#include "analysis/BrainAnalysis.h"
+#include "tools/BrainTool.h"
+#include "tools/ToolJson.h"
 
 #include <string>
 #include <unistd.h>

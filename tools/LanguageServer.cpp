@@ -2,11 +2,11 @@
 // the same analysis as check and why, so an editor shows what those commands say as the
 // author types.
 
-#include "BrainAnalysis.h"
-#include "BrainFormat.h"
-#include "BrainReplay.h"
-#include "BrainTool.h"
-#include "ToolJson.h"
+#include "analysis/BrainAnalysis.h"
+#include "interpreter/BrainFormat.h"
+#include "tools/BrainReplay.h"
+#include "tools/BrainTool.h"
+#include "tools/ToolJson.h"
 
 #include <cerrno>
 #include <cstring>

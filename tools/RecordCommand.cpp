@@ -1,5 +1,5 @@
-#include "BrainReplay.h"
-#include "BrainTool.h"
+#include "tools/BrainReplay.h"
+#include "tools/BrainTool.h"
 
 #include <algorithm>
 #include <iostream>

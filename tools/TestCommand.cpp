@@ -1,8 +1,8 @@
-#include "BrainAnalysis.h"
-#include "BrainFormat.h"
-#include "BrainReplay.h"
-#include "BrainTool.h"
-#include "ToolJson.h"
+#include "analysis/BrainAnalysis.h"
+#include "interpreter/BrainFormat.h"
+#include "tools/BrainReplay.h"
+#include "tools/BrainTool.h"
+#include "tools/ToolJson.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ToolJson.h"
+#include "tools/ToolJson.h"
 
 nlohmann::ordered_json PlaceJson(const ToolPlace& place)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrainTool.h"
+#include "tools/BrainTool.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "BrainTool.h"
+#include "tools/BrainTool.h"
 
-#include "SafeText.h"
+#include "kit/support/SafeText.h"
 
 #include <cerrno>
 #include <cstdio>

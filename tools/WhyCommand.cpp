@@ -1,9 +1,9 @@
-#include "BrainAnalysis.h"
-#include "BrainFormat.h"
-#include "BrainReplay.h"
-#include "BrainTool.h"
-#include "ToolJson.h"
-#include "ZString.h"
+#include "analysis/BrainAnalysis.h"
+#include "interpreter/BrainFormat.h"
+#include "library/ZString.h"
+#include "tools/BrainReplay.h"
+#include "tools/BrainTool.h"
+#include "tools/ToolJson.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,7 +1,7 @@
 // vurl-brain: tools for brain authors. Parses the command line and hands over to a command.
 
-#include "BrainAnalysis.h"
-#include "BrainTool.h"
+#include "analysis/BrainAnalysis.h"
+#include "tools/BrainTool.h"
 
 #include <algorithm>
 

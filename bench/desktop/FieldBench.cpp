@@ -12,7 +12,7 @@
 #include <climits>
 #include <memory>
 
-#include "QtLineField.h"
+#include "kit/qt/QtLineField.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "NaiveScanner.h"
+#include "bench/interpreter/NaiveScanner.h"
 
-#include "VurlInterpreter.h"
-#include "VurlPlatform.h"
-#include "ZString.h"
+#include "interpreter/VurlInterpreter.h"
+#include "interpreter/VurlPlatform.h"
+#include "library/ZString.h"
 
 #include <cstdint>
 #include <cstdlib>

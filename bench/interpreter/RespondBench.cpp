@@ -1,10 +1,10 @@
 // Cost of answering one line, by which phase answers it and by the brain's size, beside the
 // naive scanner; and the cost of an answer whose response has very many items.
 
-#include "BrainAnalysis.h"
-#include "NaiveScanner.h"
-#include "VurlInterpreter.h"
-#include "ZString.h"
+#include "analysis/BrainAnalysis.h"
+#include "bench/interpreter/NaiveScanner.h"
+#include "interpreter/VurlInterpreter.h"
+#include "library/ZString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "Display.h"
-#include "PanelSession.h"
-#include "QtDisplay.h"
-#include "QtFilePanel.h"
-#include "QtFolderModel.h"
-#include "VurlProgram.h"
-#include "VurlRefFilter.h"
+#include "app/VurlProgram.h"
+#include "app/VurlRefFilter.h"
+#include "kit/display/Display.h"
+#include "kit/qt/QtDisplay.h"
+#include "kit/qt/QtFilePanel.h"
+#include "kit/qt/QtFolderModel.h"
+#include "kit/storage/PanelSession.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "HeadlessDisplay.h"
+#include "kit/headless/HeadlessDisplay.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "Activity.h"
-#include "AlertBoard.h"
-#include "DisplayInput.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/messaging/Activity.h"
 
 namespace kit {
 

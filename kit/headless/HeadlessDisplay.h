@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "Display.h"
-#include "PanelSession.h"
-#include "ShownText.h"
+#include "kit/display/Display.h"
+#include "kit/display/ShownText.h"
+#include "kit/storage/PanelSession.h"
 
 namespace kit {
 

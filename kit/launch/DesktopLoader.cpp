@@ -1,11 +1,11 @@
-#include "DesktopLoader.h"
+#include "kit/launch/DesktopLoader.h"
 
 #ifdef KIT_DESKTOP_MODULE
 #include <dlfcn.h>
 #include <filesystem>
 #include <system_error>
 
-#include "DesktopModule.h"
+#include "kit/qt/DesktopModule.h"
 #endif
 
 namespace kit {

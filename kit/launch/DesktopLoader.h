@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Display.h"
-#include "ProgramInfo.h"
+#include "kit/display/Display.h"
+#include "kit/support/ProgramInfo.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "Launch.h"
+#include "kit/launch/Launch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +8,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Application.h"
-#include "DesktopLoader.h"
-#include "LineDisplay.h"
-#include "SafeText.h"
+#include "kit/launch/DesktopLoader.h"
+#include "kit/line/LineDisplay.h"
+#include "kit/messaging/Application.h"
+#include "kit/support/SafeText.h"
 
 #ifdef KIT_HAVE_TERMINAL
-#include "TerminalDisplay.h"
-#include "TerminalProbe.h"
+#include "kit/terminal/TerminalDisplay.h"
+#include "kit/terminal/TerminalProbe.h"
 #endif
 
 namespace kit {

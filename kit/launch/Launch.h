@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Display.h"
-#include "ProgramInfo.h"
+#include "kit/display/Display.h"
+#include "kit/support/ProgramInfo.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "CommandOutput.h"
+#include "kit/line/CommandOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "WakePipe.h"
-#include "WriteWhole.h"
+#include "kit/line/WriteWhole.h"
+#include "kit/messaging/WakePipe.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "LineDisplay.h"
+#include "kit/line/LineDisplay.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,15 +9,15 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "Activity.h"
-#include "CommandOutput.h"
+#include "kit/line/CommandOutput.h"
+#include "kit/messaging/Activity.h"
 #ifdef KIT_HAVE_LINE_PROMPT
-#include "LinePrompt.h"
+#include "kit/line/LinePrompt.h"
 #endif
-#include "DisplayInput.h"
-#include "PanelSession.h"
-#include "WakePipe.h"
-#include "WriteWhole.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/line/WriteWhole.h"
+#include "kit/messaging/WakePipe.h"
+#include "kit/storage/PanelSession.h"
 
 namespace kit {
 namespace {

@@ -30,11 +30,11 @@
 #include <string>
 #include <thread>
 
-#include "Display.h"
-#include "DisplayInput.h"
-#include "SafeText.h"
-#include "ProgramInfo.h"
-#include "ShownText.h"
+#include "kit/display/Display.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/display/ShownText.h"
+#include "kit/support/ProgramInfo.h"
+#include "kit/support/SafeText.h"
 
 namespace kit {
 

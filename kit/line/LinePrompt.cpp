@@ -1,4 +1,4 @@
-#include "LinePrompt.h"
+#include "kit/line/LinePrompt.h"
 
 #include <array>
 #include <cerrno>
@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "WakePipe.h"
-#include "WriteWhole.h"
+#include "kit/line/WriteWhole.h"
+#include "kit/messaging/WakePipe.h"
 
 namespace kit {
 namespace {

@@ -1,4 +1,4 @@
-#include "WriteWhole.h"
+#include "kit/line/WriteWhole.h"
 
 #include <cerrno>
 #include <poll.h>

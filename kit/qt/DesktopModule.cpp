@@ -1,6 +1,6 @@
-#include "DesktopModule.h"
+#include "kit/qt/DesktopModule.h"
 
-#include "QtDisplay.h"
+#include "kit/qt/QtDisplay.h"
 
 extern "C" __attribute__((visibility("default"))) kit::Display* KitMakeDesktopDisplay(
     int* argc, char** argv, const kit::ProgramInfo* program)

@@ -1,4 +1,4 @@
-#include "DesktopPlatform.h"
+#include "kit/qt/DesktopPlatform.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "QtAccessible.h"
+#include "kit/qt/QtAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QVariant>

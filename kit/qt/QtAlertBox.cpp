@@ -1,4 +1,4 @@
-#include "QtAlertBox.h"
+#include "kit/qt/QtAlertBox.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -18,13 +18,13 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-#include "AlertBoard.h"
-#include "DisplayInput.h"
-#include "QtAccessible.h"
-#include "QtEnterKey.h"
-#include "QtPushButton.h"
-#include "QtUnits.h"
-#include "QtWindowFrame.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/qt/QtAccessible.h"
+#include "kit/qt/QtEnterKey.h"
+#include "kit/qt/QtPushButton.h"
+#include "kit/qt/QtUnits.h"
+#include "kit/qt/QtWindowFrame.h"
 
 namespace kit {
 namespace {

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <vector>
 
-#include "DisplayState.h"
+#include "kit/display/DisplayState.h"
 
 class QTextEdit;
 class QPushButton;

@@ -1,6 +1,6 @@
-#include "QtAnnouncer.h"
+#include "kit/qt/QtAnnouncer.h"
 
-#include "QtAccessible.h"
+#include "kit/qt/QtAccessible.h"
 
 namespace kit {
 

@@ -1,8 +1,8 @@
-#include "QtButtonView.h"
+#include "kit/qt/QtButtonView.h"
 
-#include "DisplayInput.h"
-#include "QtMnemonics.h"
-#include "QtWindow.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/qt/QtMnemonics.h"
+#include "kit/qt/QtWindow.h"
 
 namespace kit {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "QtPushButton.h"
-#include "QtView.h"
+#include "kit/qt/QtPushButton.h"
+#include "kit/qt/QtView.h"
 
 namespace kit {
 

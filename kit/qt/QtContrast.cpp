@@ -1,4 +1,4 @@
-#include "QtContrast.h"
+#include "kit/qt/QtContrast.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "QtDisplay.h"
+#include "kit/qt/QtDisplay.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,12 +17,12 @@
 #include <unistd.h>
 #include <utility>
 
-#include "DesktopPlatform.h"
-#include "PanelSession.h"
-#include "QtAlertBox.h"
-#include "QtFilePanel.h"
-#include "QtTaskQueue.h"
-#include "QtWindow.h"
+#include "kit/qt/DesktopPlatform.h"
+#include "kit/qt/QtAlertBox.h"
+#include "kit/qt/QtFilePanel.h"
+#include "kit/qt/QtTaskQueue.h"
+#include "kit/qt/QtWindow.h"
+#include "kit/storage/PanelSession.h"
 
 // Outside any namespace, as Qt asks: the icon is compiled into this library.
 static void LoadIconResource() { Q_INIT_RESOURCE(program_icon); }

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "Display.h"
-#include "ProgramInfo.h"
+#include "kit/display/Display.h"
+#include "kit/support/ProgramInfo.h"
 
 class QApplication;
 class QObject;

@@ -1,4 +1,4 @@
-#include "QtEnterKey.h"
+#include "kit/qt/QtEnterKey.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "QtFilePanel.h"
+#include "kit/qt/QtFilePanel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,10 +28,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "PanelSession.h"
-#include "ProgramInfo.h"
-#include "QtFolderModel.h"
-#include "QtUnits.h"
+#include "kit/qt/QtFolderModel.h"
+#include "kit/qt/QtUnits.h"
+#include "kit/storage/PanelSession.h"
+#include "kit/support/ProgramInfo.h"
 
 namespace kit {
 namespace {

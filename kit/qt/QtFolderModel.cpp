@@ -1,4 +1,4 @@
-#include "QtFolderModel.h"
+#include "kit/qt/QtFolderModel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "PanelSession.h"
+#include "kit/storage/PanelSession.h"
 
 namespace kit {
 namespace {

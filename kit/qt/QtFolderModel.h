@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "QtTaskQueue.h"
+#include "kit/qt/QtTaskQueue.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "QtLineField.h"
+#include "kit/qt/QtLineField.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "QtMenuBarView.h"
+#include "kit/qt/QtMenuBarView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "DisplayInput.h"
-#include "QtMnemonics.h"
-#include "QtWindow.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/qt/QtMnemonics.h"
+#include "kit/qt/QtWindow.h"
 
 namespace kit {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QtView.h"
+#include "kit/qt/QtView.h"
 
 namespace kit {
 

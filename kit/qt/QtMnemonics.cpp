@@ -1,4 +1,4 @@
-#include "QtMnemonics.h"
+#include "kit/qt/QtMnemonics.h"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
-#include "QtPlainView.h"
+#include "kit/qt/QtPlainView.h"
 
-#include "QtWindow.h"
+#include "kit/qt/QtWindow.h"
 
 namespace kit {
 

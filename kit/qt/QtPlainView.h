@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "QtView.h"
+#include "kit/qt/QtView.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "QtPushButton.h"
+#include "kit/qt/QtPushButton.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "QtTaskQueue.h"
+#include "kit/qt/QtTaskQueue.h"
 
 #include <QCoreApplication>
 #include <QEvent>

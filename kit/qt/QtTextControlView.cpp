@@ -1,4 +1,4 @@
-#include "QtTextControlView.h"
+#include "kit/qt/QtTextControlView.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -7,10 +7,10 @@
 #include <limits>
 #include <optional>
 
-#include "QtContrast.h"
-#include "QtEnterKey.h"
-#include "QtMnemonics.h"
-#include "QtWindow.h"
+#include "kit/qt/QtContrast.h"
+#include "kit/qt/QtEnterKey.h"
+#include "kit/qt/QtMnemonics.h"
+#include "kit/qt/QtWindow.h"
 
 namespace kit {
 namespace {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "QtLineField.h"
-#include "QtView.h"
-#include "ShownText.h"
+#include "kit/display/ShownText.h"
+#include "kit/qt/QtLineField.h"
+#include "kit/qt/QtView.h"
 
 namespace kit {
 

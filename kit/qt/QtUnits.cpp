@@ -1,4 +1,4 @@
-#include "QtUnits.h"
+#include "kit/qt/QtUnits.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Metrics.h"
+#include "kit/interface/Metrics.h"
 
 namespace kit {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The kit's units as Qt's pixels. The kit lays windows out in units, with fixed heights for
-// controls that follow their font (kit/Metrics.h). At the standard font, whose lines are
+// controls that follow their font (kit/interface/Metrics.h). At the standard font, whose lines are
 // kStandardLineHeight pixels high (Qt's default 9-point sans serif at 96 dpi), a unit is a
 // pixel. At a larger font a unit is as many pixels as its lines are taller than that, or more
 // where the style draws a control taller than its kit height would give it, so a window and
@@ -9,7 +9,7 @@
 
 #include <QRect>
 
-#include "Rect.h"
+#include "kit/interface/Rect.h"
 
 class QFont;
 

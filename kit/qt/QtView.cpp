@@ -1,9 +1,9 @@
-#include "QtView.h"
+#include "kit/qt/QtView.h"
 
-#include "QtButtonView.h"
-#include "QtMenuBarView.h"
-#include "QtPlainView.h"
-#include "QtTextControlView.h"
+#include "kit/qt/QtButtonView.h"
+#include "kit/qt/QtMenuBarView.h"
+#include "kit/qt/QtPlainView.h"
+#include "kit/qt/QtTextControlView.h"
 
 namespace kit {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "DisplayState.h"
-#include "QtUnits.h"
+#include "kit/display/DisplayState.h"
+#include "kit/qt/QtUnits.h"
 
 class QWidget;
 

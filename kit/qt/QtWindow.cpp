@@ -1,4 +1,4 @@
-#include "QtWindow.h"
+#include "kit/qt/QtWindow.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "DisplayInput.h"
-#include "QtAccessible.h"
-#include "QtEnterKey.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/qt/QtAccessible.h"
+#include "kit/qt/QtEnterKey.h"
 
 namespace kit {
 namespace {

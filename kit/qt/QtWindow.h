@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "DisplayState.h"
-#include "QtAnnouncer.h"
-#include "QtView.h"
-#include "ShownText.h"
-#include "QtWindowFrame.h"
+#include "kit/display/DisplayState.h"
+#include "kit/display/ShownText.h"
+#include "kit/qt/QtAnnouncer.h"
+#include "kit/qt/QtView.h"
+#include "kit/qt/QtWindowFrame.h"
 
 namespace kit {
 

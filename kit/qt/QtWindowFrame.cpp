@@ -1,4 +1,4 @@
-#include "QtWindowFrame.h"
+#include "kit/qt/QtWindowFrame.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DisplayInput.h"
+#include "kit/display/DisplayInput.h"
 
 namespace kit {
 namespace {

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstdint>
 
-#include "DisplayState.h"
-#include "QtUnits.h"
+#include "kit/display/DisplayState.h"
+#include "kit/qt/QtUnits.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "CellGeometry.h"
+#include "kit/terminal/CellGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // A frame spans the columns whose centre lies inside it, and sits on the row that holds its
 // vertical centre, so a control one text line high takes exactly one row.
 
-#include "Rect.h"
+#include "kit/interface/Rect.h"
 
 namespace kit {
 

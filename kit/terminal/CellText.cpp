@@ -1,4 +1,4 @@
-#include "CellText.h"
+#include "kit/terminal/CellText.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "kit/support/Utf8.h"
 
 namespace kit {
 

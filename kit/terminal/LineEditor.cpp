@@ -1,8 +1,8 @@
-#include "LineEditor.h"
+#include "kit/terminal/LineEditor.h"
 
 #include <algorithm>
 
-#include "CellText.h"
+#include "kit/terminal/CellText.h"
 
 namespace kit {
 

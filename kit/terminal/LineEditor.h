@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TerminalKey.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace kit {
 

@@ -1,14 +1,14 @@
-#include "TerminalAlertBox.h"
+#include "kit/terminal/TerminalAlertBox.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "AlertBoard.h"
-#include "CellText.h"
-#include "DisplayInput.h"
-#include "TerminalScreen.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/TerminalScreen.h"
 
 namespace kit {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "DisplayState.h"
-#include "TerminalKey.h"
+#include "kit/display/DisplayState.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "TerminalDisplay.h"
+#include "kit/terminal/TerminalDisplay.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,18 +18,18 @@
 
 #include <curses.h>
 
-#include "Activity.h"
-#include "AlertBoard.h"
-#include "CellGeometry.h"
-#include "CellText.h"
-#include "Command.h"
-#include "DisplayInput.h"
-#include "PanelSession.h"
-#include "TerminalAlertBox.h"
-#include "TerminalFilePanel.h"
-#include "TerminalScreen.h"
-#include "TerminalWindow.h"
-#include "WakePipe.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/display/Command.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/messaging/Activity.h"
+#include "kit/messaging/WakePipe.h"
+#include "kit/storage/PanelSession.h"
+#include "kit/terminal/CellGeometry.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/TerminalAlertBox.h"
+#include "kit/terminal/TerminalFilePanel.h"
+#include "kit/terminal/TerminalScreen.h"
+#include "kit/terminal/TerminalWindow.h"
 
 namespace kit {
 namespace {

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "Display.h"
-#include "ProgramInfo.h"
+#include "kit/display/Display.h"
+#include "kit/support/ProgramInfo.h"
 
 namespace kit {
 

@@ -1,14 +1,14 @@
-#include "TerminalFilePanel.h"
+#include "kit/terminal/TerminalFilePanel.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
-#include "CellText.h"
-#include "MimeType.h"
-#include "PanelSession.h"
-#include "TerminalScreen.h"
+#include "kit/storage/MimeType.h"
+#include "kit/storage/PanelSession.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/TerminalScreen.h"
 
 namespace kit {
 namespace {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "DisplayState.h"
-#include "LineEditor.h"
-#include "TerminalKey.h"
+#include "kit/display/DisplayState.h"
+#include "kit/terminal/LineEditor.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "TerminalKey.h"
+#include "kit/terminal/TerminalKey.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "TerminalProbe.h"
+#include "kit/terminal/TerminalProbe.h"
 
 #include <unistd.h>
 

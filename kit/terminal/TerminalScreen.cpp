@@ -1,4 +1,4 @@
-#include "TerminalScreen.h"
+#include "kit/terminal/TerminalScreen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <utility>
 
-#include "CellText.h"
-#include "DisplayInput.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/terminal/CellText.h"
 
 namespace kit {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <curses.h>
 
-#include "TerminalKey.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace kit {
 

@@ -1,14 +1,14 @@
-#include "TerminalWindow.h"
+#include "kit/terminal/TerminalWindow.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <utility>
 
-#include "CellGeometry.h"
-#include "CellText.h"
-#include "DisplayInput.h"
-#include "TerminalScreen.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/terminal/CellGeometry.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/TerminalScreen.h"
 
 namespace kit {
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "DisplayState.h"
-#include "LineEditor.h"
-#include "ShownText.h"
-#include "TerminalKey.h"
+#include "kit/display/DisplayState.h"
+#include "kit/display/ShownText.h"
+#include "kit/terminal/LineEditor.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
-#include "ZAlertBlooper.h"
+#include "library/alert/ZAlertBlooper.h"
 
 #include <cstring>
 
-#include "Alert.h"
-#include "ZString.h"
+#include "kit/interface/Alert.h"
+#include "library/ZString.h"
 
 ZAlertBlooper::ZAlertBlooper(const char* title, const char* header)
     : ZBlooper(title, header)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZBlooper.h"
+#include "library/ZBlooper.h"
 
 // Shows every report in a modal warning alert with the one button "Okay": the header, an
 // empty line, then the message and its detail. Show returns once the button is pressed and

@@ -3,9 +3,9 @@
 // of the named candidate expanded by AnalyzeOutput. Over the sample brains, the fixture
 // brains, the fuzzers' corpus and random lines.
 
-#include "BrainAnalysis.h"
-#include "EngineDoubles.h"
-#include "ZString.h"
+#include "analysis/BrainAnalysis.h"
+#include "library/ZString.h"
+#include "tests/interpreter/EngineDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // analysis must give, at its line and column; a row with none expected is a brain that
 // must pass clean. Extra diagnostics fail a row as much as missing ones.
 
-#include "BrainAnalysis.h"
+#include "analysis/BrainAnalysis.h"
 
 #include <gtest/gtest.h>
 

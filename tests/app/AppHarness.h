@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Application.h"
-#include "DisplayInput.h"
-#include "HeadlessDisplay.h"
-#include "VurlApplication.h"
+#include "app/VurlApplication.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/headless/HeadlessDisplay.h"
+#include "kit/messaging/Application.h"
 
 class AppHarness : public ::testing::Test {
 protected:

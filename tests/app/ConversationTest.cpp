@@ -1,7 +1,7 @@
 // A person talking to Vurl: the say-it flow, the no-brain warning, reports, the About box
 // and every way to quit.
 
-#include "AppHarness.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "AppHarness.h"
-#include "File.h"
+#include "kit/storage/File.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../FifoWriter.h"
-#include "AppHarness.h"
-#include "File.h"
+#include "kit/storage/File.h"
+#include "tests/FifoWriter.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <sys/xattr.h>
 
-#include "AppHarness.h"
-#include "VurlRefFilter.h"
+#include "app/VurlRefFilter.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

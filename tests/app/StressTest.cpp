@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "AppHarness.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window a person sees: its frame and limits, its menu, its views and how they follow
 // a resize, and the zoom box.
 
-#include "AppHarness.h"
+#include "tests/app/AppHarness.h"
 
 namespace {
 

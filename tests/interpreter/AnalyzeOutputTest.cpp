@@ -1,5 +1,5 @@
-#include "EngineDoubles.h"
-#include "ZString.h"
+#include "library/ZString.h"
+#include "tests/interpreter/EngineDoubles.h"
 
 #include <gtest/gtest.h>
 

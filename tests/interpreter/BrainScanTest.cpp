@@ -1,4 +1,4 @@
-#include "BrainScan.h"
+#include "interpreter/BrainScan.h"
 
 #include <gtest/gtest.h>
 

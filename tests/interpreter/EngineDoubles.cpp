@@ -1,4 +1,4 @@
-#include "EngineDoubles.h"
+#include "tests/interpreter/EngineDoubles.h"
 
 #include <fstream>
 #include <ostream>

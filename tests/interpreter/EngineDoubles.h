@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VurlPlatform.h"
-#include "ZBlooper.h"
+#include "interpreter/VurlPlatform.h"
+#include "library/ZBlooper.h"
 
 #include <ctime>
 #include <deque>
@@ -60,7 +60,7 @@ public:
 // The text of a fixture brain under tests/interpreter/brains/.
 std::string FixtureBrain(const std::string& fileName);
 
-#include "VurlInterpreter.h"
+#include "interpreter/VurlInterpreter.h"
 
 // Reads the interpreter's fields, for checks on what it stores.
 class ProbedInterpreter : public VurlInterpreter {

@@ -1,5 +1,5 @@
-#include "FirstDraw.h"
-#include "VurlPlatform.h"
+#include "interpreter/FirstDraw.h"
+#include "interpreter/VurlPlatform.h"
 
 #include <gtest/gtest.h>
 

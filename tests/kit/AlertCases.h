@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Alert.h"
+#include "kit/interface/Alert.h"
 
 struct AlertCase {
     const char* name;

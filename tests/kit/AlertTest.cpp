@@ -6,11 +6,11 @@
 
 #include <gtest/gtest-spi.h>
 
-#include "Alert.h"
-#include "AlertBoard.h"
-#include "AlertCases.h"
-#include "DisplayInput.h"
-#include "KitFixture.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/interface/Alert.h"
+#include "tests/kit/AlertCases.h"
+#include "tests/kit/KitFixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Command.h"
-#include "HeadlessDisplay.h"
+#include "kit/display/Command.h"
+#include "kit/headless/HeadlessDisplay.h"
 
 namespace {
 

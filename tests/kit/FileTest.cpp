@@ -9,9 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../FifoWriter.h"
-#include "File.h"
-#include "KitFixture.h"
+#include "kit/storage/File.h"
+#include "tests/FifoWriter.h"
+#include "tests/kit/KitFixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AlertBoard.h"
-#include "HeadlessDisplay.h"
-#include "Window.h"
+#include "kit/display/AlertBoard.h"
+#include "kit/headless/HeadlessDisplay.h"
+#include "kit/interface/Window.h"
 
 class KitTest : public ::testing::Test {
 protected:

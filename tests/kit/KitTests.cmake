@@ -5,4 +5,4 @@ vurl_test(kit_tests LABEL kit
 # The text support on its own, as the command-line tools link it.
 vurl_test(kit_text_tests LABEL kit
   SOURCES SafeTextTest.cpp
-  DEPENDS vurl_kit_text)
+  DEPENDS vurl_kit_support)

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "Activity.h"
-#include "KitFixture.h"
+#include "kit/messaging/Activity.h"
+#include "tests/kit/KitFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Message.h"
+#include "kit/messaging/Message.h"
 
 namespace {
 

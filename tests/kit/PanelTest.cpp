@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include "FilePanel.h"
-#include "KitFixture.h"
-#include "MimeType.h"
+#include "kit/storage/FilePanel.h"
+#include "kit/storage/MimeType.h"
+#include "tests/kit/KitFixture.h"
 
 namespace {
 

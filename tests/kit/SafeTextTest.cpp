@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SafeText.h"
+#include "kit/support/SafeText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TypeAhead.h"
+#include "kit/display/TypeAhead.h"
 
 namespace {
 

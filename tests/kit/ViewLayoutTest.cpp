@@ -1,8 +1,8 @@
 // How views follow their window's resize, edge by edge, by their resizing mode.
 
-#include "DisplayInput.h"
-#include "KitFixture.h"
-#include "View.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/interface/View.h"
+#include "tests/kit/KitFixture.h"
 
 namespace {
 

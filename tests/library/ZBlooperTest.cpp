@@ -1,4 +1,4 @@
-#include "ZBlooper.h"
+#include "library/ZBlooper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ZItemizer.h"
-#include "ZString.h"
+#include "library/ZItemizer.h"
+#include "library/ZString.h"
 
 #include <gtest/gtest.h>
 

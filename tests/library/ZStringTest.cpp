@@ -1,4 +1,4 @@
-#include "ZString.h"
+#include "library/ZString.h"
 
 #include <gtest/gtest.h>
 

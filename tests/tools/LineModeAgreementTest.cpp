@@ -1,9 +1,9 @@
 // What vurl answers in its line mode is always one of the candidates `why` names for the
 // line, expanded as the interpreter expands a drawn response.
 
-#include "BrainAnalysis.h"
-#include "VurlInterpreter.h"
-#include "ZString.h"
+#include "analysis/BrainAnalysis.h"
+#include "interpreter/VurlInterpreter.h"
+#include "library/ZString.h"
 
 #include <gtest/gtest.h>
 

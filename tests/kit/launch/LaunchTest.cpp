@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Launch.h"
+#include "kit/launch/Launch.h"
 
 namespace {
 

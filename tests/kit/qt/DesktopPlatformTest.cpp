@@ -10,8 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "DesktopPlatform.h"
-#include "QtDisplay.h"
+#include "kit/qt/DesktopPlatform.h"
+#include "kit/qt/QtDisplay.h"
 
 namespace {
 

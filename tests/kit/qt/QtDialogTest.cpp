@@ -18,11 +18,11 @@
 #include <mutex>
 #include <sys/xattr.h>
 
-#include "Alert.h"
-#include "AlertCases.h"
-#include "Looper.h"
-#include "PanelSession.h"
-#include "QtHarness.h"
+#include "kit/interface/Alert.h"
+#include "kit/messaging/Looper.h"
+#include "kit/storage/PanelSession.h"
+#include "tests/kit/AlertCases.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "QtEnterKey.h"
-#include "QtHarness.h"
+#include "kit/qt/QtEnterKey.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

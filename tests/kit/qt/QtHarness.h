@@ -23,18 +23,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Activity.h"
-#include "Application.h"
-#include "QtAlertBox.h"
-#include "QtDisplay.h"
-#include "QtFilePanel.h"
-#include "QtFolderModel.h"
-#include "QtTaskQueue.h"
-#include "QtWindow.h"
-#include "TextControl.h"
-#include "VurlApplication.h"
-#include "VurlProgram.h"
-#include "Window.h"
+#include "app/VurlApplication.h"
+#include "app/VurlProgram.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/Window.h"
+#include "kit/messaging/Activity.h"
+#include "kit/messaging/Application.h"
+#include "kit/qt/QtAlertBox.h"
+#include "kit/qt/QtDisplay.h"
+#include "kit/qt/QtFilePanel.h"
+#include "kit/qt/QtFolderModel.h"
+#include "kit/qt/QtTaskQueue.h"
+#include "kit/qt/QtWindow.h"
 
 // A window made of the kit's own parts only (a field in it), and an application that shows
 // it, for a test that needs a window of no program in particular.

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <functional>
 
-#include "QtHarness.h"
-#include "QtLineField.h"
+#include "kit/qt/QtLineField.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "QtContrast.h"
-#include "QtHarness.h"
+#include "kit/qt/QtContrast.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "QtHarness.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

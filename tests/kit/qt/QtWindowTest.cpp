@@ -9,10 +9,10 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "DisplayInput.h"
-#include "Metrics.h"
-#include "QtHarness.h"
-#include "QtMnemonics.h"
+#include "kit/display/DisplayInput.h"
+#include "kit/interface/Metrics.h"
+#include "kit/qt/QtMnemonics.h"
+#include "tests/kit/qt/QtHarness.h"
 
 namespace {
 

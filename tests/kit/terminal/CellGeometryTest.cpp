@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CellGeometry.h"
-#include "Metrics.h"
+#include "kit/interface/Metrics.h"
+#include "kit/terminal/CellGeometry.h"
 
 namespace {
 

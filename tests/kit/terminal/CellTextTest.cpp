@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CellText.h"
-#include "LineEditor.h"
+#include "kit/terminal/CellText.h"
+#include "kit/terminal/LineEditor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LineEditor.h"
+#include "kit/terminal/LineEditor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TerminalKey.h"
+#include "kit/terminal/TerminalKey.h"
 
 namespace {
 
