@@ -10,7 +10,7 @@
 #include <ctime>
 
 // The clock stands still, the draw is the one the replay asks for, and "<sys>" is recorded.
-class BrainReplay::Platform : public VurlPlatform {
+class BrainReplay::Platform final : public VurlPlatform {
 public:
     // The next answer takes candidate draw (counted as the interpreter counts draws) and
     // records its effects in effects.

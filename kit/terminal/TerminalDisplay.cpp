@@ -456,7 +456,10 @@ bool TerminalDisplay::Session::ServeKeysAndDraw()
     // Keys wait for the first frame: reading them would have curses draw a blank one.
     for (TerminalKey key; drawn_ && screen_.ReadKey(key);) {
         HandleKey(std::move(key));
-        if (screen_.TakePasteCut() | window_.TakeCut())
+        // Both are taken, so neither report is left for a later key.
+        const bool pasteCut = screen_.TakePasteCut();
+        const bool typedCut = window_.TakeCut();
+        if (pasteCut || typedCut)
             lineCut_ = true;
         // A key may have changed what the next one acts on (an answered alert, say).
         if (!TakeSnapshot())
