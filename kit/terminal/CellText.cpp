@@ -164,8 +164,15 @@ std::size_t OffsetOfCluster(const std::string& text, std::size_t cluster)
     return offset;
 }
 
+bool PrintableAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 int CellsOf(const std::string& text)
 {
+    if (PrintableAscii(text))
+        return int(text.size());
     const bool utf8 = Utf8Locale();
     int cells = 0;
     for (std::size_t offset = 0; offset < text.size();) {
@@ -183,6 +190,8 @@ std::string FitCells(const std::string& text, int skip, int cells)
         return shown;
     const bool utf8 = Utf8Locale();
     skip = std::max(skip, 0);
+    if (PrintableAscii(text))
+        return std::size_t(skip) < text.size() ? text.substr(std::size_t(skip), std::size_t(cells)) : shown;
     const int end = skip + cells;
     int at = 0; // the cell the next cluster starts in
     for (std::size_t offset = 0; offset < text.size() && at < end;) {

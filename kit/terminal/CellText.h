@@ -40,6 +40,12 @@ bool Utf8Locale();
 std::size_t ClusterCount(const std::string& text);
 std::size_t OffsetOfCluster(const std::string& text, std::size_t cluster);
 
+// Whether every byte of `text` is printable ASCII (a space to a tilde): each is a cluster of
+// one cell in any locale, none uncertain, so CellsOf is its length and FitCells a part of it
+// as it stands. Most of what a frame draws (frames, labels, blanks) is such text, and these
+// take it without measuring each character.
+bool PrintableAscii(const std::string& text);
+
 // The cells all of `text` takes.
 int CellsOf(const std::string& text);
 

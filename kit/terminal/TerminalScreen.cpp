@@ -832,8 +832,10 @@ void AppendMove(std::string& out, int row, int column)
 // `shown` with each uncertain cluster as blanks: what curses holds under an overlay.
 std::string Placeholder(const std::string& shown, bool& uncertain)
 {
-    std::string plain;
     uncertain = false;
+    if (PrintableAscii(shown))
+        return shown;
+    std::string plain;
     for (std::size_t offset = 0; offset < shown.size();) {
         const TextCluster cluster = ClusterAt(shown, offset);
         if (cluster.uncertain) {

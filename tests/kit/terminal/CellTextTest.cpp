@@ -75,6 +75,10 @@ TEST_F(CellTextTest, FitsExactlyTheCellsGiven)
         { "malformed bytes replaced", "ab\xff!", 0, 10, "ab" + kReplacement + "!" },
         { "escape sequence cannot reach the terminal", "\x1b[2J", 0, 10, kReplacement + "[2J" },
         { "tab as a space", "a\tb", 0, 3, "a b" },
+        { "plain text cut at both ends", "abcdef", 1, 3, "bcd" },
+        { "plain text skipped to its end", "abc", 3, 2, "" },
+        { "plain text, then a mark on its last letter", "abc" + kAcute, 2, 1, "c" + kAcute },
+        { "delete is no printable character", "~\x7f", 0, 10, "~" + kReplacement },
         { "skipped past the end", "abc", 5, 2, "" },
         { "no cells", "abc", 0, 0, "" },
     };
