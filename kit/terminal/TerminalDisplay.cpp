@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <iterator>
+#include <memory>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -646,16 +646,17 @@ bool TerminalDisplay::Start()
 
     // A command gets the terminal as a shell gives it: its keys too (a pager, an editor).
     SetCommandsReadInput(true);
-    std::promise<bool> started;
-    std::future<bool> result = started.get_future();
-    thread_ = std::thread([this, started = std::move(started)]() mutable {
-        Session session(*this);
-        const bool open = session.Open();
-        started.set_value(open);
-        if (!open)
-            return;
-        session.Run();
-        session.Finish();
+    // Curses opens here rather than on the display's thread: the caller needs the answer
+    // before it goes on, and would otherwise wait for that thread to be scheduled first.
+    auto session = std::make_unique<Session>(*this);
+    if (!session->Open()) {
+        RestoreSignals(); // whichever display comes instead handles them its own way
+        SetCommandsReadInput(false);
+        return false;
+    }
+    thread_ = std::thread([this, session = std::move(session)] {
+        session->Run();
+        session->Finish();
         {
             // Nobody hands the terminal back any more: a command waiting for that goes on.
             std::scoped_lock guard(mutex_);
@@ -663,12 +664,7 @@ bool TerminalDisplay::Start()
         }
         handedBack_.notify_all();
     });
-    if (result.get())
-        return true;
-    thread_.join();
-    RestoreSignals(); // whichever display comes instead handles them its own way
-    SetCommandsReadInput(false);
-    return false;
+    return true;
 }
 
 void TerminalDisplay::Stop()
