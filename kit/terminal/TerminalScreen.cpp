@@ -493,6 +493,7 @@ void TerminalScreen::Suspend()
     SetPasteMode(false);
     def_prog_mode();
     endwin();
+    keypadMode_ = false; // endwin ends it
 }
 
 void TerminalScreen::Resume()
@@ -784,6 +785,12 @@ void TerminalScreen::EndFrame()
             wredrawln(stdscr, row, 1);
     refresh();
     screenTaken = true;
+    // Curses asks for the keypad's keys again only as it next reads a key: asked with the
+    // frame, a key pressed as soon as the frame shows comes as curses expects it.
+    if (!keypadMode_) {
+        keypad(stdscr, TRUE);
+        keypadMode_ = true;
+    }
     WriteOverlays();
     SetPasteMode(true);
     if (show && !cursorShown_) {

@@ -148,6 +148,7 @@ private:
     std::string raw_; // read straight from the terminal inside a paste
     std::size_t rawAt_ = 0;
     bool pasteMode_ = false; // the terminal has been asked for bracketed paste
+    bool keypadMode_ = false; // the terminal has been asked for its keypad's keys since curses last ended
     bool pasteCut_ = false;
     bool lastWasReturn_ = false; // the pasted CR of a CR LF pair
     std::size_t pastedLine_ = 0; // bytes of the current pasted line taken
