@@ -205,9 +205,14 @@ private:
     std::uint64_t AnswerSerial() const;
     // Asks the kit to fit the main window to the terminal, when either has changed.
     void SendSize();
+    // Whether the main window is drawn laid out here at the size last asked of it, as the kit
+    // will lay it out: until it has taken that size, and while an alert or the panel is up
+    // (the window may be waiting for it, the terminal's new size not taken yet). So the
+    // screen follows the terminal at once, without waiting for the window's thread.
+    bool LaysOutWindow(const WindowState& window) const;
     // Whether a frame is worth drawing: the first waits (a moment at most) for the program to
-    // settle (its documents opened, say) with the window at the size asked for, so it is
-    // drawn once, as it will stay, at the terminal's size.
+    // settle (its documents opened, say) with the terminal's size asked of the window, so it
+    // is drawn once, as it will stay, at the terminal's size.
     bool ReadyToDraw() const;
     void RequestQuit();
     // Who stops: this process alone (a stop sent from outside), or its whole process group,
@@ -247,6 +252,7 @@ private:
     bool handedBack_ = false; // the terminal is the shell's while a command runs
     bool prompting_ = false; // a command's output is up, waiting for a key
     int32 sizedWindow_ = 0;
+    bool windowFitted_ = false; // the main window has taken the size last asked of it
     int sentRows_ = -1, sentColumns_ = -1;
     float sentWidth_ = 0, sentHeight_ = 0; // the client size asked for, in pixels
     bool drawn_ = false; // the first frame is out
@@ -328,9 +334,14 @@ void TerminalDisplay::Session::SendSize()
         return;
     const int rows = screen_.Rows();
     const int columns = screen_.Columns();
-    if (window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_)
+    if (window->id == sizedWindow_ && rows == sentRows_ && columns == sentColumns_) {
+        const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
+        if (window->frame.Width() == width && window->frame.Height() == height)
+            windowFitted_ = true;
         return;
+    }
     sizedWindow_ = window->id;
+    windowFitted_ = false;
     sentRows_ = rows;
     sentColumns_ = columns;
     // Inside the box's frame; the kit clamps to the window's limits.
@@ -345,10 +356,15 @@ bool TerminalDisplay::Session::ReadyToDraw() const
         || std::chrono::steady_clock::now() - started_ > kFirstFrameWait)
         return true;
     const WindowState* window = MainWindow();
-    if (!settled_ || window == nullptr || window->id != sizedWindow_)
+    return settled_ && window != nullptr && window->id == sizedWindow_;
+}
+
+bool TerminalDisplay::Session::LaysOutWindow(const WindowState& window) const
+{
+    if (window.id != sizedWindow_ || (windowFitted_ && now_.alerts.empty() && !now_.panel))
         return false;
-    const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
-    return window->frame.Width() == width && window->frame.Height() == height;
+    const auto [width, height] = SizeWithin(window, sentWidth_, sentHeight_);
+    return window.frame.Width() != width || window.frame.Height() != height;
 }
 
 void TerminalDisplay::Session::RequestQuit()
@@ -570,11 +586,7 @@ void TerminalDisplay::Session::Draw()
     WindowState laidOut;
     if (const WindowState* window = MainWindow()) {
         lastWindow_ = window->id;
-        // While an alert or the panel is up the window may be waiting for it, the terminal's
-        // new size not taken yet: it is laid out here meanwhile.
-        const auto [width, height] = SizeWithin(*window, sentWidth_, sentHeight_);
-        if ((!now_.alerts.empty() || now_.panel) && window->id == sizedWindow_
-            && (window->frame.Width() != width || window->frame.Height() != height)) {
+        if (LaysOutWindow(*window)) {
             laidOut = LaidOutAt(*window, sentWidth_, sentHeight_);
             window = &laidOut;
         }
