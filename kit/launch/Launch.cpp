@@ -15,7 +15,6 @@
 
 #ifdef KIT_HAVE_TERMINAL
 #include "kit/terminal/TerminalDisplay.h"
-#include "kit/terminal/TerminalProbe.h"
 #endif
 
 namespace kit {
@@ -43,16 +42,6 @@ bool LinesArePiped()
     struct stat st;
     return fstat(0, &st) == 0
         && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode));
-}
-
-// Curses draws garbage on a terminal that cannot move its cursor (TERM=dumb, say).
-bool TerminalCanDraw()
-{
-#ifdef KIT_HAVE_TERMINAL
-    return TerminalCanAddressCursor();
-#else
-    return false;
-#endif
 }
 
 // A person at a terminal that the full-screen display would suit, if TERM named it: says in
@@ -103,8 +92,10 @@ Launch::Launch(int& argc, char** argv, const ProgramInfo& program, std::vector<s
     std::string desktopProblem;
     if (!display_ && (choice == "desktop" || (choice.empty() && HasDesktopSession())))
         display_ = LoadDesktopDisplay(argc, argv, program, desktopProblem);
+    // The terminal display declines one that curses cannot drive (TERM=dumb, say), where it
+    // would draw garbage.
     if (!display_
-        && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1) && TerminalCanDraw())))
+        && (choice == "terminal" || (choice.empty() && isatty(0) && isatty(1))))
         display_ = MakeTerminal(program);
     // Lines work wherever the others cannot: a pipe on either side, or a terminal that
     // curses cannot drive.

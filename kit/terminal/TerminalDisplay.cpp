@@ -6,9 +6,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <clocale>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -28,6 +30,7 @@
 #include "kit/terminal/CellText.h"
 #include "kit/terminal/TerminalAlertBox.h"
 #include "kit/terminal/TerminalFilePanel.h"
+#include "kit/terminal/TerminalProbe.h"
 #include "kit/terminal/TerminalScreen.h"
 #include "kit/terminal/TerminalWindow.h"
 
@@ -623,7 +626,8 @@ TerminalDisplay::~TerminalDisplay()
 
 bool TerminalDisplay::Start()
 {
-    if (!wake_->IsValid())
+    // What keeps curses from opening is known from the terminal's description alone.
+    if (!wake_->IsValid() || !TerminalCanAddressCursor())
         return false;
     signalWake = wake_.get();
     // Ours before curses starts, so curses keeps its hands off them: its own would draw
@@ -658,17 +662,19 @@ bool TerminalDisplay::Start()
 
     // A command gets the terminal as a shell gives it: its keys too (a pager, an editor).
     SetCommandsReadInput(true);
-    // Curses opens here rather than on the display's thread: the caller needs the answer
-    // before it goes on, and would otherwise wait for that thread to be scheduled first.
-    auto session = std::make_unique<Session>(*this);
-    if (!session->Open()) {
-        RestoreSignals(); // whichever display comes instead handles them its own way
-        SetCommandsReadInput(false);
-        return false;
-    }
-    thread_ = std::thread([this, session = std::move(session)] {
-        session->Run();
-        session->Finish();
+    // Multibyte text needs the person's character set; the rest of the locale stays "C".
+    // Set here, before the display's thread starts: setlocale is no call for two threads.
+    std::setlocale(LC_CTYPE, "");
+    // Curses opens on the display's thread while the program goes on to make its window and
+    // read its documents; the first frame waits for both.
+    thread_ = std::thread([this] {
+        Session session(*this);
+        // Once the terminal's description has been read, only memory running out fails it:
+        // that ends the program as any allocation that fails on a kit thread does.
+        if (!session.Open())
+            throw std::bad_alloc();
+        session.Run();
+        session.Finish();
         {
             // Nobody hands the terminal back any more: a command waiting for that goes on.
             std::scoped_lock guard(mutex_);

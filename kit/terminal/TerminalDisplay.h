@@ -3,10 +3,9 @@
 // and controls, alerts as centred boxes over it, and the open panel as a list of the
 // current folder. Keys and the cell mapping are described in docs/terminal.md.
 //
-// Curses is not thread-safe, so every curses call happens on the display's own thread, but
-// for opening it, which Start does before that thread starts. The hooks, called on kit
-// threads, only copy the state under the display's mutex and wake that thread through a
-// self-pipe, which it polls together with standard input.
+// Curses is not thread-safe, so every curses call happens on the display's own thread. The
+// hooks, called on kit threads, only copy the state under the display's mutex and wake that
+// thread through a self-pipe, which it polls together with standard input.
 //
 // Implements: the main window (MainWindowOf) fitted to the terminal and drawn again when it is
 // resized; its menu bar, text fields and buttons; every alert, stacked over it; the open
@@ -37,7 +36,9 @@ public:
     explicit TerminalDisplay(const ProgramInfo& program);
     ~TerminalDisplay() override;
 
-    // Opens curses, then starts the display's thread; false when it cannot (no usable terminal).
+    // Starts the display's thread, which opens curses; false when the terminal cannot be
+    // driven (an unknown TERM, or one that cannot move its cursor). Sets the locale's
+    // character set (LC_CTYPE) to the person's.
     bool Start();
 
     // Runs `loop` on the calling thread; once it returns, stops the display's thread and

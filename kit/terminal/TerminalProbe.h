@@ -1,5 +1,5 @@
 #pragma once
-// What the launch asks before it chooses the full-screen display.
+// What the full-screen display asks before it opens curses.
 
 namespace kit {
 

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -102,8 +101,6 @@ void TerminalScreen::RestoreForSignal()
 
 bool TerminalScreen::Open()
 {
-    // Multibyte text needs the person's character set; the rest of the locale stays "C".
-    std::setlocale(LC_CTYPE, "");
     haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr)

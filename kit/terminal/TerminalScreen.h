@@ -39,7 +39,8 @@ public:
     };
 
     // Starts curses on the process's terminal; false when it cannot. The screen is taken only
-    // by the first frame.
+    // by the first frame. Text is measured in the locale's character set (LC_CTYPE), which
+    // the caller sets.
     bool Open();
     // Gives the terminal back as it was; nothing when it is not open.
     void Close();
