@@ -930,10 +930,18 @@ void TerminalScreen::DrawBox(int top, int left, int height, int width, attr_t lo
 {
     if (height < 2 || width < 2)
         return;
+    for (int row = top; row < top + height; ++row)
+        Fill(row, left + 1, width - 2, A_NORMAL);
+    DrawBorder(top, left, height, width, look);
+}
+
+void TerminalScreen::DrawBorder(int top, int left, int height, int width, attr_t look)
+{
+    if (height < 2 || width < 2)
+        return;
     const int bottom = top + height - 1;
     const int right = left + width - 1;
     for (int row = top; row <= bottom; ++row) {
-        Fill(row, left + 1, width - 2, A_NORMAL);
         PutSymbol(row, left, ACS_VLINE, look);
         PutSymbol(row, right, ACS_VLINE, look);
     }

@@ -104,6 +104,8 @@ public:
     void PutSymbol(int row, int column, chtype symbol, attr_t look);
     // A framed box, blank inside.
     void DrawBox(int top, int left, int height, int width, attr_t look);
+    // A box's frame alone, what is inside left as it is: for a box on a screen still blank.
+    void DrawBorder(int top, int left, int height, int width, attr_t look);
 
 
 private:

@@ -285,7 +285,8 @@ void TerminalWindow::Draw(TerminalScreen& screen, const WindowState& window)
 
 void TerminalWindow::DrawFrame(TerminalScreen& screen, const WindowState& window, const Box& box) const
 {
-    screen.DrawBox(box.top, box.left, box.innerRows + 2 * kFrame, box.innerColumns + 2 * kFrame,
+    // The screen is blank yet: the frame alone, not a blank run for every row inside it.
+    screen.DrawBorder(box.top, box.left, box.innerRows + 2 * kFrame, box.innerColumns + 2 * kFrame,
         screen.LookOf(Look::Frame));
     const std::string title = " " + window.title + " ";
     // A stretch of the frame's line stays at each end of the title, however long.

@@ -34,7 +34,8 @@ public:
     // run of them can be inserted at once.
     bool TakesText(const WindowState& window) const;
 
-    // Draws the window centred on the screen, and places the cursor in its focused field.
+    // Draws the window centred on a frame just begun (a blank screen), and places the cursor
+    // in its focused field.
     void Draw(TerminalScreen& screen, const WindowState& window);
     // Draws the open menu under its title in the menu bar.
     void DrawMenu(TerminalScreen& screen, const WindowState& window) const;
