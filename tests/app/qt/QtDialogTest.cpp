@@ -1,5 +1,5 @@
-// Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
-// and choices come back to the kit.
+// Vurl's alerts and load panel on the Qt display: what they show, and how their buttons,
+// keys and choices come back to the kit.
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -21,12 +21,11 @@
 #include "kit/interface/Alert.h"
 #include "kit/messaging/Looper.h"
 #include "kit/storage/PanelSession.h"
-#include "tests/kit/AlertCases.h"
-#include "tests/kit/qt/QtHarness.h"
+#include "tests/app/qt/QtAppHarness.h"
 
 namespace {
 
-using QtDialogTest = QtHarness;
+using QtDialogTest = QtAppHarness;
 
 TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
 {
@@ -158,38 +157,6 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
     });
 }
 
-// What Go returns when the person closes an alert without choosing a button.
-TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
-{
-    RunFixture([&] {
-        ASSERT_NE(OnGui([] { return Window(); }), nullptr);
-        for (const AlertCase& row : AlertCases()) {
-            for (const bool byEscape : { true, false }) {
-                SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
-                const int32 expected = byEscape ? row.onEscape : row.onClose;
-                std::promise<int32> answer;
-                std::thread asking([&] { answer.set_value(row.Make("Question", "Which?")->Go()); });
-                ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
-                OnGui([&] {
-                    if (byEscape)
-                        Key(Qt::Key_Escape);
-                    else
-                        Alert()->close();
-                });
-                Settle();
-                if (expected < 0) {
-                    EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
-                    OnGui([] { Alert()->Buttons().back()->click(); });
-                }
-                asking.join();
-                EXPECT_EQ(answer.get_future().get(), expected < 0 ? int32(row.buttons.size()) - 1 : expected);
-                Settle();
-                EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
-            }
-        }
-    });
-}
-
 TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
 {
     std::string words;
@@ -254,7 +221,7 @@ TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
     EXPECT_TRUE(box.isNull() || !box->isVisible());
 }
 
-class QtPanelTest : public QtHarness {
+class QtPanelTest : public QtAppHarness {
 protected:
     // Waits (GUI thread) until the panel has listed its folder.
     static bool WaitForListing(kit::QtFilePanel* panel)
