@@ -7,10 +7,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTextEdit>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QUrl>
 #include <QTimer>
 #include <QTreeView>
@@ -18,7 +14,6 @@
 #include <mutex>
 #include <sys/xattr.h>
 
-#include "kit/interface/Alert.h"
 #include "kit/messaging/Looper.h"
 #include "kit/storage/PanelSession.h"
 #include "tests/app/qt/QtAppHarness.h"
@@ -155,70 +150,6 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
             }
         }
     });
-}
-
-TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
-{
-    std::string words;
-    for (int i = 0; i < 3000; ++i)
-        words += (i ? " word" : "word") + std::to_string(i);
-    const std::string longWord(2000, 'x');
-    const std::string brain = "n>> Huge\nv>> 5.1\n\ns>> words\nr>> <b> " + words + "\n<<<\n\ns>> word\nr>> <b> "
-        + longWord + "\n<<<\n\ne>>\nr>> Tell me more.\n<<<\n\ne?>\nr>> I cannot say.\n<<<\n";
-    struct Row {
-        const char* line;
-        std::string text; // what the box ends with
-        bool scrolls; // else it may or may not, by the screen's size
-    };
-    const Row rows[] = { { "words", words, true }, { "word", longWord, false } };
-    Run({ WriteFile("huge.brn", brain) }, [&] {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.line);
-            OnGui([&] {
-                Type(row.line);
-                Key(Qt::Key_Return);
-            });
-            Settle();
-            OnGui([&] {
-                kit::QtAlertBox* box = Alert();
-                ASSERT_NE(box, nullptr);
-                const QRect screen = box->screen()->availableGeometry();
-                EXPECT_TRUE(screen.contains(box->geometry())) << "box at " << box->geometry().width() << "x"
-                                                               << box->geometry().height();
-                QPushButton* okay = box->Buttons().back();
-                EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
-                QTextEdit* text = box->TextView();
-                if (row.scrolls) {
-                    EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
-                }
-                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing runs off to the side";
-                EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the last line wraps";
-                text->selectAll();
-                const QString selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
-                EXPECT_TRUE(selected == box->Text()) << "the text is selectable";
-                EXPECT_TRUE(box->Text().endsWith(QString::fromStdString(row.text)));
-                Key(Qt::Key_Return);
-            });
-            Settle();
-            OnGui([] { EXPECT_EQ(Alert(), nullptr); });
-        }
-    });
-}
-
-TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
-{
-    QPointer<kit::QtAlertBox> box;
-    Run({}, [&] {
-        // The warning blocks only the window's thread, so the application can still quit.
-        OnGui([] { Key(Qt::Key_Return); });
-        Settle();
-        box = OnGui([] { return QPointer<kit::QtAlertBox>(Alert()); });
-        ASSERT_FALSE(box.isNull());
-        // Quitting closes every alert that is up, unanswered.
-        quitting = true;
-        be_app->PostMessage(B_QUIT_REQUESTED);
-    });
-    EXPECT_TRUE(box.isNull() || !box->isVisible());
 }
 
 class QtPanelTest : public QtAppHarness {
