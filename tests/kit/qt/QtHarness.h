@@ -191,6 +191,11 @@ public:
                 return dialog;
         return nullptr;
     }
+    // Waits until the panel has listed its folder.
+    static bool WaitForListing(kit::QtFilePanel* panel)
+    {
+        return QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 5000);
+    }
     static std::vector<std::string> ButtonLabels(kit::QtAlertBox* box)
     {
         std::vector<std::string> labels;
