@@ -72,8 +72,10 @@ int FirstDrawAfter(unsigned seed)
     // for a negative first word too; the first word itself stays as it is.
     if (seed == 0)
         seed = 1;
+    // The first word modulo 2^31 - 1: every later word is a multiple of it.
     const std::int64_t first = static_cast<std::int32_t>(seed);
-    const std::uint64_t start = static_cast<std::uint64_t>((first % std::int64_t(kModulus) + std::int64_t(kModulus)) % std::int64_t(kModulus));
+    const std::int64_t modulus = kModulus;
+    const std::uint64_t start = static_cast<std::uint64_t>((first % modulus + modulus) % modulus);
     std::uint32_t sum = kWeights[0] * static_cast<std::uint32_t>(seed);
     // Unrolled, the powers become constants in the code: a sixth less time.
 #pragma GCC unroll 32
