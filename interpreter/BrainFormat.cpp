@@ -103,18 +103,23 @@ std::string_view ResponseText(std::string_view brain, int at)
 
 namespace {
 
-std::string Folded(std::string_view s)
+std::string_view FoldInto(std::string& room, std::string_view s)
 {
-    std::string folded(s);
-    for (char& c : folded)
+    room.assign(s);
+    for (char& c : room)
         c = Fold(c);
-    return folded;
+    return room;
 }
 
 } // namespace
 
 Line::Line(std::string_view typed)
-    : folded(Folded(typed))
+    : Line(typed, ownRoom)
+{
+}
+
+Line::Line(std::string_view typed, std::string& room)
+    : folded(FoldInto(room, typed))
     , question(!typed.empty() && typed.back() == '?')
 {
 }

@@ -143,6 +143,12 @@ std::string_view ResponseText(std::string_view brain, int at);
 class Line {
 public:
     explicit Line(std::string_view typed);
+    // The same, with the folded line kept in room, whose capacity a caller answering line
+    // after line keeps from one to the next; room must outlive the Line.
+    Line(std::string_view typed, std::string& room);
+
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
 
     bool IsQuestion() const { return question; }
 
@@ -167,7 +173,8 @@ public:
     BrainScan::StartFilter InsideStarts() const { return BrainScan::StartFilter::Inside(folded); }
 
 private:
-    std::string folded;
+    std::string ownRoom;
+    std::string_view folded;
     bool question;
 };
 

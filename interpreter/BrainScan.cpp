@@ -39,21 +39,27 @@ int CollectPlain(const char* data, int size, Marker m, int from, int to, int* ou
 
 #if VURL_SCAN_X86
 
-// The vector widths: each tests one register of positions at once, giving those whose
-// first and last characters are the marker's as a bit mask.
+// The vector widths: each tests one register of positions at once, those whose first and
+// last characters are the marker's set in Match's result; Mask gives them as bits, None
+// tells whether a result (or several, joined by Join) holds any. Vectors go by reference, so
+// that the code around them, built for every processor, passes none by value.
 struct Sse2 {
     static constexpr int kWidth = 16;
+    using Vector = __m128i;
     explicit Sse2(Marker m)
         : first(_mm_set1_epi8(m.first))
         , last(_mm_set1_epi8(m.last))
     {
     }
-    std::uint64_t Hits(const char* at) const
+    void Match(const char* at, Vector& out) const
     {
         __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kLast));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        out = _mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last));
     }
+    static void Join(Vector& into, const Vector& v) { into = _mm_or_si128(into, v); }
+    static bool None(const Vector& v) { return _mm_movemask_epi8(v) == 0; }
+    static std::uint64_t Mask(const Vector& v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
     __m128i first;
     __m128i last;
 };
@@ -61,17 +67,23 @@ struct Sse2 {
 #ifndef VURL_SCAN_NO_AVX2
 struct Avx2 {
     static constexpr int kWidth = 32;
+    using Vector = __m256i;
     __attribute__((target("avx2"))) explicit Avx2(Marker m)
         : first(_mm256_set1_epi8(m.first))
         , last(_mm256_set1_epi8(m.last))
     {
     }
-    __attribute__((target("avx2"))) std::uint64_t Hits(const char* at) const
+    __attribute__((target("avx2"))) void Match(const char* at, Vector& out) const
     {
         __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + kLast));
-        return static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last))));
+        out = _mm256_and_si256(_mm256_cmpeq_epi8(head, first), _mm256_cmpeq_epi8(tail, last));
+    }
+    __attribute__((target("avx2"))) static void Join(Vector& into, const Vector& v) { into = _mm256_or_si256(into, v); }
+    __attribute__((target("avx2"))) static bool None(const Vector& v) { return _mm256_testz_si256(v, v) != 0; }
+    __attribute__((target("avx2"))) static std::uint64_t Mask(const Vector& v)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
     }
     __m256i first;
     __m256i last;
@@ -96,22 +108,37 @@ __attribute__((always_inline)) inline int CollectRounds(const char* data, int si
             count += data[at + kMiddle] == m.middle;
         }
     };
-    auto round = [&](int base) {
+    constexpr int kPerRound = kRound / Isa::kWidth;
+    auto mask = [](const typename Isa::Vector* matches) {
         std::uint64_t candidates = 0;
-        for (int k = 0; k < kRound; k += Isa::kWidth)
-            candidates |= vector.Hits(data + base + k) << k;
+#pragma GCC unroll 8
+        for (int k = 0; k < kPerRound; ++k)
+            candidates |= Isa::Mask(matches[k]) << k * Isa::kWidth;
         return candidates;
     };
+    auto round = [&](int base) {
+        typename Isa::Vector matches[kPerRound];
+#pragma GCC unroll 8
+        for (int k = 0; k < kPerRound; ++k)
+            vector.Match(data + base + k * Isa::kWidth, matches[k]);
+        return mask(matches);
+    };
     int p = from;
-    // Two rounds at a time, passed over at one test when neither holds a candidate: a branch
-    // there costs less than handling every round's empty mask.
+    // Two rounds at a time, passed over at one vector test when neither holds a candidate:
+    // the masks are made only for the few that hold one.
     for (; p + 2 * kRound <= to && p + 2 * kRound + kLast <= size; p += 2 * kRound) {
-        const std::uint64_t low = round(p);
-        const std::uint64_t high = round(p + kRound);
-        if ((low | high) == 0)
+        typename Isa::Vector matches[2 * kPerRound];
+#pragma GCC unroll 8
+        for (int k = 0; k < 2 * kPerRound; ++k)
+            vector.Match(data + p + k * Isa::kWidth, matches[k]);
+        typename Isa::Vector any = matches[0];
+#pragma GCC unroll 8
+        for (int k = 1; k < 2 * kPerRound; ++k)
+            Isa::Join(any, matches[k]);
+        if (Isa::None(any))
             continue;
-        take(p, low);
-        take(p + kRound, high);
+        take(p, mask(matches));
+        take(p + kRound, mask(matches + kPerRound));
     }
     for (; p + kRound <= to && p + kRound + kLast <= size; p += kRound)
         take(p, round(p));

@@ -9,11 +9,12 @@
 // once (256 positions, the stretch growing to 4096 so that a walk answered near the text's
 // start stays short), so that a walk over many heads costs one pass over the text instead of
 // one search per head, each started afresh and ended by a mispredicted branch. The pass
-// tests 64 positions a round by their first and last characters with one vector loop, the
-// vector width a template parameter: SSE2 on every x86-64 processor, AVX2 where the
-// processor has it; most markers end in '>', which ordinary text seldom holds, so nearly
-// every position that passes is a marker and its middle character settles which one. Build
-// with VURL_SCAN_PLAIN for the plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone.
+// tests 64 positions a round by their first and last characters with one vector loop (two
+// rounds without a candidate passed over at one vector test), the vector width a template
+// parameter: SSE2 on every x86-64 processor, AVX2 where the processor has it; most markers
+// end in '>', which ordinary text seldom holds, so nearly every position that passes is a
+// marker and its middle character settles which one. Build with VURL_SCAN_PLAIN for the
+// plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone.
 
 #include <string_view>
 

@@ -4,7 +4,8 @@
 // and draws once, twice over; in glibc, seeding runs 310 rounds of the generator before the
 // first draw, which made the reseed most of an answer's cost. glibc's generator is additive
 // (each word is the sum of two earlier ones, modulo 2^32), so its first value after a seed is
-// a fixed combination of the 31 words the seeding computes, and those need no rounds.
+// a fixed combination of the 31 words the seeding computes, and those need no rounds: each
+// is a fixed power of 16807 times the first, modulo 2^31 - 1, computed on its own.
 //
 // FirstDrawAfter(seed) must equal what `srand(seed); rand()` gives on glibc, for every seed;
 // tests/interpreter/FirstDrawTest.cpp checks that against the C library itself. Where the C

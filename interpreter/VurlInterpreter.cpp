@@ -219,7 +219,7 @@ char* VurlInterpreter::Choose(const char* input, bool& quit, Choice& choice)
     }
     Reseed();
 
-    const BrainFormat::Line line(input);
+    const BrainFormat::Line line(input, foldedLine);
     // An exact or partial block starts at its head's line feed, an else block at its marker.
     BrainFormat::Head head = ExactBlock(brain, line);
     choice.phase = Choice::Phase::Exact;

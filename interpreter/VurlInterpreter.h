@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class ZBlooper;
@@ -96,4 +97,7 @@ private:
     // The length of brainText, taken when it is loaded: the text never changes in between.
     std::size_t brainLength;
     VurlPlatform& platform;
+    // Where Respond folds the user line: kept from one line to the next, so that folding
+    // allocates only when a line is longer than every one before it.
+    std::string foldedLine;
 };
