@@ -175,6 +175,11 @@ void QtDisplay::RunApplication(const std::function<void()>& loop)
         loop();
         OnGuiThread([] { QCoreApplication::quit(); });
     });
+    // A window shown before the loop runs (the program's main window, as it starts) is made
+    // now: exec() first connects to the accessibility bus, which can take milliseconds (with
+    // no session bus, D-Bus starts a helper to look for one), and the window server maps and
+    // frames the window meanwhile instead of after.
+    QCoreApplication::sendPostedEvents(context_.get());
     QApplication::exec();
     runner.join();
 }
