@@ -1,6 +1,7 @@
 #include "kit/line/LinePrompt.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -25,14 +26,18 @@ constexpr int kHistorySize = 1000;
 // surrogates), and leaves as the byte it was.
 constexpr wchar_t kRawByte = 0xDC00;
 
-// What the signal handlers need; one editor at a time has the terminal.
+// What the signal handlers need; one editor at a time has the terminal. A signal is handled
+// on whichever thread the kernel picks, so the flags are atomics (lock-free, so safe in a
+// handler): the prompt's thread sets the descriptors and modes before it publishes `editing`
+// or `signalWake`, and a handler reads them only after it has seen those.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<WakePipe*>::is_always_lock_free);
 int terminalFd = -1;
 int echoFd = -1;
 termios terminalModes; // the terminal's own modes, as they were before the editor
-volatile sig_atomic_t editing = 0; // a line is being typed: the terminal is in the editor's modes
-volatile sig_atomic_t resized = 0;
-volatile sig_atomic_t continued = 0;
-WakePipe* signalWake = nullptr;
+std::atomic<int> editing { 0 }; // a line is being typed: the terminal is in the editor's modes
+std::atomic<int> resized { 0 };
+std::atomic<int> continued { 0 };
+std::atomic<WakePipe*> signalWake { nullptr };
 
 constexpr std::array kHandled = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH };
 struct sigaction previousActions[std::size(kHandled)];
@@ -72,14 +77,14 @@ void PassOn(int signal)
     sigaction(signal, &ours, nullptr);
 }
 
-// FIXME: ThreadSanitizer reports a data race in here for Ctrl+C typed at the prompt (the
-// line mode's tests are not in the ThreadSanitizer stage); the state it reads wants a look.
 void OnSignal(int signal)
 {
     const int savedErrno = errno;
+    WakePipe* const wake = signalWake.load(std::memory_order_acquire);
     if (signal == SIGWINCH) {
-        resized = 1;
-        signalWake->Wake();
+        resized.store(1);
+        if (wake != nullptr)
+            wake->Wake();
         if (previousActions[Slot(signal)].sa_handler != SIG_DFL)
             PassOn(signal);
         errno = savedErrno;
@@ -88,7 +93,7 @@ void OnSignal(int signal)
     termios editorModes;
     // Outside a line the terminal has its own modes already, and may belong to a command
     // (touching it from the background would stop the program).
-    const bool typing = editing && tcgetattr(terminalFd, &editorModes) == 0;
+    const bool typing = editing.load(std::memory_order_acquire) && tcgetattr(terminalFd, &editorModes) == 0;
     if (typing)
         tcsetattr(terminalFd, TCSANOW, &terminalModes);
     // The half-typed line stays on screen; whatever comes next starts a line of its own
@@ -103,8 +108,9 @@ void OnSignal(int signal)
     // (the program's handler raises it again), so the terminal keeps its own modes.
     if (typing && signal == SIGTSTP)
         tcsetattr(terminalFd, TCSANOW, &editorModes);
-    continued = 1;
-    signalWake->Wake();
+    continued.store(1);
+    if (wake != nullptr)
+        wake->Wake();
     errno = savedErrno;
 }
 
@@ -225,14 +231,14 @@ LinePrompt::LinePrompt(int input, std::FILE* echo, int stop, const std::string& 
 
     terminalFd = input;
     echoFd = fileno(echo);
-    signalWake = signalled_.get();
+    signalWake.store(signalled_.get(), std::memory_order_release);
     InstallHandlers();
 }
 
 LinePrompt::~LinePrompt()
 {
     RemoveHandlers();
-    signalWake = nullptr;
+    signalWake.store(nullptr);
     terminalFd = -1;
     Edit().end(editor_);
     Edit().historyEnd(history_);
@@ -252,10 +258,10 @@ LinePrompt::Result LinePrompt::Read(const std::string& prompt, std::string& line
     const locale_t previous = uselocale(locale_);
     stopped_ = false;
     error_ = 0;
-    editing = 1;
+    editing.store(1, std::memory_order_release);
     int count = 0;
     const wchar_t* typed = Edit().wgets(editor_, &count);
-    editing = 0;
+    editing.store(0);
     Result result = Result::Line;
     if (stopped_) {
         result = Result::Stopped;
@@ -340,12 +346,10 @@ int LinePrompt::NextCharacter(wchar_t* character)
 int LinePrompt::NextByte(unsigned char& byte)
 {
     for (;;) {
-        if (resized) {
-            resized = 0;
+        if (resized.exchange(0)) {
             Edit().resize(editor_);
         }
-        if (continued) {
-            continued = 0;
+        if (continued.exchange(0)) {
             Edit().set(editor_, EL_REFRESH);
         }
         pollfd fds[3] = { { input_, POLLIN, 0 }, { stop_, POLLIN, 0 }, { signalled_->ReadEnd(), POLLIN, 0 } };

@@ -1,6 +1,7 @@
 #include "kit/qt/QtFolderModel.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QStyle>
@@ -213,6 +214,9 @@ QVariant QtFolderModel::data(const QModelIndex& index, int role) const
             // A folder's size says nothing of what it holds, and a dangling link has none.
             if (entry.kind != Kind::File)
                 return QString();
+            // Qt's sizes say "1 bytes".
+            if (entry.size == 1)
+                return QCoreApplication::translate("QtFolderModel", "1 byte");
             return QLocale().formattedDataSize(entry.size, 1, QLocale::DataSizeTraditionalFormat);
         case kModified:
             return QLocale().toString(QDateTime::fromSecsSinceEpoch(entry.modified), QLocale::ShortFormat);
