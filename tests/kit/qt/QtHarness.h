@@ -1,7 +1,8 @@
 #pragma once
-// Runs the real Vurl application on the Qt display with the offscreen platform: the GUI on
-// the test's thread, as in the program, and the test's script on a thread of its own that
-// acts on the widgets through OnGui, as a person at the screen would.
+// Runs an application on the Qt display with the offscreen platform: the GUI on the test's
+// thread, as in a program, and the test's script on a thread of its own that acts on the
+// widgets through OnGui, as a person at the screen would. The application here is the kit's
+// fixture; a program's tests derive to run the program's own (tests/app/qt/QtAppHarness.h).
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +25,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/VurlApplication.h"
-#include "app/VurlProgram.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/Window.h"
 #include "kit/messaging/Activity.h"
@@ -35,6 +35,7 @@
 #include "kit/qt/QtFolderModel.h"
 #include "kit/qt/QtTaskQueue.h"
 #include "kit/qt/QtWindow.h"
+#include "kit/support/ProgramInfo.h"
 
 // A window made of the kit's own parts only (a field in it), and an application that shows
 // it, for a test that needs a window of no program in particular.
@@ -68,14 +69,20 @@ class QtHarness : public ::testing::Test {
 protected:
     static constexpr auto kPatience = std::chrono::seconds(10);
 
-    static std::string SourcePath(const std::string& relative)
+    // How the kit presents the program that the display is made for.
+    virtual kit::ProgramInfo Program() const
     {
-        return std::string(VURL_SOURCE_DIR) + "/" + relative;
+        kit::ProgramInfo program;
+        program.name = "kit-fixture";
+        program.title = "Fixture";
+        program.desktopId = "kit-fixture";
+        return program;
     }
-    static std::string Greeter() { return SourcePath("tests/app/brains/greeter.brn"); }
 
     void SetUp() override
     {
+        const kit::ProgramInfo program = Program();
+        std::snprintf(name, sizeof name, "%s", program.name.c_str());
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // Qt's standard font and style, whatever desktop settings the tests are run under.
         for (const char* setting : { "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI" })
@@ -86,7 +93,7 @@ protected:
         previous = std::filesystem::current_path();
         // The open panel starts in the current folder.
         std::filesystem::current_path(folder);
-        display = kit::MakeQtDisplay(argc, argv, VurlProgram());
+        display = kit::MakeQtDisplay(argc, argv, program);
         ASSERT_NE(display, nullptr);
         kit::Display::Install(display.get());
         gui = std::make_unique<kit::QtTaskQueue>();
@@ -103,19 +110,14 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // Runs the application opened with `documents` and `script` beside it, until the
-    // application quits; it is asked to quit when the script has ended.
-    void Run(std::vector<std::string> documents, const std::function<void()>& script)
-    {
-        BApplication::SetLaunchDocuments(std::move(documents));
-        RunWith([] { new VurlApplication(); }, script);
-    }
-    // The same with the kit's fixture window instead of the application's.
+    // Runs the fixture application with `script` beside it, until the application quits; it
+    // is asked to quit when the script has ended.
     void RunFixture(const std::function<void()>& script)
     {
         BApplication::SetLaunchDocuments({});
         RunWith([] { new FixtureApplication(); }, script);
     }
+    // The same with the application that `makeApplication` makes (into be_app).
     void RunWith(const std::function<void()>& makeApplication, const std::function<void()>& script)
     {
         delete be_app; // a test may run the application more than once
@@ -189,6 +191,11 @@ public:
                 return dialog;
         return nullptr;
     }
+    // Waits until the panel has listed its folder.
+    static bool WaitForListing(kit::QtFilePanel* panel)
+    {
+        return QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 5000);
+    }
     static std::vector<std::string> ButtonLabels(kit::QtAlertBox* box)
     {
         std::vector<std::string> labels;
@@ -230,7 +237,7 @@ protected:
     }
 
     int argc = 1;
-    char name[8] = "vurl";
+    char name[32] = {}; // the program's name, as argv[0]
     char* argv[2] = { name, nullptr };
     std::unique_ptr<kit::Display> display;
     std::unique_ptr<kit::QtTaskQueue> gui; // on the GUI thread: runs OnGui's tasks

@@ -15,7 +15,7 @@ vurl=$1 source=$2
 work=$(mktemp -d)
 chmod 700 "$work"
 test_name="wayland zoom test"
-source "$source/tests/kit/qt/x-session.sh"
+source "$source/tests/app/qt/x-session.sh"
 
 export HOME=$work
 start_x 1280x800

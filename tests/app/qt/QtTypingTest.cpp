@@ -8,11 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/kit/qt/QtHarness.h"
+#include "tests/app/qt/QtAppHarness.h"
 
 namespace {
 
-using QtTypingTest = QtHarness;
+using QtTypingTest = QtAppHarness;
 
 // Lines of a few random words, each naming its number, as an auto-typer or a scanner sends them.
 std::vector<std::string> Lines(int count)

@@ -11,50 +11,9 @@
 #include <algorithm>
 
 #include "kit/qt/QtContrast.h"
-#include "tests/kit/qt/QtHarness.h"
+#include "tests/app/qt/QtAppHarness.h"
 
 namespace {
-
-TEST(QtContrastTest, RatiosFollowWcag)
-{
-    struct Row {
-        QColor a, b;
-        double ratio;
-    };
-    const Row rows[] = {
-        { Qt::black, Qt::white, 21.0 },
-        { Qt::white, Qt::black, 21.0 }, // the order does not matter
-        { QColor(232, 232, 232), QColor(232, 232, 232), 1.0 },
-        { QColor(0x76, 0x76, 0x76), Qt::white, 4.54 }, // the lightest grey readable on white
-        { QColor(0x77, 0x77, 0x77), Qt::white, 4.48 },
-        { Qt::red, Qt::white, 4.0 },
-        { QColor(232, 232, 232), Qt::white, 1.23 },
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.a.name().toStdString() + " on " + row.b.name().toStdString());
-        EXPECT_NEAR(kit::ContrastRatio(row.a, row.b), row.ratio, 0.01);
-    }
-}
-
-TEST(QtContrastTest, KeepsTheThemesTextWhereItCanBeRead)
-{
-    const QColor grey(232, 232, 232);
-    struct Row {
-        const char* name;
-        QColor preferred, shown;
-    };
-    const Row rows[] = {
-        { "a light theme's black", Qt::black, Qt::black },
-        { "a light theme's dark grey", QColor(0x40, 0x40, 0x40), QColor(0x40, 0x40, 0x40) },
-        { "a dark theme's white", Qt::white, Qt::black },
-        { "a dark theme's light grey", QColor(0xef, 0xf0, 0xf1), Qt::black },
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(kit::ReadableOn(grey, row.preferred), row.shown);
-    }
-    EXPECT_EQ(kit::ReadableOn(QColor(30, 30, 30), QColor(30, 30, 60)), QColor(Qt::white));
-}
 
 QPalette DarkPalette()
 {
@@ -84,11 +43,11 @@ std::string LookName(const ::testing::TestParamInfo<Look>& info)
     return std::to_string(info.param.points) + (info.param.dark ? "ptDark" : "ptLight");
 }
 
-class QtLookTest : public QtHarness, public ::testing::WithParamInterface<Look> {
+class QtLookTest : public QtAppHarness, public ::testing::WithParamInterface<Look> {
 protected:
     void SetUp() override
     {
-        QtHarness::SetUp();
+        QtAppHarness::SetUp();
         if (HasFatalFailure())
             return;
         font = QApplication::font();
@@ -99,7 +58,7 @@ protected:
     {
         QApplication::setFont(font);
         QApplication::setPalette(palette);
-        QtHarness::TearDown();
+        QtAppHarness::TearDown();
     }
     // Before the window exists, or on the GUI thread.
     static void Use(int points, bool dark)
@@ -117,11 +76,11 @@ protected:
 // What a person must see at any font and palette; on the GUI thread.
 void ExpectLaidOut()
 {
-    kit::QtWindow* window = QtHarness::Window();
+    kit::QtWindow* window = QtAppHarness::Window();
     ASSERT_NE(window, nullptr);
-    auto* bar = QtHarness::Child<QMenuBar>("MenuBar");
-    QWidget* background = QtHarness::Child<QWidget>("primeView");
-    auto* button = QtHarness::Child<QPushButton>("ButtonSayIt");
+    auto* bar = QtAppHarness::Child<QMenuBar>("MenuBar");
+    QWidget* background = QtAppHarness::Child<QWidget>("primeView");
+    auto* button = QtAppHarness::Child<QPushButton>("ButtonSayIt");
     ASSERT_TRUE(bar && background && button);
 
     // The window keeps its shape, only larger: 300 by 151 in proportion, to the pixel.
@@ -141,8 +100,8 @@ void ExpectLaidOut()
     std::vector<std::pair<const char*, QWidget*>> views = { { "MenuBar", bar } };
     for (const char* name : { "TextVurl", "TextUser" }) {
         SCOPED_TRACE(name);
-        auto* label = QtHarness::Child<QLabel>((std::string(name) + "Label").c_str());
-        auto* field = QtHarness::Child<QLineEdit>(name);
+        auto* label = QtAppHarness::Child<QLabel>((std::string(name) + "Label").c_str());
+        auto* field = QtAppHarness::Child<QLineEdit>(name);
         ASSERT_TRUE(label && field);
         EXPECT_LE(label->sizeHint().width(), label->width())
             << "the label \"" << label->text().toStdString() << "\" is cut";
@@ -163,8 +122,8 @@ void ExpectLaidOut()
     // the field, against the User field's editable ones.
     const QPalette theme = QApplication::palette();
     for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
-        const QPalette answer = QtHarness::Child<QLineEdit>("TextVurl")->palette();
-        const QPalette user = QtHarness::Child<QLineEdit>("TextUser")->palette();
+        const QPalette answer = QtAppHarness::Child<QLineEdit>("TextVurl")->palette();
+        const QPalette user = QtAppHarness::Child<QLineEdit>("TextUser")->palette();
         EXPECT_EQ(answer.color(group, QPalette::Base), theme.color(group, QPalette::Window)) << "the answer's look";
         EXPECT_EQ(answer.color(group, QPalette::Text), theme.color(group, QPalette::WindowText));
         EXPECT_EQ(user.color(group, QPalette::Base), theme.color(group, QPalette::Base)) << "the User field's look";

@@ -1,5 +1,5 @@
-// Alerts and the open panel on the Qt display: what they show, and how their buttons, keys
-// and choices come back to the kit.
+// Vurl's alerts and load panel on the Qt display: what they show, and how their buttons,
+// keys and choices come back to the kit.
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -7,26 +7,17 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QTextEdit>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QUrl>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
-#include <mutex>
 #include <sys/xattr.h>
 
-#include "kit/interface/Alert.h"
-#include "kit/messaging/Looper.h"
-#include "kit/storage/PanelSession.h"
-#include "tests/kit/AlertCases.h"
-#include "tests/kit/qt/QtHarness.h"
+#include "tests/app/qt/QtAppHarness.h"
 
 namespace {
 
-using QtDialogTest = QtHarness;
+using QtDialogTest = QtAppHarness;
 
 TEST_F(QtDialogTest, NoBrainWarningAnswersWithTheButtonPressed)
 {
@@ -158,109 +149,8 @@ TEST_F(QtDialogTest, EveryAlertClosesEveryWayAndTheWindowGoesOn)
     });
 }
 
-// What Go returns when the person closes an alert without choosing a button.
-TEST_F(QtDialogTest, CloseAnswersAsEscapeOrTheFirstButtonAndEscapeNeedsOne)
-{
-    RunFixture([&] {
-        ASSERT_NE(OnGui([] { return Window(); }), nullptr);
-        for (const AlertCase& row : AlertCases()) {
-            for (const bool byEscape : { true, false }) {
-                SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", closed from outside"));
-                const int32 expected = byEscape ? row.onEscape : row.onClose;
-                std::promise<int32> answer;
-                std::thread asking([&] { answer.set_value(row.Make("Question", "Which?")->Go()); });
-                ASSERT_TRUE(QTest::qWaitFor([&] { return OnGui([] { return Alert() != nullptr; }); }, 5000));
-                OnGui([&] {
-                    if (byEscape)
-                        Key(Qt::Key_Escape);
-                    else
-                        Alert()->close();
-                });
-                Settle();
-                if (expected < 0) {
-                    EXPECT_TRUE(OnGui([] { return Alert() != nullptr; })) << "Escape has no button here";
-                    OnGui([] { Alert()->Buttons().back()->click(); });
-                }
-                asking.join();
-                EXPECT_EQ(answer.get_future().get(), expected < 0 ? int32(row.buttons.size()) - 1 : expected);
-                Settle();
-                EXPECT_FALSE(OnGui([] { return Alert() != nullptr; }));
-            }
-        }
-    });
-}
-
-TEST_F(QtDialogTest, AHugeBoxFitsTheScreenAndItsTextScrollsAndWraps)
-{
-    std::string words;
-    for (int i = 0; i < 3000; ++i)
-        words += (i ? " word" : "word") + std::to_string(i);
-    const std::string longWord(2000, 'x');
-    const std::string brain = "n>> Huge\nv>> 5.1\n\ns>> words\nr>> <b> " + words + "\n<<<\n\ns>> word\nr>> <b> "
-        + longWord + "\n<<<\n\ne>>\nr>> Tell me more.\n<<<\n\ne?>\nr>> I cannot say.\n<<<\n";
-    struct Row {
-        const char* line;
-        std::string text; // what the box ends with
-        bool scrolls; // else it may or may not, by the screen's size
-    };
-    const Row rows[] = { { "words", words, true }, { "word", longWord, false } };
-    Run({ WriteFile("huge.brn", brain) }, [&] {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(row.line);
-            OnGui([&] {
-                Type(row.line);
-                Key(Qt::Key_Return);
-            });
-            Settle();
-            OnGui([&] {
-                kit::QtAlertBox* box = Alert();
-                ASSERT_NE(box, nullptr);
-                const QRect screen = box->screen()->availableGeometry();
-                EXPECT_TRUE(screen.contains(box->geometry())) << "box at " << box->geometry().width() << "x"
-                                                               << box->geometry().height();
-                QPushButton* okay = box->Buttons().back();
-                EXPECT_TRUE(screen.contains(QRect(okay->mapToGlobal(QPoint(0, 0)), okay->size())));
-                QTextEdit* text = box->TextView();
-                if (row.scrolls) {
-                    EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls inside the box";
-                }
-                EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing runs off to the side";
-                EXPECT_GT(text->document()->lastBlock().layout()->lineCount(), 1) << "the last line wraps";
-                text->selectAll();
-                const QString selected = text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
-                EXPECT_TRUE(selected == box->Text()) << "the text is selectable";
-                EXPECT_TRUE(box->Text().endsWith(QString::fromStdString(row.text)));
-                Key(Qt::Key_Return);
-            });
-            Settle();
-            OnGui([] { EXPECT_EQ(Alert(), nullptr); });
-        }
-    });
-}
-
-TEST_F(QtDialogTest, AlertTheKitClosesGoesAway)
-{
-    QPointer<kit::QtAlertBox> box;
-    Run({}, [&] {
-        // The warning blocks only the window's thread, so the application can still quit.
-        OnGui([] { Key(Qt::Key_Return); });
-        Settle();
-        box = OnGui([] { return QPointer<kit::QtAlertBox>(Alert()); });
-        ASSERT_FALSE(box.isNull());
-        // Quitting closes every alert that is up, unanswered.
-        quitting = true;
-        be_app->PostMessage(B_QUIT_REQUESTED);
-    });
-    EXPECT_TRUE(box.isNull() || !box->isVisible());
-}
-
-class QtPanelTest : public QtHarness {
+class QtPanelTest : public QtAppHarness {
 protected:
-    // Waits (GUI thread) until the panel has listed its folder.
-    static bool WaitForListing(kit::QtFilePanel* panel)
-    {
-        return QTest::qWaitFor([&] { return !panel->Listing()->IsListing(); }, 5000);
-    }
     // The entries in the order the panel shows them.
     static std::vector<std::string> Listed(kit::QtFilePanel* panel)
     {
@@ -438,70 +328,6 @@ TEST_F(QtPanelTest, ALargeFolderIsListedWhileTheWindowGoesOnAnswering)
             Key(Qt::Key_Escape);
         });
         Settle();
-    });
-}
-
-// Records the files a panel sends.
-class ChoiceTarget : public BLooper {
-public:
-    ~ChoiceTarget() override
-    {
-        Quit();
-        WaitForLoop();
-    }
-    void MessageReceived(BMessage* message) override
-    {
-        std::scoped_lock guard(mutex);
-        entry_ref ref;
-        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; ++i)
-            paths.push_back(ref.Path());
-    }
-    std::vector<std::string> Paths()
-    {
-        std::scoped_lock guard(mutex);
-        return paths;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::string> paths;
-};
-
-TEST_F(QtPanelTest, ASessionThatAllowsSeveralFilesGetsEveryOneSelected)
-{
-    WriteFile("a.brn", "");
-    WriteFile("b \xe9.brn", "");
-    WriteFile("c.brn", "");
-    ChoiceTarget target;
-    target.Run();
-    Run({}, [&] {
-        const bool multipleSelection = true;
-        auto session
-            = std::make_shared<kit::PanelSession>(BMessenger(&target), nullptr, multipleSelection, folder, nullptr);
-        session->Show();
-        Settle();
-        OnGui([&] {
-            kit::QtFilePanel* panel = Panel();
-            ASSERT_NE(panel, nullptr);
-            ASSERT_TRUE(WaitForListing(panel));
-            auto* list = panel->findChild<QTreeView*>("treeView");
-            ASSERT_NE(list, nullptr);
-            EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-            // The first two, as Shift+Down selects them from the first.
-            list->setFocus();
-            list->setCurrentIndex(panel->Listing()->index(0, 0));
-            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
-            auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            EXPECT_EQ(name->text().toStdString(), "\"a.brn\" \"b \xef\xbf\xbd.brn\"");
-            Key(Qt::Key_Return);
-        });
-        Settle();
-        OnGui([] { EXPECT_EQ(Panel(), nullptr); });
-        const std::string canonical = std::filesystem::canonical(folder).string();
-        for (int wait = 0; wait < 100 && target.Paths().size() < 2; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(target.Paths(), (std::vector<std::string> { canonical + "/a.brn", canonical + "/b \xe9.brn" }));
     });
 }
 

@@ -13,16 +13,15 @@
 #include "kit/interface/Button.h"
 #include "kit/interface/Metrics.h"
 #include "kit/qt/QtContrast.h"
-#include "kit/qt/QtMnemonics.h"
-#include "tests/kit/qt/QtHarness.h"
+#include "tests/app/qt/QtAppHarness.h"
 
 namespace {
 
-using QtWindowTest = QtHarness;
+using QtWindowTest = QtAppHarness;
 
 QRect Geometry(const char* name)
 {
-    QWidget* widget = QtHarness::Child<QWidget>(name);
+    QWidget* widget = QtAppHarness::Child<QWidget>(name);
     return widget ? widget->geometry() : QRect();
 }
 
@@ -363,40 +362,6 @@ TEST_F(QtWindowTest, APersonasNameIsTitledAsItIs)
         const std::string brain = WriteFile("name.brn", row.brain);
         Run({ brain }, [&] { OnGui([&] { EXPECT_EQ(Window()->windowHandle()->title().toStdString(), row.title); }); });
     }
-}
-
-TEST(QtMnemonicsTest, EachLabelGetsAFreeLetterAndKeepsItsAmpersands)
-{
-    struct Row {
-        const char* label;
-        const char* taken; // by the labels before it
-        const char* shown; // as Qt is given it
-    };
-    const Row rows[] = {
-        { "File", "", "&File" },
-        { "R&D", "", "&R&&D" },
-        { "Tom & Jerry", "t", "Tom && &Jerry" },
-        { "Load Brain", "l", "Load &Brain" }, // a word's first letter before any other
-        { "Load", "l", "L&oad" },
-        { "About Vurl", "av", "A&bout Vurl" },
-        { "Über", "", "&Über" },
-        { "AB", "ab", "AB" }, // every letter taken
-        { "& - &", "", "&& - &&" },
-        { "", "", "" },
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
-        QString taken = row.taken;
-        EXPECT_EQ(kit::WithMnemonic(row.label, taken).toStdString(), row.shown);
-    }
-    QString taken;
-    const std::vector<std::string> items = { "Quit", "quiet", "Question" };
-    std::vector<std::string> shown;
-    for (const std::string& item : items)
-        shown.push_back(kit::WithMnemonic(item, taken).toStdString());
-    EXPECT_EQ(shown, (std::vector<std::string> { "&Quit", "q&uiet", "Qu&estion" }))
-        << "letters taken stay taken";
-    EXPECT_EQ(kit::Literal("Save & Go").toStdString(), "Save && Go");
 }
 
 TEST_F(QtWindowTest, MenuItemsAreChosenInTheKit)

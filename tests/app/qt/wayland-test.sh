@@ -11,7 +11,7 @@ vurl=$1 source=$2
 work=$(mktemp -d)
 chmod 700 "$work"
 test_name="wayland test"
-source "$source/tests/kit/qt/x-session.sh"
+source "$source/tests/app/qt/x-session.sh"
 
 start_x 1024x768
 [ -s "$work/display" ] || fail "Xvfb did not start"
