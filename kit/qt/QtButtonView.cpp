@@ -22,10 +22,17 @@ QtButtonView::QtButtonView(const std::string& name, QtWindow& window)
 
 void QtButtonView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    button_->setGeometry(units.Frame(view.frame));
-    button_->setText(Literal(view.label));
-    button_->setDefault(view.name == window.defaultButton);
-    button_->setEnabled(view.enabled);
+    const Placed now { units.Frame(view.frame), view.label, view.name == window.defaultButton, view.enabled };
+    const bool first = !placed_.has_value();
+    if (first || placed_->frame != now.frame)
+        button_->setGeometry(now.frame);
+    if (first || placed_->label != now.label)
+        button_->setText(Literal(view.label));
+    if (first || placed_->isDefault != now.isDefault)
+        button_->setDefault(now.isDefault);
+    if (first || placed_->enabled != now.enabled)
+        button_->setEnabled(now.enabled);
+    placed_ = now;
 }
 
 } // namespace kit

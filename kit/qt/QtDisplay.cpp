@@ -171,6 +171,12 @@ void QtDisplay::OnGuiThread(std::function<void()> task)
 
 void QtDisplay::RunApplication(const std::function<void()>& loop)
 {
+    // A window shown before the loop runs (the program's main window, as it starts) is made
+    // now: exec() first connects to the accessibility bus, which can take milliseconds (with
+    // no session bus, D-Bus starts a helper to look for one), and the window server maps and
+    // frames the window meanwhile instead of after. Before the application's loop starts, so
+    // that its end, which quits Qt's loop, can only be handed over to a running one.
+    QCoreApplication::sendPostedEvents(context_.get());
     std::thread runner([this, &loop] {
         loop();
         OnGuiThread([] { QCoreApplication::quit(); });

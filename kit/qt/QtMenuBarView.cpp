@@ -81,7 +81,10 @@ QtMenuBarView::QtMenuBarView(const std::string& name, QtWindow& window)
 
 void QtMenuBarView::Place(const ViewState& view, const WindowState& window, const QtUnits& units)
 {
-    bar_->setGeometry(units.Frame(view.frame));
+    const QRect frame = units.Frame(view.frame);
+    if (frame_ != frame)
+        bar_->setGeometry(frame);
+    frame_ = frame;
     if (!SameMenus(menus_, window.menus))
         Build(window.menus);
 }

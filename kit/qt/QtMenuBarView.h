@@ -4,6 +4,7 @@
 
 #include <QMenuBar>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class QtMenuBarView final : public QtView {
 public:
     QtMenuBarView(const std::string& name, QtWindow& window);
     void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
+    void ForgetPlaced() override { frame_.reset(); }
 
 private:
     void Build(const std::vector<MenuState>& menus);
@@ -22,6 +24,7 @@ private:
     const int32 window_;
     std::unique_ptr<QMenuBar> bar_;
     std::vector<MenuState> menus_; // as the bar shows them
+    std::optional<QRect> frame_; // as Place last set it
 };
 
 } // namespace kit

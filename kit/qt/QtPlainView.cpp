@@ -14,14 +14,21 @@ QtPlainView::QtPlainView(const std::string& name, QtWindow& window)
 
 void QtPlainView::Place(const ViewState& view, const WindowState&, const QtUnits& units)
 {
-    widget_->setGeometry(units.Frame(view.frame));
-    if (view.hasViewColor) {
-        QPalette palette = widget_->palette();
-        palette.setColor(
-            QPalette::Window, QColor(view.viewColor.red, view.viewColor.green, view.viewColor.blue));
-        widget_->setPalette(palette);
+    const Placed now { units.Frame(view.frame), view.hasViewColor, view.viewColor };
+    const bool first = !placed_.has_value();
+    if (first || placed_->frame != now.frame)
+        widget_->setGeometry(now.frame);
+    if (first || placed_->hasViewColor != now.hasViewColor
+        || (now.hasViewColor && !(placed_->viewColor == now.viewColor))) {
+        if (view.hasViewColor) {
+            QPalette palette = widget_->palette();
+            palette.setColor(
+                QPalette::Window, QColor(view.viewColor.red, view.viewColor.green, view.viewColor.blue));
+            widget_->setPalette(palette);
+        }
+        widget_->setAutoFillBackground(view.hasViewColor);
     }
-    widget_->setAutoFillBackground(view.hasViewColor);
+    placed_ = now;
 }
 
 } // namespace kit

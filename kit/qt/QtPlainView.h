@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/qt/QtView.h"
@@ -13,8 +14,17 @@ class QtPlainView final : public QtView {
 public:
     QtPlainView(const std::string& name, QtWindow& window);
     void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
+    void ForgetPlaced() override { placed_.reset(); }
 
 private:
+    // What Place last set, in pixels.
+    struct Placed {
+        QRect frame;
+        bool hasViewColor = false;
+        rgb_color viewColor;
+    };
+
+    std::optional<Placed> placed_;
     std::unique_ptr<QWidget> widget_;
 };
 

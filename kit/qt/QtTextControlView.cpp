@@ -96,14 +96,23 @@ void QtTextControlView::Place(const ViewState& view, const WindowState& window, 
     const QRect frame = units.Frame(view.frame);
     const int split = std::clamp(
         units.Coordinate(view.frame.left + view.divider), frame.left(), frame.left() + frame.width());
-    label_->setText(Literal(view.label));
-    ShowLabelOn(Backdrop(view, window));
-    label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
-    field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());
-    // A disabled field shows the program's text: it cannot be typed into, but it stays fully
-    // legible and its text can be selected and copied.
-    field_->setReadOnly(!view.enabled);
-    ShowReadOnly(!view.enabled);
+    const Placed now { frame, split, view.label, Backdrop(view, window), view.enabled };
+    const bool first = !placed_.has_value();
+    if (first || placed_->label != now.label)
+        label_->setText(Literal(view.label));
+    if (first || placed_->backdrop != now.backdrop)
+        ShowLabelOn(now.backdrop);
+    if (first || placed_->frame != frame || placed_->split != split) {
+        label_->setGeometry(frame.x(), frame.y(), split - frame.x(), frame.height());
+        field_->setGeometry(split, frame.y(), frame.x() + frame.width() - split, frame.height());
+    }
+    if (first || placed_->enabled != now.enabled) {
+        // A disabled field shows the program's text: it cannot be typed into, but it stays
+        // fully legible and its text can be selected and copied.
+        field_->setReadOnly(!view.enabled);
+        ShowReadOnly(!view.enabled);
+    }
+    placed_ = now;
     if (shown_.Take(view)) {
         showingKitText_ = true;
         field_->setText(QString::fromStdString(view.text));

@@ -23,9 +23,19 @@ class QtTextControlView final : public QtView {
 public:
     QtTextControlView(const std::string& name, QtWindow& window);
     void Place(const ViewState& view, const WindowState& window, const QtUnits& units) override;
+    void ForgetPlaced() override { placed_.reset(); }
     QWidget* FocusTarget() const override { return field_.get(); }
 
 private:
+    // What Place last set, in pixels.
+    struct Placed {
+        QRect frame;
+        int split = 0; // where the label ends and the field begins
+        std::string label;
+        std::optional<QColor> backdrop;
+        bool enabled = true;
+    };
+
     void ShowLabelOn(const std::optional<QColor>& backdrop);
     void ShowReadOnly(bool readOnly);
     // Read-only: a key that would type, paste or submit moves the focus to the field that
@@ -36,6 +46,7 @@ private:
     std::unique_ptr<QLabel> label_;
     std::unique_ptr<QtLineField> field_;
     std::unique_ptr<QObject> keys_; // watches the field's keys for PassOn, and its colours
+    std::optional<Placed> placed_;
     std::optional<bool> readOnlyShown_;
     bool showingKitText_ = false; // while Place shows the kit's text, which is no edit
 };

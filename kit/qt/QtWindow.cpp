@@ -116,8 +116,10 @@ void QtWindow::Relayout()
     units_ = QtUnits::ForApplication();
     frame_.SetUnits(units_);
     for (const ViewState& view : state_.views)
-        if (auto found = views_.find(view.name); found != views_.end())
+        if (auto found = views_.find(view.name); found != views_.end()) {
+            found->second->ForgetPlaced();
             found->second->Place(view, state_, units_);
+        }
 }
 
 void QtWindow::OrderTabs(const WindowState& state)

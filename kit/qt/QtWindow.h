@@ -45,7 +45,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Places every view again, for a font or a palette that changed under the window.
+    // Places every view again, all of it, for a font or a palette that changed under the window.
     void Relayout();
     void OrderTabs(const WindowState& state);
     void ApplyFocus(const std::string& focus);

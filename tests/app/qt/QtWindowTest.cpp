@@ -10,7 +10,9 @@
 #include <QWindow>
 
 #include "kit/display/DisplayInput.h"
+#include "kit/interface/Button.h"
 #include "kit/interface/Metrics.h"
+#include "kit/qt/QtContrast.h"
 #include "tests/app/qt/QtAppHarness.h"
 
 namespace {
@@ -436,6 +438,64 @@ TEST_F(QtWindowTest, ResizingMovesTheViewsAndTheZoomBoxRestoresTheFrame)
                 EXPECT_FALSE(Window()->windowState() & Qt::WindowMaximized);
                 EXPECT_EQ(Geometry("TextUser").right() + 1, 295);
             });
+        }
+    });
+}
+
+TEST_F(QtWindowTest, EachChangeTheProgramMakesReachesItsWidgets)
+{
+    // The window sets on a widget only what changed since it last placed it: every kind of
+    // change must still get there, the ones made one after another included.
+    struct Row {
+        const char* name;
+        std::function<void(BWindow&)> change; // in the kit, under the window's lock
+        std::function<void()> check; // on the GUI thread
+    };
+    const int top = int(kit::kMenuBarHeight) + 1;
+    auto control
+        = [](BWindow& window, const char* name) { return static_cast<BTextControl*>(window.FindView(name)); };
+    const Row rows[] = {
+        { "a field moved", [](BWindow& window) { window.FindView("TextUser")->MoveTo(15, 40); },
+            [&] {
+                EXPECT_EQ(Geometry("TextUserLabel").topLeft(), QPoint(15, top + 40));
+                EXPECT_EQ(Geometry("TextUser").topLeft(), QPoint(15 + 73, top + 40));
+            } },
+        { "a label changed", [&](BWindow& window) { control(window, "TextVurl")->SetLabel("Brain: "); },
+            [] { EXPECT_EQ(Child<QLabel>("TextVurlLabel")->text(), "Brain: "); } },
+        { "a divider moved", [&](BWindow& window) { control(window, "TextVurl")->SetDivider(100); },
+            [&] {
+                EXPECT_EQ(Geometry("TextVurlLabel"), QRect(5, top + 5, 100, int(kit::kTextControlHeight)));
+                EXPECT_EQ(Geometry("TextVurl").left(), 105);
+            } },
+        { "a field disabled", [&](BWindow& window) { control(window, "TextUser")->SetEnabled(false); },
+            [] { EXPECT_TRUE(Child<QLineEdit>("TextUser")->isReadOnly()); } },
+        { "the field enabled again", [&](BWindow& window) { control(window, "TextUser")->SetEnabled(true); },
+            [] { EXPECT_FALSE(Child<QLineEdit>("TextUser")->isReadOnly()); } },
+        { "the button disabled",
+            [](BWindow& window) { static_cast<BButton*>(window.FindView("ButtonSayIt"))->SetEnabled(false); },
+            [] { EXPECT_FALSE(Child<QPushButton>("ButtonSayIt")->isEnabled()); } },
+        { "no default button", [](BWindow& window) { window.SetDefaultButton(nullptr); },
+            [] { EXPECT_FALSE(Child<QPushButton>("ButtonSayIt")->isDefault()); } },
+        { "the background's colour changed",
+            [](BWindow& window) { window.FindView("primeView")->SetViewColor(20, 20, 20); },
+            [] {
+                EXPECT_EQ(Child<QWidget>("primeView")->palette().color(QPalette::Window), QColor(20, 20, 20));
+                // The labels on it follow the colour behind them.
+                EXPECT_GE(
+                    kit::ContrastRatio(Child<QLabel>("TextUserLabel")->palette().color(QPalette::WindowText),
+                        QColor(20, 20, 20)),
+                    kit::kReadableContrast);
+            } },
+    };
+    Run({}, [&] {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            BWindow* window = be_app->WindowAt(0);
+            ASSERT_TRUE(window->Lock());
+            row.change(*window);
+            window->Unlock();
+            Settle();
+            OnGui(row.check);
         }
     });
 }
