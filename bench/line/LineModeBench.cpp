@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/OtherPrograms.h"
+
 namespace {
 
 // Lines the sample brain answers from each of its kinds of block, none of which ends the talk.
@@ -113,15 +115,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Register("vurl", VURL_PROGRAM);
     Register("echo", VURL_ECHO);
-    for (int i = 1; i < argc; ++i) {
-        const std::string other = argv[i];
-        const size_t equals = other.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            std::fprintf(stderr, "%s: %s is not name=program\n", argv[0], argv[i]);
-            return 2;
-        }
-        Register(other.substr(0, equals), other.substr(equals + 1));
-    }
+    const auto others = OtherPrograms(argc, argv);
+    if (!others)
+        return 2;
+    for (const auto& [name, program] : *others)
+        Register(name, program);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

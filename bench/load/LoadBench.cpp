@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/OtherPrograms.h"
+
 namespace {
 
 constexpr size_t kLargest = 16 * 1024 * 1024;
@@ -87,15 +89,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     std::vector<std::pair<std::string, std::string>> programs { { "vurl", VURL_PROGRAM },
         { "read_loop", VURL_READ_LOOP } };
-    for (int i = 1; i < argc; ++i) {
-        const std::string other = argv[i];
-        const size_t equals = other.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            std::fprintf(stderr, "%s: %s is not name=program\n", argv[0], argv[i]);
-            return 2;
-        }
-        programs.emplace_back(other.substr(0, equals), other.substr(equals + 1));
-    }
+    const auto others = OtherPrograms(argc, argv);
+    if (!others)
+        return 2;
+    programs.insert(programs.end(), others->begin(), others->end());
     static const std::string large = WriteBrain("16MiB", kLargest);
     static const std::string small = WriteBrain("small", 0);
     for (const auto& [name, program] : programs) {

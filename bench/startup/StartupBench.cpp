@@ -26,6 +26,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include "bench/OtherPrograms.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -308,20 +310,17 @@ int main(int argc, char** argv)
     Register("vurl", { VURL_PROGRAM, VURL_SOURCE_DIR "/brains/juniper.brn" });
     // The form paints the answer the sample brain gives to the line typed, "hi".
     Register("qt_form", { QT_FORM_PROGRAM, "Hi yourself. Have you brought any seeds?" });
-    for (int i = 1; i < argc; ++i) {
-        const std::string other = argv[i];
-        const size_t equals = other.find('=');
-        if (equals == std::string::npos || equals == 0) {
-            std::fprintf(stderr, "%s: %s is not name=program[,argument...]\n", argv[0], argv[i]);
-            return 2;
-        }
+    const auto others = OtherPrograms(argc, argv, "name=program[,argument...]");
+    if (!others)
+        return 2;
+    for (const auto& [name, line] : *others) {
         std::vector<std::string> command;
-        for (size_t start = equals + 1; start <= other.size();) {
-            const size_t end = std::min(other.find(',', start), other.size());
-            command.push_back(other.substr(start, end - start));
+        for (size_t start = 0; start <= line.size();) {
+            const size_t end = std::min(line.find(',', start), line.size());
+            command.push_back(line.substr(start, end - start));
             start = end + 1;
         }
-        Register(other.substr(0, equals), command);
+        Register(name, command);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
