@@ -537,6 +537,16 @@ def on_terminal(program, env, steps, errors_too=False, modes=None):
         process.wait()
     if modes is not None:
         modes.append(termios.tcgetattr(master)[3])
+    # What the program wrote just before it ended can still be in the terminal: the loop above
+    # stops at the exit, so it may not have read it yet.
+    while select.select([master], [], [], 0)[0]:
+        try:
+            more = os.read(master, 65536)
+        except OSError:
+            break
+        if not more:
+            break
+        screen += more
     os.close(master)
     return status, screen
 
