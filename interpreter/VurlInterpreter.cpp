@@ -170,6 +170,7 @@ void VurlInterpreter::Load(TextBuffer text)
     brainText[length] = '\n';
     brainText[length + 1] = '\0';
     brainLength = length + 1;
+    elseBlocks[0] = elseBlocks[1] = kNotSought;
 
     name = ReadHeaderValue(BrainScan::kName, "Name marker not found: n>>");
     version = ReadHeaderValue(BrainScan::kVersion, "Version marker not found: v>>");
@@ -228,7 +229,9 @@ char* VurlInterpreter::Choose(const char* input, bool& quit, Choice& choice)
         choice.phase = Choice::Phase::Partial;
     }
     if (!head.HasStimulus()) {
-        const int elseAt = BrainFormat::ElseBlock(brain, line.IsQuestion());
+        int& elseAt = elseBlocks[line.IsQuestion() ? 1 : 0];
+        if (elseAt == kNotSought)
+            elseAt = BrainFormat::ElseBlock(brain, line.IsQuestion());
         head = { elseAt, elseAt };
         choice.phase = Choice::Phase::Else;
     }

@@ -96,6 +96,11 @@ private:
 
     // The length of brainText, taken when it is loaded: the text never changes in between.
     std::size_t brainLength;
+    // Where the statement's and the question's else blocks start, sought the first time a line
+    // of that kind needs one and kept until the next Load: a line that no stimulus answers
+    // then scans the brain twice rather than three times.
+    static constexpr int kNotSought = -2;
+    int elseBlocks[2] = { kNotSought, kNotSought };
     VurlPlatform& platform;
     // Where Respond folds the user line: kept from one line to the next, so that folding
     // allocates only when a line is longer than every one before it.

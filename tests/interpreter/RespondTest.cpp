@@ -176,6 +176,37 @@ TEST_F(RespondTest, EmptyBrainIsReportedAndTouchesNoGenerator)
     EXPECT_FALSE(quit);
 }
 
+// The else blocks are sought once a brain and kept: each Load must give its own brain's.
+TEST_F(RespondTest, ElseBlocksFollowEachLoadedBrain)
+{
+    VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
+    const struct {
+        std::string brain;
+        const char* statement; // the answer to a line no stimulus answers
+        const char* question;
+    } loads[] = {
+        { "e>>\nr>> First.\n<<<\ne?>\nr>> First question.\n<<<\n", "First.", "First question." },
+        { "s>> hi\nr>> Hi.\n<<<\ne?>\nr>> Second question.\n<<<\ne>>\nr>> Second.\n<<<\n", "Second.",
+            "Second question." },
+        { "e>>\nr>> Third.\n<<<\n", "Third.", "" },
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.statement);
+        interpreter.Load(load.brain.c_str());
+        for (int turn = 0; turn < 2; ++turn) {
+            platform.randResults = { 7, 0 };
+            bool quit = false;
+            char* answer = interpreter.Respond("so", quit);
+            EXPECT_STREQ(answer, load.statement);
+            z_del(answer);
+            platform.randResults = { 7, 0 };
+            answer = interpreter.Respond("why?", quit);
+            EXPECT_STREQ(answer, load.question);
+            z_del(answer);
+        }
+    }
+}
+
 TEST_F(RespondTest, MissingElseBlockOfTheNeededKindIsReported)
 {
     struct Row {
