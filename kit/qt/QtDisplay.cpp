@@ -205,7 +205,7 @@ void QtDisplay::WindowChanged(const WindowState& window)
     OnGuiThread([this, window] {
         QPointer<QtWindow>& shown = shown_->windows[window.id];
         if (shown == nullptr)
-            shown = new QtWindow(window.id);
+            shown = new QtWindow(window.id, *context_);
         shown->Apply(window);
     });
 }
