@@ -23,6 +23,12 @@ void QtTaskQueue::Post(std::function<void()> task)
     posted_.fetch_add(1, std::memory_order_release);
 }
 
+bool QtTaskQueue::Waiting() const
+{
+    std::scoped_lock guard(mutex_);
+    return !tasks_.empty();
+}
+
 void QtTaskQueue::AwaitPostAfter(std::uint64_t mark, std::chrono::microseconds limit) const
 {
     const auto until = std::chrono::steady_clock::now() + limit;

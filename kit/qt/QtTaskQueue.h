@@ -20,6 +20,9 @@ public:
     // Any thread: runs `task` here, after every task posted before it.
     void Post(std::function<void()> task);
 
+    // Any thread: whether a task is waiting to run (the one running is not).
+    bool Waiting() const;
+
     // How many tasks have been posted so far: a mark for AwaitPostAfter.
     std::uint64_t Posted() const { return posted_.load(std::memory_order_acquire); }
     // GUI thread: stays awake, running nothing, until a task has been posted since `mark` or
@@ -33,7 +36,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
     std::atomic<std::uint64_t> posted_ { 0 }; // counted once the task's event is posted
 };

@@ -86,6 +86,10 @@ void QtWindow::Apply(const WindowState& state)
         else
             ++it;
     }
+    // Only an answer counts, not the field's text when the window first shows.
+    const ViewState* answer = state.ViewWithRole(ViewRole::Answers);
+    const bool first = answer_.Serial() == kNoSerial;
+    const bool answered = answer != nullptr && answer_.Take(*answer) && !first;
     bool made = false;
     for (const ViewState& view : state.views) {
         std::unique_ptr<QtView>& shown = views_[view.name];
@@ -94,6 +98,13 @@ void QtWindow::Apply(const WindowState& state)
             made = true;
         }
         shown->Place(view, state, units_);
+        // A new answer is drawn now, before the other views' changes mark more of the window
+        // to be drawn with it, rather than when the event loop comes round to the window's
+        // update, which waits behind every other event (a good part of a millisecond). Not
+        // while more states wait, whose answers would replace it before anyone could read it.
+        if (answered && &view == answer && isVisible() && !answers_.Waiting())
+            if (QWidget* field = shown->FocusTarget())
+                field->repaint();
     }
     if (made)
         OrderTabs(state);
@@ -105,17 +116,8 @@ void QtWindow::Apply(const WindowState& state)
     else if (!state.visible && isVisible())
         hide();
     ApplyFocus(state.focus);
-    AnnounceAnswer(state);
-}
-
-void QtWindow::AnnounceAnswer(const WindowState& state)
-{
-    const ViewState* answer = state.ViewWithRole(ViewRole::Answers);
-    if (answer == nullptr)
-        return;
-    // Only an answer counts, not the field's text when the window first shows.
-    const bool first = answer_.Serial() == kNoSerial;
-    if (answer_.Take(*answer) && !first)
+    // Said to a screen reader, while the focus stays where it is.
+    if (answered)
         announcer_->Announce(QString::fromStdString(answer->text));
 }
 

@@ -52,8 +52,6 @@ private:
     void Relayout();
     void OrderTabs(const WindowState& state);
     void ApplyFocus(const std::string& focus);
-    // A new answer is said to a screen reader, while the focus stays where it is.
-    void AnnounceAnswer(const WindowState& state);
     // Ctrl and a menu item's shortcut, or Enter: sends it to the kit. True when it was one.
     bool HandleKey(QKeyEvent* event);
 
