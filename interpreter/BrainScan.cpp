@@ -311,11 +311,95 @@ bool StartFilter::Allows(char first, char second) const
     return Passes(first, second);
 }
 
-HeadSearch::HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter)
+HeadIndex::HeadIndex(std::string_view marker, int bound)
+    : marker(marker)
+    , bound(bound < 1 ? 1 : bound)
+{
+}
+
+void HeadIndex::Reset(std::string_view newText)
+{
+    text = newText;
+    stretch = kFirstStretch;
+    ended = false;
+    std::vector<Entry>().swap(entries);
+}
+
+bool HeadIndex::Extend()
+{
+    const int size = Size();
+    if (ended || size >= bound)
+        return false;
+    // The walk goes on from the last kept head's line; a fresh search from there costs a
+    // stretch of the text at most, against a whole stretch of heads.
+    const StartFilter any = StartFilter::Any();
+    HeadSearch walk(text, marker, any, size == 0 ? 0 : entries.back().lineEnd);
+    const int wanted = stretch < bound - size ? stretch : bound - size;
+    entries.reserve(size + wanted);
+    const int textSize = static_cast<int>(text.size());
+    auto valueCharacter = [&](int p) { return p < textSize ? text[p] : '\0'; };
+    for (Entry head {}; Size() < size + wanted;) {
+        if (!walk.Next(head.at, head.lineEnd)) {
+            ended = true;
+            break;
+        }
+        head.first = valueCharacter(head.at + kValueOffset);
+        head.second = valueCharacter(head.at + kValueOffset + 1);
+        entries.push_back(head);
+        // A head with no line feed after it is the walk's last.
+        if (head.lineEnd < 0) {
+            ended = true;
+            break;
+        }
+    }
+    if (stretch < kLongestStretch)
+        stretch *= 4;
+    return Size() > size;
+}
+
+HeadSearch::HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter, int from)
     : text(text)
     , marker(marker)
     , filter(filter)
+    , scanned(from < 0 ? 0 : from)
+    , resume(from < 0 ? 0 : from)
 {
+}
+
+HeadSearch::HeadSearch(HeadIndex& index, const StartFilter& filter)
+    : text(index.text)
+    , marker(index.marker)
+    , filter(filter)
+    , index(&index)
+{
+}
+
+bool HeadSearch::NextKept(int& at, int& lineEnd)
+{
+    constexpr int kPrefetchAhead = 8;
+    for (;;) {
+        const HeadIndex::Entry* entries = index->entries.data();
+        const int size = index->Size();
+        for (int k = kept; k < size; ++k) {
+            // The caller reads the stimulus of a head let by: in a large text, its line is
+            // seldom in the cache unless asked for a few heads ahead.
+            if (k + kPrefetchAhead < size)
+                __builtin_prefetch(text.data() + entries[k + kPrefetchAhead].at);
+            if (filter.Passes(entries[k].first, entries[k].second)) {
+                kept = k + 1;
+                at = entries[k].at;
+                lineEnd = entries[k].lineEnd;
+                return true;
+            }
+        }
+        kept = size;
+        if (!index->Extend())
+            break;
+    }
+    // Past the bound, the walk goes on in the text from the last kept head's line end.
+    resume = scanned = index->ended ? -1 : index->entries.back().lineEnd;
+    index = nullptr;
+    return false;
 }
 
 // The occurrences of the next stretch into found; false when the text is scanned.
@@ -346,6 +430,8 @@ bool HeadSearch::CollectStretch()
 
 bool HeadSearch::Next(int& at, int& lineEnd)
 {
+    if (index && NextKept(at, lineEnd))
+        return true;
     const int size = static_cast<int>(text.size());
     auto valueCharacter = [&](int p) { return p < size ? text[p] : '\0'; };
     while (resume >= 0) {
