@@ -14,7 +14,9 @@
 // parameter: SSE2 on every x86-64 processor, AVX2 where the processor has it; most markers
 // end in '>', which ordinary text seldom holds, so nearly every position that passes is a
 // marker and its middle character settles which one. Build with VURL_SCAN_PLAIN for the
-// plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone.
+// plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone. For a text answered line after line,
+// HeadIndex keeps the heads a walk has met, so that the next walk reads a list and no text:
+// what it gives must equal the walk in the text, and past its bound it is that walk.
 
 #include <string_view>
 #include <vector>
