@@ -335,7 +335,9 @@ bool HeadIndex::Extend()
     const StartFilter any = StartFilter::Any();
     HeadSearch walk(text, marker, any, size == 0 ? 0 : entries.back().lineEnd);
     const int wanted = stretch < bound - size ? stretch : bound - size;
-    entries.reserve(size + wanted);
+    // Room grows by doubling, as push_back's would, but never past the bound.
+    const int room = size + wanted > 2 * size ? size + wanted : 2 * size;
+    entries.reserve(room < bound ? room : bound);
     const int textSize = static_cast<int>(text.size());
     auto valueCharacter = [&](int p) { return p < textSize ? text[p] : '\0'; };
     for (Entry head {}; Size() < size + wanted;) {
