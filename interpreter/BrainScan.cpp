@@ -373,30 +373,17 @@ HeadSearch::HeadSearch(HeadIndex& index, const StartFilter& filter)
     , marker(index.marker)
     , filter(filter)
     , index(&index)
+    , keptNext(index.entries.data())
+    , keptEnd(index.entries.data() + index.Size())
 {
 }
 
-bool HeadSearch::NextKept(int& at, int& lineEnd)
+bool HeadSearch::KeepMore()
 {
-    constexpr int kPrefetchAhead = 8;
-    for (;;) {
-        const HeadIndex::Entry* entries = index->entries.data();
-        const int size = index->Size();
-        for (int k = kept; k < size; ++k) {
-            // The caller reads the stimulus of a head let by: in a large text, its line is
-            // seldom in the cache unless asked for a few heads ahead.
-            if (k + kPrefetchAhead < size)
-                __builtin_prefetch(text.data() + entries[k + kPrefetchAhead].at);
-            if (filter.Passes(entries[k].first, entries[k].second)) {
-                kept = k + 1;
-                at = entries[k].at;
-                lineEnd = entries[k].lineEnd;
-                return true;
-            }
-        }
-        kept = size;
-        if (!index->Extend())
-            break;
+    if (index->Extend()) {
+        keptNext = index->entries.data() + kept;
+        keptEnd = index->entries.data() + index->Size();
+        return true;
     }
     // Past the bound, the walk goes on in the text from the last kept head's line end.
     resume = scanned = index->ended ? -1 : index->entries.back().lineEnd;
@@ -432,8 +419,24 @@ bool HeadSearch::CollectStretch()
 
 bool HeadSearch::Next(int& at, int& lineEnd)
 {
-    if (index && NextKept(at, lineEnd))
-        return true;
+    constexpr int kPrefetchAhead = 8;
+    while (index) {
+        for (; keptNext != keptEnd; ++keptNext) {
+            // The caller reads the stimulus of a head let by: in a large text, its line is
+            // seldom in the cache unless asked for a few heads ahead.
+            if (keptEnd - keptNext > kPrefetchAhead)
+                __builtin_prefetch(text.data() + keptNext[kPrefetchAhead].at);
+            if (filter.Passes(keptNext->first, keptNext->second)) {
+                at = keptNext->at;
+                lineEnd = keptNext->lineEnd;
+                ++keptNext;
+                return true;
+            }
+        }
+        kept = static_cast<int>(keptNext - index->entries.data());
+        if (!KeepMore())
+            break;
+    }
     const int size = static_cast<int>(text.size());
     auto valueCharacter = [&](int p) { return p < size ? text[p] : '\0'; };
     while (resume >= 0) {

@@ -182,15 +182,18 @@ private:
     static constexpr int kLongestStretch = 4096;
 
     bool CollectStretch();
-    // Next, from the heads index keeps; false when they are all read, with index then null
-    // and the plain walk set to go on from where they end if the walk has not ended.
-    bool NextKept(int& at, int& lineEnd);
+    // Has index keep more heads after those read; false when it keeps no more, with index
+    // then null and the walk in the text set to go on from where they end, if it has not ended.
+    bool KeepMore();
 
     std::string_view text;
     std::string_view marker;
     const StartFilter& filter;
     HeadIndex* index = nullptr;
     int kept = 0; // the next of index's heads
+    // The next of index's heads and the end of those kept, as they stand.
+    const HeadIndex::Entry* keptNext = nullptr;
+    const HeadIndex::Entry* keptEnd = nullptr;
     int stretch = 256;
     int scanned = 0;
     int count = 0;
