@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,11 @@ bool HasPlugin(const char* name)
     for (const QString& extra :
         QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH")).split(':', Qt::SkipEmptyParts))
         folders << extra + "/platforms";
+    // The plugin's own name first: a folder's listing, matched against a pattern, costs a
+    // good part of a millisecond at every start.
+    for (const QString& folder : folders)
+        if (QFileInfo(QString("%1/libq%2.so").arg(folder, name)).isFile())
+            return true;
     for (const QString& folder : folders)
         if (!QDir(folder).entryList({ QString("libq%1*.so").arg(name) }, QDir::Files).isEmpty())
             return true;

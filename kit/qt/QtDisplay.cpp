@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <fontconfig/fontconfig.h>
 #include <map>
 #include <string>
 #include <thread>
@@ -111,7 +112,14 @@ std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv, const ProgramInfo
     const std::string platform = ReachableDesktopPlatform();
     if (platform.empty())
         return nullptr;
-    return std::make_unique<QtDisplay>(argc, argv, platform, program);
+    // Qt reads the font configuration (every XML file, then the caches) when the first widget
+    // asks for its font, which holds the window back by milliseconds. Read meanwhile, while Qt
+    // starts: fontconfig keeps one configuration for the process and is safe across threads,
+    // so Qt then finds it read. After the X check, whose connection it would only slow down.
+    std::thread fonts([] { FcInit(); });
+    auto display = std::make_unique<QtDisplay>(argc, argv, platform, program);
+    fonts.join();
+    return display;
 }
 
 QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const ProgramInfo& program)
@@ -197,7 +205,7 @@ void QtDisplay::WindowChanged(const WindowState& window)
     OnGuiThread([this, window] {
         QPointer<QtWindow>& shown = shown_->windows[window.id];
         if (shown == nullptr)
-            shown = new QtWindow(window.id);
+            shown = new QtWindow(window.id, *context_);
         shown->Apply(window);
     });
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <thread>
 
 namespace kit {
 namespace {
@@ -19,6 +20,15 @@ void QtTaskQueue::Post(std::function<void()> task)
     }
     // One event a task, so each keeps its place among the events posted around it.
     QCoreApplication::postEvent(this, run);
+    posted_.fetch_add(1, std::memory_order_release);
+}
+
+void QtTaskQueue::AwaitPostAfter(std::uint64_t mark, std::chrono::microseconds limit) const
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // Yielding, so that on a single processor the thread that answers gets to run.
+    while (Posted() == mark && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
 }
 
 bool QtTaskQueue::event(QEvent* event)

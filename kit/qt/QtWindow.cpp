@@ -6,16 +6,23 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 
 #include "kit/display/DisplayInput.h"
 #include "kit/qt/QtAccessible.h"
 #include "kit/qt/QtEnterKey.h"
+#include "kit/qt/QtTaskQueue.h"
 
 namespace kit {
 namespace {
 
 // The property that names the view a watched widget belongs to.
 constexpr char kViewProperty[] = "kitView";
+
+// How long the GUI thread stays awake after Enter for the window's answer: what Respond takes
+// on a brain of a megabyte. A longer answer arrives through the event loop as any other.
+constexpr std::chrono::microseconds kAnswerDue { 1000 };
 
 // The local files a drop names, byte for byte. A file's name need not be UTF-8: the list's
 // percent-encoding keeps its bytes, which QUrl's strings would turn into replacement characters.
@@ -47,8 +54,9 @@ QString ShownTitle(const std::string& title)
 
 } // namespace
 
-QtWindow::QtWindow(int32 id)
+QtWindow::QtWindow(int32 id, const QtTaskQueue& answers)
     : id_(id)
+    , answers_(answers)
     , units_(QtUnits::ForApplication())
     , frame_(*this, id)
     , announcer_(new QtAnnouncer(*this))
@@ -166,7 +174,10 @@ bool QtWindow::HandleKey(QKeyEvent* event)
         = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = event->key();
     if (IsEnter(*event)) {
+        const std::uint64_t mark = answers_.Posted();
         input::PressEnter(id_);
+        // The answer is shown the moment the window's thread has it, not a wake-up later.
+        answers_.AwaitPostAfter(mark, kAnswerDue);
         return true;
     }
     if (modifiers != Qt::ControlModifier || key < Qt::Key_A || key > Qt::Key_Z)
@@ -186,6 +197,12 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
         if (HandleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::KeyRelease:
+        // The window took the Enter this ends; the field would only restart its caret's blink
+        // and draw itself again while the answer is on its way.
+        if (IsEnter(*static_cast<QKeyEvent*>(event)))
             return true;
         break;
     case QEvent::FocusIn: {

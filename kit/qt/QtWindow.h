@@ -20,9 +20,12 @@
 
 namespace kit {
 
+class QtTaskQueue;
+
 class QtWindow final : public QWidget {
 public:
-    explicit QtWindow(int32 id);
+    // `answers` is where the kit's new states for the window arrive.
+    QtWindow(int32 id, const QtTaskQueue& answers);
     ~QtWindow() override;
 
     int32 Id() const { return id_; }
@@ -55,6 +58,7 @@ private:
     bool HandleKey(QKeyEvent* event);
 
     const int32 id_;
+    const QtTaskQueue& answers_;
     QtUnits units_;
     QtWindowFrame frame_;
     WindowState state_; // as last shown
