@@ -330,8 +330,8 @@ bool HeadIndex::Extend()
     const int size = Size();
     if (ended || size >= bound)
         return false;
-    // The walk goes on from the last kept head's line; a fresh search from there costs a
-    // stretch of the text at most, against a whole stretch of heads.
+    // A fresh walk from the last kept head's line end: it collects its first stretch of text
+    // anew, little beside the stretch of heads it gives.
     const StartFilter any = StartFilter::Any();
     HeadSearch walk(text, marker, any, size == 0 ? 0 : entries.back().lineEnd);
     const int wanted = stretch < bound - size ? stretch : bound - size;

@@ -102,8 +102,8 @@ private:
     // The length of brainText, taken when it is loaded: the text never changes in between.
     std::size_t brainLength;
     // Where the statement's and the question's else blocks start, sought the first time a line
-    // of that kind needs one and kept until the next Load: a line that no stimulus answers
-    // then scans the brain twice rather than three times.
+    // of that kind needs one and kept until the next Load: with the heads kept too, a line
+    // that no stimulus answers reads no text after the first.
     static constexpr int kNotSought = -2;
     int elseBlocks[2] = { kNotSought, kNotSought };
     // The heads of each stimulus kind as the phases walk them, kept as far as a line's walk
