@@ -102,6 +102,15 @@ private:
     std::uint32_t state;
 };
 
+// The interpreter, keeping at most keptHeads heads of a kind from one line to the next.
+class BoundedInterpreter : public VurlInterpreter {
+public:
+    BoundedInterpreter(ZBlooper* blooper, VurlPlatform& platform, int keptHeads)
+        : VurlInterpreter(blooper, platform, keptHeads)
+    {
+    }
+};
+
 // ---- The model ----
 
 using model::Trim;
@@ -380,6 +389,28 @@ void CheckMarkerSearch(const std::string& text, std::uint32_t seed)
             }
             Expect(!search.Next(at, lineEnd), "BrainScan::HeadSearch", marker + " found a head at " + std::to_string(at));
         }
+        // The same walks from one kept index, one after another, against the walks in the
+        // text: a small bound, so that most walks go past it.
+        BrainScan::HeadIndex index(marker, 1 + static_cast<int>(seed >> 29));
+        index.Reset(text);
+        for (int walk = 0; walk < 6; ++walk) {
+            const BrainScan::StartFilter& filter = filters[(walk + seed) % 3];
+            BrainScan::HeadSearch kept(index, filter);
+            BrainScan::HeadSearch plain(text, marker, filter);
+            // Some walks stop early, as a phase does at the stimulus it finds.
+            const int stopAfter = walk % 2 == 0 ? 1 + walk : -1;
+            for (int visited = 0; visited != stopAfter; ++visited) {
+                int at = 0;
+                int lineEnd = 0;
+                int keptAt = 0;
+                int keptLineEnd = 0;
+                bool more = plain.Next(at, lineEnd);
+                Expect(kept.Next(keptAt, keptLineEnd) == more && (!more || (keptAt == at && keptLineEnd == lineEnd)),
+                    "BrainScan::HeadIndex", marker + " walk " + std::to_string(walk) + " head " + std::to_string(visited));
+                if (!more)
+                    break;
+            }
+        }
     }
     // The next line feed of every position, from one pass backwards.
     std::vector<int> nextLineFeed(text.size() + 1, -1);
@@ -412,13 +443,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     std::vector<Report> reports;
     Model model;
     {
-        VurlInterpreter interpreter(new RecordingBlooper(reports), platform);
+        // Few heads kept now and then, so that the lines' walks go past the bound.
+        const int keptHeads = seed % 4 == 0 ? 1 + static_cast<int>(seed >> 30) : BrainScan::HeadIndex::kBound;
+        BoundedInterpreter interpreter(new RecordingBlooper(reports), platform, keptHeads);
         interpreter.Load(brainText.c_str());
         ModelLoad(model, brainText);
         Expect(reports == model.reports, "load reports", "got " + Describe(reports));
         ExpectHeader(interpreter, model);
 
         bool quit = false;
+        for (const std::string& line : lines)
+            Answer(interpreter, platform, model, reports, line, quit);
+
+        // Another brain, the second half of this one: the heads kept of the first must not
+        // answer from it.
+        reports.clear();
+        model = Model();
+        const std::string secondBrain = brainText.substr(brainText.size() / 2);
+        interpreter.Load(secondBrain.c_str());
+        ModelLoad(model, secondBrain);
+        model.commands = platform.commands;
+        Expect(reports == model.reports, "second load reports", "got " + Describe(reports));
         for (const std::string& line : lines)
             Answer(interpreter, platform, model, reports, line, quit);
 

@@ -43,6 +43,12 @@ Heads::Heads(std::string_view brain, std::string_view marker, const BrainScan::S
 {
 }
 
+Heads::Heads(BrainScan::HeadIndex& kept, const BrainScan::StartFilter& mayAnswer)
+    : mayAnswer(mayAnswer)
+    , search(kept, this->mayAnswer)
+{
+}
+
 int ElseBlock(std::string_view brain, bool question)
 {
     return BrainScan::Find(brain, question ? BrainScan::kElseQuestion : BrainScan::kElse, 0);

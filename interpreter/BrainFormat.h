@@ -77,6 +77,9 @@ public:
     // Only those that may answer, by the first characters of their values: a Line's
     // EqualStarts or InsideStarts.
     Heads(std::string_view brain, std::string_view marker, const BrainScan::StartFilter& mayAnswer);
+    // The same, read from kept, the heads of a brain's kind kept from one walk to the next,
+    // which the walk extends as far as it goes.
+    Heads(BrainScan::HeadIndex& kept, const BrainScan::StartFilter& mayAnswer);
 
     Heads(const Heads&) = delete;
     Heads& operator=(const Heads&) = delete;

@@ -311,11 +311,84 @@ bool StartFilter::Allows(char first, char second) const
     return Passes(first, second);
 }
 
-HeadSearch::HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter)
+HeadIndex::HeadIndex(std::string_view marker, int bound)
+    : marker(marker)
+    , bound(bound < 1 ? 1 : bound)
+{
+}
+
+void HeadIndex::Reset(std::string_view newText)
+{
+    text = newText;
+    stretch = kFirstStretch;
+    ended = false;
+    std::vector<Entry>().swap(entries);
+}
+
+bool HeadIndex::Extend()
+{
+    const int size = Size();
+    if (ended || size >= bound)
+        return false;
+    // A fresh walk from the last kept head's line end: it collects its first stretch of text
+    // anew, little beside the stretch of heads it gives.
+    const StartFilter any = StartFilter::Any();
+    HeadSearch walk(text, marker, any, size == 0 ? 0 : entries.back().lineEnd);
+    const int wanted = stretch < bound - size ? stretch : bound - size;
+    // Room grows by doubling, as push_back's would, but never past the bound.
+    const int room = size + wanted > 2 * size ? size + wanted : 2 * size;
+    entries.reserve(room < bound ? room : bound);
+    const int textSize = static_cast<int>(text.size());
+    auto valueCharacter = [&](int p) { return p < textSize ? text[p] : '\0'; };
+    for (Entry head {}; Size() < size + wanted;) {
+        if (!walk.Next(head.at, head.lineEnd)) {
+            ended = true;
+            break;
+        }
+        head.first = valueCharacter(head.at + kValueOffset);
+        head.second = valueCharacter(head.at + kValueOffset + 1);
+        entries.push_back(head);
+        // A head with no line feed after it is the walk's last.
+        if (head.lineEnd < 0) {
+            ended = true;
+            break;
+        }
+    }
+    if (stretch < kLongestStretch)
+        stretch *= 4;
+    return Size() > size;
+}
+
+HeadSearch::HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter, int from)
     : text(text)
     , marker(marker)
     , filter(filter)
+    , scanned(from < 0 ? 0 : from)
+    , resume(from < 0 ? 0 : from)
 {
+}
+
+HeadSearch::HeadSearch(HeadIndex& index, const StartFilter& filter)
+    : text(index.text)
+    , marker(index.marker)
+    , filter(filter)
+    , index(&index)
+    , keptNext(index.entries.data())
+    , keptEnd(index.entries.data() + index.Size())
+{
+}
+
+bool HeadSearch::KeepMore()
+{
+    if (index->Extend()) {
+        keptNext = index->entries.data() + kept;
+        keptEnd = index->entries.data() + index->Size();
+        return true;
+    }
+    // Past the bound, the walk goes on in the text from the last kept head's line end.
+    resume = scanned = index->ended ? -1 : index->entries.back().lineEnd;
+    index = nullptr;
+    return false;
 }
 
 // The occurrences of the next stretch into found; false when the text is scanned.
@@ -346,6 +419,24 @@ bool HeadSearch::CollectStretch()
 
 bool HeadSearch::Next(int& at, int& lineEnd)
 {
+    constexpr int kPrefetchAhead = 8;
+    while (index) {
+        for (; keptNext != keptEnd; ++keptNext) {
+            // The caller reads the stimulus of a head let by: in a large text, its line is
+            // seldom in the cache unless asked for a few heads ahead.
+            if (keptEnd - keptNext > kPrefetchAhead)
+                __builtin_prefetch(text.data() + keptNext[kPrefetchAhead].at);
+            if (filter.Passes(keptNext->first, keptNext->second)) {
+                at = keptNext->at;
+                lineEnd = keptNext->lineEnd;
+                ++keptNext;
+                return true;
+            }
+        }
+        kept = static_cast<int>(keptNext - index->entries.data());
+        if (!KeepMore())
+            break;
+    }
     const int size = static_cast<int>(text.size());
     auto valueCharacter = [&](int p) { return p < size ? text[p] : '\0'; };
     while (resume >= 0) {

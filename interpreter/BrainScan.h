@@ -14,9 +14,12 @@
 // parameter: SSE2 on every x86-64 processor, AVX2 where the processor has it; most markers
 // end in '>', which ordinary text seldom holds, so nearly every position that passes is a
 // marker and its middle character settles which one. Build with VURL_SCAN_PLAIN for the
-// plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone.
+// plain loop alone, VURL_SCAN_NO_AVX2 for SSE2 alone. For a text answered line after line,
+// HeadIndex keeps the heads a walk has met, so that the next walk reads a list and no text:
+// what it gives must equal the walk in the text, and past its bound it is that walk.
 
 #include <string_view>
+#include <vector>
 
 namespace BrainScan {
 
@@ -102,6 +105,56 @@ private:
     unsigned long long pairs[1024 / 64] = {};
 };
 
+class HeadSearch;
+
+// The heads of one kind in a text that does not change, kept as the walks meet them, so that
+// walk after walk reads a list instead of the text: a prefix of the walk with no filter, each
+// head with its line end and its value's first two characters (for the start filters), made a
+// stretch of heads at a time by the walk that needs more of it. At most bound heads are kept;
+// a walk that needs more goes on in the text from the line end of the last one kept.
+class HeadIndex {
+public:
+    // Heads kept at most, by default: 768 KiB of them for a kind.
+    static constexpr int kBound = 65536;
+
+    // Keeps marker's heads, at most bound of them (at least one), of an empty text until
+    // Reset.
+    explicit HeadIndex(std::string_view marker, int bound = kBound);
+
+    HeadIndex(const HeadIndex&) = delete;
+    HeadIndex& operator=(const HeadIndex&) = delete;
+
+    // Forgets every head kept, and its memory: the walks now read text, which must outlive
+    // them and stay as it is until the next Reset.
+    void Reset(std::string_view text);
+
+    // How many heads are kept: only the walks make it grow.
+    int Size() const { return static_cast<int>(entries.size()); }
+
+private:
+    friend class HeadSearch;
+    static constexpr int kFirstStretch = 16;
+    static constexpr int kLongestStretch = 4096;
+
+    struct Entry {
+        int at;
+        int lineEnd;
+        char first; // the value's first two characters, NUL past the text's end
+        char second;
+    };
+
+    // Keeps the next stretch of heads; false when no more can be kept: the walk has ended
+    // (ended) or the bound is reached.
+    bool Extend();
+
+    std::string_view text;
+    std::string_view marker;
+    int bound;
+    int stretch = kFirstStretch;
+    bool ended = false; // every head of the text is kept
+    std::vector<Entry> entries;
+};
+
 // The heads of one kind with their line ends, in the order the answering phases meet them:
 // the first occurrence of marker in text, then the first at or after the line feed that ends
 // its value (the first line feed at or after its value's start), and so on; an occurrence
@@ -111,7 +164,12 @@ private:
 // after a line feed at or past its value's start: that line feed shows the line ended.
 class HeadSearch {
 public:
-    HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter);
+    // The walk in text as it goes on from from, the line end of a head before it, or from the
+    // text's start: its first head is the first occurrence at or after from.
+    HeadSearch(std::string_view text, std::string_view marker, const StartFilter& filter, int from = 0);
+    // The same walk of index's text and kind, read from the heads index keeps, which it
+    // extends as far as the walk goes; past the bound it goes on in the text.
+    HeadSearch(HeadIndex& index, const StartFilter& filter);
 
     HeadSearch(const HeadSearch&) = delete;
     HeadSearch& operator=(const HeadSearch&) = delete;
@@ -124,10 +182,18 @@ private:
     static constexpr int kLongestStretch = 4096;
 
     bool CollectStretch();
+    // Has index keep more heads after those read; false when it keeps no more, with index
+    // then null and the walk in the text set to go on from where they end, if it has not ended.
+    bool KeepMore();
 
     std::string_view text;
     std::string_view marker;
     const StartFilter& filter;
+    HeadIndex* index = nullptr;
+    int kept = 0; // the next of index's heads
+    // The next of index's heads and the end of those kept, as they stand.
+    const HeadIndex::Entry* keptNext = nullptr;
+    const HeadIndex::Entry* keptEnd = nullptr;
     int stretch = 256;
     int scanned = 0;
     int count = 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,9 +36,9 @@ bool StartsWith(const char* s, std::string_view prefix)
 // s>> stimulus                  the whole line, ASCII case aside, is the stimulus
 // Tries every exact head in file order; gives the first matching one, or a head without
 // a stimulus when none matches.
-BrainFormat::Head ExactBlock(std::string_view brain, const BrainFormat::Line& line)
+BrainFormat::Head ExactBlock(std::string_view brain, BrainScan::HeadIndex& kept, const BrainFormat::Line& line)
 {
-    BrainFormat::Heads heads(brain, BrainScan::kExact, line.EqualStarts());
+    BrainFormat::Heads heads(kept, line.EqualStarts());
     for (BrainFormat::Head head {}; heads.Next(head);) {
         if (head.HasStimulus() && line.Equals(BrainFormat::Stimulus(brain, head)))
             return head;
@@ -46,11 +47,11 @@ BrainFormat::Head ExactBlock(std::string_view brain, const BrainFormat::Line& li
 }
 
 // p>> stimulus   (p?> for a question)   the stimulus occurs somewhere in the line
-// Tries every partial head of the line's kind in file order, as ExactBlock does.
-BrainFormat::Head PartialBlock(std::string_view brain, const BrainFormat::Line& line)
+// Tries every partial head of the line's kind in file order, as ExactBlock does; kept holds
+// the heads of that kind.
+BrainFormat::Head PartialBlock(std::string_view brain, BrainScan::HeadIndex& kept, const BrainFormat::Line& line)
 {
-    BrainFormat::Heads heads(
-        brain, line.IsQuestion() ? BrainScan::kPartialQuestion : BrainScan::kPartial, line.InsideStarts());
+    BrainFormat::Heads heads(kept, line.InsideStarts());
     for (BrainFormat::Head head {}; heads.Next(head);) {
         if (head.HasStimulus() && line.Contains(BrainFormat::Stimulus(brain, head)))
             return head;
@@ -114,11 +115,19 @@ char* SubstituteWords(const char* input, char* response)
 } // namespace
 
 VurlInterpreter::VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform)
+    : VurlInterpreter(blooper, platform, BrainScan::HeadIndex::kBound)
+{
+}
+
+VurlInterpreter::VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform, int keptHeads)
     : blooper(blooper)
     , brainText(NewBuffer("", 0, kBrainBufferSize))
     , name(NewBuffer("", 0, kValueBufferSize))
     , version(NewBuffer("", 0, kValueBufferSize))
     , brainLength(0)
+    , exactHeads(BrainScan::kExact, keptHeads)
+    , partialHeads(BrainScan::kPartial, keptHeads)
+    , partialQuestionHeads(BrainScan::kPartialQuestion, keptHeads)
     , platform(platform)
 {
 }
@@ -171,6 +180,9 @@ void VurlInterpreter::Load(TextBuffer text)
     brainText[length + 1] = '\0';
     brainLength = length + 1;
     elseBlocks[0] = elseBlocks[1] = kNotSought;
+    const std::string_view brain(brainText, brainLength);
+    for (BrainScan::HeadIndex* kept : { &exactHeads, &partialHeads, &partialQuestionHeads })
+        kept->Reset(brain);
 
     name = ReadHeaderValue(BrainScan::kName, "Name marker not found: n>>");
     version = ReadHeaderValue(BrainScan::kVersion, "Version marker not found: v>>");
@@ -222,10 +234,10 @@ char* VurlInterpreter::Choose(const char* input, bool& quit, Choice& choice)
 
     const BrainFormat::Line line(input, foldedLine);
     // An exact or partial block starts at its head's line feed, an else block at its marker.
-    BrainFormat::Head head = ExactBlock(brain, line);
+    BrainFormat::Head head = ExactBlock(brain, exactHeads, line);
     choice.phase = Choice::Phase::Exact;
     if (!head.HasStimulus()) {
-        head = PartialBlock(brain, line);
+        head = PartialBlock(brain, line.IsQuestion() ? partialQuestionHeads : partialHeads, line);
         choice.phase = Choice::Phase::Partial;
     }
     if (!head.HasStimulus()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpreter/BrainScan.h"
 #include "interpreter/VurlPlatform.h"
 
 #include <cstddef>
@@ -79,6 +80,10 @@ public:
     char* AnalyzeOutput(const char* input, char* response, bool& quit);
 
 protected:
+    // The same, keeping at most keptHeads heads of a stimulus kind from one line to the next
+    // (BrainScan::HeadIndex), so that tests can walk past the bound with small brains.
+    VurlInterpreter(ZBlooper* blooper, VurlPlatform& platform, int keptHeads);
+
     ZBlooper* blooper;
     // The brain's text, one appended line feed and a NUL; the empty string before any Load.
     char* brainText;
@@ -97,10 +102,15 @@ private:
     // The length of brainText, taken when it is loaded: the text never changes in between.
     std::size_t brainLength;
     // Where the statement's and the question's else blocks start, sought the first time a line
-    // of that kind needs one and kept until the next Load: a line that no stimulus answers
-    // then scans the brain twice rather than three times.
+    // of that kind needs one and kept until the next Load: with the heads kept too, a line
+    // that no stimulus answers reads no text after the first.
     static constexpr int kNotSought = -2;
     int elseBlocks[2] = { kNotSought, kNotSought };
+    // The heads of each stimulus kind as the phases walk them, kept as far as a line's walk
+    // has gone and until the next Load: a later line's phase reads a list, not the text.
+    BrainScan::HeadIndex exactHeads;
+    BrainScan::HeadIndex partialHeads;
+    BrainScan::HeadIndex partialQuestionHeads;
     VurlPlatform& platform;
     // Where Respond folds the user line: kept from one line to the next, so that folding
     // allocates only when a line is longer than every one before it.

@@ -104,6 +104,44 @@ void ExpectHeadsAsSearched(const std::string& text, std::string_view marker)
     }
 }
 
+// Walks of one kept index one after another, as the lines of a conversation walk it: some
+// stop at their first head or third (a stimulus found), some go to the end; each gives what
+// the plain walk gives with its filter, whether the index holds the heads it needs already,
+// must keep more, or goes on past its bound in the text.
+void ExpectKeptHeadsAsSearched(const std::string& text, std::string_view marker, int bound)
+{
+    struct Walk {
+        BrainScan::StartFilter filter;
+        std::size_t stopAfter; // heads visited before the walk stops
+    };
+    constexpr std::size_t kWhole = ~std::size_t { 0 };
+    const Walk walks[] = {
+        { BrainScan::StartFilter::Any(), 1 },
+        { BrainScan::StartFilter::Equal("s"), 3 },
+        { BrainScan::StartFilter::Any(), kWhole },
+        { BrainScan::StartFilter::Inside("p>>r"), kWhole },
+        { BrainScan::StartFilter::Equal(""), kWhole },
+        { BrainScan::StartFilter::Inside("s> e\n?"), 2 },
+        { BrainScan::StartFilter::Any(), kWhole },
+    };
+    BrainScan::HeadIndex index(marker, bound);
+    index.Reset(text);
+    const std::size_t heads = HeadsBySearching(text, marker, BrainScan::StartFilter::Any()).size();
+    for (const Walk& walk : walks) {
+        std::vector<Visited> expected = HeadsBySearching(text, marker, walk.filter);
+        if (expected.size() > walk.stopAfter)
+            expected.resize(walk.stopAfter);
+        std::vector<Visited> visited;
+        BrainScan::HeadSearch search(index, walk.filter);
+        for (Visited head {}; visited.size() < walk.stopAfter && search.Next(head.at, head.lineEnd);)
+            visited.push_back(head);
+        ASSERT_TRUE(visited == expected) << "text '" << text << "' marker " << marker << " bound " << bound << ": "
+                                         << visited.size() << " heads visited, " << expected.size() << " expected";
+        ASSERT_LE(index.Size(), bound);
+        ASSERT_LE(static_cast<std::size_t>(index.Size()), heads);
+    }
+}
+
 // The vector scans take the text in rounds and its last positions in one round that overlaps
 // the one before, so every length and every start near a round's edge must give what a plain
 // search gives.
@@ -137,8 +175,11 @@ TEST(VURL_SCAN_SUITE, AgreesWithASubstringSearchAtEveryLengthAndStart)
                         << "text '" << text << "' marker " << marker << " from " << from;
                 }
             }
-            for (std::string_view marker : markers)
+            for (std::string_view marker : markers) {
                 ExpectHeadsAsSearched(text, marker);
+                for (int bound : { 1, 3, BrainScan::HeadIndex::kBound })
+                    ExpectKeptHeadsAsSearched(text, marker, bound);
+            }
             // One search asked again and again, on by a few characters or back, as the
             // readers ask it.
             for (std::string_view marker : markers) {
@@ -182,6 +223,85 @@ TEST(VURL_SCAN_SUITE, HeadsInARunOfMarkers)
 {
     const std::string text = std::string(9000, '<') + "\n<<< x\n";
     ExpectHeadsAsSearched(text, BrainScan::kEnd);
+}
+
+// The kept heads, at every bound from one head to more than the text holds, so that the walk
+// meets the bound at each head in turn, in each of these shapes.
+TEST(VURL_SCAN_SUITE, KeptHeadsAreThoseOfThePlainWalk)
+{
+    std::string many;
+    for (int k = 0; k < 300; ++k)
+        many += "s>> " + std::to_string(k) + (k % 7 == 0 ? " s>> inside\n" : "\nr>> s>> in a response\n");
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        { "markers inside values", "s>> a s>> b\ns>> c\nr>> s>> d\ns>>s>>s>> e\n" },
+        { "a head with no line feed after it", "s>> a\ns>> b\ns>> c" },
+        { "a marker at the text's end", "s>> a\ns>> b\ns>>" },
+        { "a separator at the text's end", "s>> a\ns>> b\ns>>\n" },
+        { "CRLF line ends", "s>> a\r\nr>> x\r\n<<<\r\ns>> b\r\ns>>\r\n s>> c\r\n" },
+        { "no heads", "r>> s> p>>\n" },
+        { "more heads than a stretch", many },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int heads = static_cast<int>(HeadsBySearching(row.text, BrainScan::kExact, BrainScan::StartFilter::Any()).size());
+        for (int bound = 1; bound <= heads + 1 && bound <= 40; ++bound)
+            ExpectKeptHeadsAsSearched(row.text, BrainScan::kExact, bound);
+        for (int bound : { heads - 1, heads, BrainScan::HeadIndex::kBound }) {
+            if (bound >= 1)
+                ExpectKeptHeadsAsSearched(row.text, BrainScan::kExact, bound);
+        }
+    }
+}
+
+// Reset gives the index a new text: what it kept of the old one is gone.
+TEST(VURL_SCAN_SUITE, KeptHeadsFollowTheNewText)
+{
+    const std::string first = "s>> a\ns>> b\ns>> c\ns>> d\n";
+    const std::string second = "r>> x\ns>> e\n";
+    BrainScan::HeadIndex index(BrainScan::kExact);
+    index.Reset(first);
+    const BrainScan::StartFilter any = BrainScan::StartFilter::Any();
+    Visited head {};
+    for (BrainScan::HeadSearch search(index, any); search.Next(head.at, head.lineEnd);) {
+    }
+    EXPECT_EQ(index.Size(), 4);
+    index.Reset(second);
+    EXPECT_EQ(index.Size(), 0);
+    std::vector<Visited> visited;
+    for (BrainScan::HeadSearch search(index, any); search.Next(head.at, head.lineEnd);)
+        visited.push_back(head);
+    EXPECT_TRUE(visited == HeadsBySearching(second, BrainScan::kExact, any));
+}
+
+// A walk from a given place, as the kept heads' walk goes on past the bound.
+TEST(VURL_SCAN_SUITE, HeadsFromAGivenPlace)
+{
+    const std::string text = "s>> a\ns>> b s>> c\ns>> d\n";
+    struct Row {
+        const char* name;
+        int from;
+        std::vector<Visited> expected;
+    };
+    const Row rows[] = {
+        { "from the start", 0, { { 0, 5 }, { 6, 17 }, { 18, 23 } } },
+        { "from a line end", 5, { { 6, 17 }, { 18, 23 } } },
+        { "from inside a value: its marker is a head", 7, { { 12, 17 }, { 18, 23 } } },
+        { "from the last line end", 23, {} },
+        { "from past the end", 99, {} },
+    };
+    const BrainScan::StartFilter any = BrainScan::StartFilter::Any();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Visited> visited;
+        BrainScan::HeadSearch search(text, BrainScan::kExact, any, row.from);
+        for (Visited head {}; search.Next(head.at, head.lineEnd);)
+            visited.push_back(head);
+        EXPECT_TRUE(visited == row.expected) << visited.size() << " heads visited";
+    }
 }
 
 TEST(VURL_SCAN_SUITE, FindsTheFirstLineFeedAtOrAfterFrom)

@@ -207,6 +207,95 @@ TEST_F(RespondTest, ElseBlocksFollowEachLoadedBrain)
     }
 }
 
+// An interpreter that keeps few heads of a kind, so that a small brain's walks go past the
+// bound.
+class BoundedInterpreter : public VurlInterpreter {
+public:
+    BoundedInterpreter(ZBlooper* blooper, VurlPlatform& platform, int keptHeads)
+        : VurlInterpreter(blooper, platform, keptHeads)
+    {
+    }
+};
+
+// The heads are kept from one line to the next: a conversation answered by one interpreter
+// must get every answer a fresh interpreter gives, whatever the walks before it kept, and
+// whether the walk stays within the heads kept or goes past them in the text.
+TEST_F(RespondTest, LinesAnsweredOneAfterAnotherFromTheKeptHeads)
+{
+    const std::string brain = FixtureBrain("conversation.brn");
+    const struct {
+        const char* line;
+        const char* expected;
+    } turns[] = {
+        { "hello", "Exact at the top." },
+        { "nothing here", "Statement else." },
+        { "goodbye", "Exact at the end." },
+        { "what about the weather", "Partial weather." },
+        { "hello", "Exact at the top." },
+        { "is it about the weather?", "Question weather." },
+        { "and the seventh", "Exact seventh." },
+        { "fifth", "Exact fifth." },
+        { "sunny weather", "Partial weather." },
+        { "is it raining?", "Question else." },
+        { "hello?", "Question else." },
+        { "a s>> marker inside", "Partial marker." },
+        { "goodbye", "Exact at the end." },
+    };
+    for (int keptHeads : { 1, 2, 3, 5, 100 }) {
+        SCOPED_TRACE("heads kept " + std::to_string(keptHeads));
+        BoundedInterpreter interpreter(new RecordingBlooper(reports), platform, keptHeads);
+        interpreter.Load(brain.c_str());
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(turn.line);
+            platform.randResults = { 7, 0 };
+            bool quit = false;
+            char* answer = interpreter.Respond(turn.line, quit);
+            EXPECT_STREQ(answer, turn.expected);
+            z_del(answer);
+        }
+    }
+}
+
+// Load forgets the heads kept of the brain before: the second brain's heads stand elsewhere,
+// and the first's kept places would give its own answers or none.
+TEST_F(RespondTest, KeptHeadsFollowEachLoadedBrain)
+{
+    const std::string first = "s>> hi\nr>> First hi.\n<<<\np>> so\nr>> First partial.\n<<<\ne>>\nr>> First else.\n<<<\n";
+    const std::string second = "s>> yo\nr>> Second yo.\n<<<\np>> ok\nr>> Second ok.\n<<<\n"
+                               "s>> hi\nr>> Second hi.\n<<<\np>> so\nr>> Second partial.\n<<<\ne>>\nr>> Second else.\n<<<\n";
+    for (int keptHeads : { 1, 100 }) {
+        SCOPED_TRACE("heads kept " + std::to_string(keptHeads));
+        BoundedInterpreter interpreter(new RecordingBlooper(reports), platform, keptHeads);
+        const struct {
+            const std::string& brain;
+            const char* line;
+            const char* expected;
+        } turns[] = {
+            { first, "hi", "First hi." },
+            { first, "also", "First partial." },
+            { first, "nothing", "First else." },
+            { second, "hi", "Second hi." },
+            { second, "also", "Second partial." },
+            { second, "yo", "Second yo." },
+            { first, "yo", "First else." },
+            { first, "hi", "First hi." },
+        };
+        const std::string* loaded = nullptr;
+        for (const auto& turn : turns) {
+            SCOPED_TRACE(turn.line);
+            if (loaded != &turn.brain) {
+                interpreter.Load(turn.brain.c_str());
+                loaded = &turn.brain;
+            }
+            platform.randResults = { 7, 0 };
+            bool quit = false;
+            char* answer = interpreter.Respond(turn.line, quit);
+            EXPECT_STREQ(answer, turn.expected);
+            z_del(answer);
+        }
+    }
+}
+
 TEST_F(RespondTest, MissingElseBlockOfTheNeededKindIsReported)
 {
     struct Row {
