@@ -18,6 +18,32 @@ struct DrawState {
 
 thread_local DrawState drawState;
 
+// The first draws after the last two seeds. A reply reseeds twice, from the clock and then
+// from a number made from the clock, and both seeds stay the same for every reply within the
+// same second.
+struct FirstDraws {
+    unsigned seed[2] = {};
+    int value[2] = {};
+    bool known[2] = {};
+    int next = 0; // the entry the next new seed replaces
+};
+
+thread_local FirstDraws firstDraws;
+
+int FirstDrawOf(unsigned seed)
+{
+    FirstDraws& kept = firstDraws;
+    for (int i = 0; i < 2; ++i)
+        if (kept.known[i] && kept.seed[i] == seed)
+            return kept.value[i];
+    const int value = FirstDrawAfter(seed);
+    kept.seed[kept.next] = seed;
+    kept.value[kept.next] = value;
+    kept.known[kept.next] = true;
+    kept.next ^= 1;
+    return value;
+}
+
 } // namespace
 
 std::time_t StandardPlatform::time(std::time_t* out)
@@ -40,7 +66,7 @@ int StandardPlatform::rand()
         return std::rand();
     if (drawState.drawn == 0 && !drawState.libraryFollows) {
         drawState.drawn = 1;
-        return FirstDrawAfter(drawState.seed);
+        return FirstDrawOf(drawState.seed);
     }
     if (!drawState.libraryFollows) {
         std::srand(drawState.seed);

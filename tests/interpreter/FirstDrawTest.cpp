@@ -57,6 +57,28 @@ TEST(FirstDrawTest, StandardPlatformDrawsTheCLibrarySequence)
     }
 }
 
+TEST(FirstDrawTest, SeedsAgainDrawAsTheFirstTime)
+{
+    // The seeds a run of replies gives within a second and across the next: the clock's and
+    // the one made from it in turn, then new ones, each drawn from once or twice.
+    VurlPlatform& platform = VurlPlatform::Standard();
+    const unsigned now = 1798243200u, later = now + 1;
+    const unsigned made = now * 37u + 1u, madeLater = later * 12u + 1u;
+    const unsigned order[] = { now, made, now, made, now, made, later, madeLater, later, made, now, madeLater };
+    int step = 0;
+    for (unsigned seed : order) {
+        const int draws = 1 + step++ % 2;
+        std::vector<int> expected, got;
+        std::srand(seed);
+        for (int k = 0; k < draws; ++k)
+            expected.push_back(std::rand());
+        platform.srand(seed);
+        for (int k = 0; k < draws; ++k)
+            got.push_back(platform.rand());
+        ASSERT_EQ(got, expected) << "seed " << seed << ", step " << step;
+    }
+}
+
 TEST(FirstDrawTest, UnseededStartsAsSeedOne)
 {
     // A thread that draws before any seed gets what the C library gives unseeded.
