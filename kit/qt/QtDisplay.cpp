@@ -112,14 +112,7 @@ std::unique_ptr<Display> MakeQtDisplay(int& argc, char** argv, const ProgramInfo
     const std::string platform = ReachableDesktopPlatform();
     if (platform.empty())
         return nullptr;
-    // Qt reads the font configuration (every XML file, then the caches) when the first widget
-    // asks for its font, which holds the window back by milliseconds. Read meanwhile, while Qt
-    // starts: fontconfig keeps one configuration for the process and is safe across threads,
-    // so Qt then finds it read. After the X check, whose connection it would only slow down.
-    std::thread fonts([] { FcInit(); });
-    auto display = std::make_unique<QtDisplay>(argc, argv, platform, program);
-    fonts.join();
-    return display;
+    return std::make_unique<QtDisplay>(argc, argv, platform, program);
 }
 
 QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const ProgramInfo& program)
@@ -140,6 +133,18 @@ QtDisplay::QtDisplay(int& argc, char** argv, const std::string& platform, const 
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     {
         const RuntimeFolderForStart runtimeFolder(program_.name);
+        // Qt reads the font configuration (every XML file, then the caches) when the first
+        // widget asks for its font, which holds the window back by milliseconds. Read it
+        // meanwhile, while the application is made: fontconfig keeps one configuration for the
+        // process and is safe across threads, so Qt then finds it read. fontconfig reads the
+        // environment as it goes, which a thread that sets a variable may move under it: the
+        // reading starts once the environment is as Qt reads it, and has ended before it is
+        // put back.
+        std::thread fonts([] { FcInit(); });
+        const struct Joined {
+            std::thread& thread;
+            ~Joined() { thread.join(); }
+        } joined { fonts };
         application_ = std::make_unique<QApplication>(argc, argv);
     }
     if (wasSet)
