@@ -26,6 +26,26 @@ std::vector<unsigned> Seeds()
     return seeds;
 }
 
+// The first `draws` values after seeding, from the C library and from the platform.
+std::vector<int> LibraryDraws(unsigned seed, int draws)
+{
+    std::vector<int> values;
+    std::srand(seed);
+    for (int k = 0; k < draws; ++k)
+        values.push_back(std::rand());
+    return values;
+}
+
+std::vector<int> PlatformDraws(unsigned seed, int draws)
+{
+    VurlPlatform& platform = VurlPlatform::Standard();
+    std::vector<int> values;
+    platform.srand(seed);
+    for (int k = 0; k < draws; ++k)
+        values.push_back(platform.rand());
+    return values;
+}
+
 TEST(FirstDrawTest, EqualsTheCLibraryAfterEverySeed)
 {
     if (!kFirstDrawInClosedForm)
@@ -41,19 +61,12 @@ TEST(FirstDrawTest, StandardPlatformDrawsTheCLibrarySequence)
 {
     // Several draws per seed, and seeds in a row with and without a draw between them: the
     // closed form serves the first, the C library the rest, and the values run on unbroken.
-    VurlPlatform& platform = VurlPlatform::Standard();
     const std::vector<unsigned> seeds = Seeds();
     for (std::size_t i = 0; i < seeds.size(); i += 97) {
         unsigned seed = seeds[i];
         int draws = static_cast<int>(i % 5); // 0 to 4, so a seed is sometimes never drawn from
-        std::vector<int> expected, got;
-        std::srand(seed);
-        for (int k = 0; k < draws; ++k)
-            expected.push_back(std::rand());
-        platform.srand(seed);
-        for (int k = 0; k < draws; ++k)
-            got.push_back(platform.rand());
-        ASSERT_EQ(got, expected) << "seed " << seed << ", " << draws << " draws";
+        std::vector<int> expected = LibraryDraws(seed, draws);
+        ASSERT_EQ(PlatformDraws(seed, draws), expected) << "seed " << seed << ", " << draws << " draws";
     }
 }
 
@@ -61,21 +74,14 @@ TEST(FirstDrawTest, SeedsAgainDrawAsTheFirstTime)
 {
     // The seeds a run of replies gives within a second and across the next: the clock's and
     // the one made from it in turn, then new ones, each drawn from once or twice.
-    VurlPlatform& platform = VurlPlatform::Standard();
     const unsigned now = 1798243200u, later = now + 1;
     const unsigned made = now * 37u + 1u, madeLater = later * 12u + 1u;
     const unsigned order[] = { now, made, now, made, now, made, later, madeLater, later, made, now, madeLater };
     int step = 0;
     for (unsigned seed : order) {
         const int draws = 1 + step++ % 2;
-        std::vector<int> expected, got;
-        std::srand(seed);
-        for (int k = 0; k < draws; ++k)
-            expected.push_back(std::rand());
-        platform.srand(seed);
-        for (int k = 0; k < draws; ++k)
-            got.push_back(platform.rand());
-        ASSERT_EQ(got, expected) << "seed " << seed << ", step " << step;
+        std::vector<int> expected = LibraryDraws(seed, draws);
+        ASSERT_EQ(PlatformDraws(seed, draws), expected) << "seed " << seed << ", step " << step;
     }
 }
 

@@ -30,6 +30,17 @@ protected:
         return result;
     }
 
+    // The next answer of a conversation with interpreter, the draw taking the last response.
+    std::string Next(VurlInterpreter& interpreter, const char* line)
+    {
+        platform.randResults = { 7, 0 };
+        bool quit = false;
+        char* answer = interpreter.Respond(line, quit);
+        std::string text = answer;
+        z_del(answer);
+        return text;
+    }
+
     ScriptedPlatform platform;
     std::vector<Report> reports;
 };
@@ -194,15 +205,8 @@ TEST_F(RespondTest, ElseBlocksFollowEachLoadedBrain)
         SCOPED_TRACE(load.statement);
         interpreter.Load(load.brain.c_str());
         for (int turn = 0; turn < 2; ++turn) {
-            platform.randResults = { 7, 0 };
-            bool quit = false;
-            char* answer = interpreter.Respond("so", quit);
-            EXPECT_STREQ(answer, load.statement);
-            z_del(answer);
-            platform.randResults = { 7, 0 };
-            answer = interpreter.Respond("why?", quit);
-            EXPECT_STREQ(answer, load.question);
-            z_del(answer);
+            EXPECT_EQ(Next(interpreter, "so"), load.statement);
+            EXPECT_EQ(Next(interpreter, "why?"), load.question);
         }
     }
 }
@@ -247,11 +251,7 @@ TEST_F(RespondTest, LinesAnsweredOneAfterAnotherFromTheKeptHeads)
         interpreter.Load(brain.c_str());
         for (const auto& turn : turns) {
             SCOPED_TRACE(turn.line);
-            platform.randResults = { 7, 0 };
-            bool quit = false;
-            char* answer = interpreter.Respond(turn.line, quit);
-            EXPECT_STREQ(answer, turn.expected);
-            z_del(answer);
+            EXPECT_EQ(Next(interpreter, turn.line), turn.expected);
         }
     }
 }
@@ -287,11 +287,7 @@ TEST_F(RespondTest, KeptHeadsFollowEachLoadedBrain)
                 interpreter.Load(turn.brain.c_str());
                 loaded = &turn.brain;
             }
-            platform.randResults = { 7, 0 };
-            bool quit = false;
-            char* answer = interpreter.Respond(turn.line, quit);
-            EXPECT_STREQ(answer, turn.expected);
-            z_del(answer);
+            EXPECT_EQ(Next(interpreter, turn.line), turn.expected);
         }
     }
 }
